@@ -1,0 +1,15 @@
+// The loop: every pending event once, and a Tick every 250 milliseconds.
+#pragma once
+
+struct AppState;
+
+// Acts on the event held in state.event.
+void dispatchEvent(AppState& state);
+
+// Recomputes, re-reads and repaints everything, then shows it.
+void runTick(AppState& state);
+
+// One pass: every pending event, then a Tick when one is due or a wait until it is.
+void runPass(AppState& state);
+
+void runMainLoop(AppState& state);

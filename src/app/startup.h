@@ -1,0 +1,14 @@
+// Opening everything the clock needs, and closing it again in order.
+#pragma once
+
+struct AppState;
+
+// Fills the state; what cannot be done without ends the program with its message and status 1.
+// A test clock set in the state beforehand is kept.
+void startUp(AppState& state);
+
+// Fonts, then images, then the sounds, then SDL itself.
+void shutDown(AppState& state);
+
+// The window at the state's width, made anew; a window that cannot be made ends the program.
+void openWindow(AppState& state);

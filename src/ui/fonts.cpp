@@ -1,0 +1,35 @@
+#include "ui/fonts.h"
+
+#include "app/fatal.h"
+
+namespace {
+
+FontPtr openFont(const char* path, int points) {
+    FontPtr font(TTF_OpenFont(path, points));
+    if (!font) {
+        fatalError(1, "Impossible de charger la police \"%s\" : %s\n", path, SDL_GetError());
+    }
+    return font;
+}
+
+}  // namespace
+
+void openFontSet(FontSet& fonts) {
+    fonts.titleFont = openFont("polices/exo2_stencil.ttf", 35);
+    fonts.digitFont = openFont("polices/digital_7.ttf", 25);
+    fonts.rowFont = openFont("polices/octin_prison_free.ttf", 15);
+    fonts.optionFont = openFont("polices/octin_prison_free.ttf", 12);
+    fonts.panelFont = openFont("polices/harabara.ttf", 12);
+    fonts.panelHeadingFont = openFont("polices/harabara.ttf", 16);
+    fonts.creditFont = openFont("polices/WolfsRain.ttf", 14);
+}
+
+void closeFontSet(FontSet& fonts) {
+    fonts.rowFont.reset();
+    fonts.titleFont.reset();
+    fonts.digitFont.reset();
+    fonts.optionFont.reset();
+    fonts.panelFont.reset();
+    fonts.panelHeadingFont.reset();
+    fonts.creditFont.reset();
+}

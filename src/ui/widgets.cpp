@@ -1,0 +1,99 @@
+#include "ui/widgets.h"
+
+#include "app/fatal.h"
+
+namespace {
+
+// Boxes share the window's pixel format, so a colour mapped for the window fills them right and
+// their blits are plain copies.
+SurfacePtr createSurfaceLike(SDL_Surface* screen, int width, int height) {
+    if (screen == nullptr) {
+        return createSurface(width, height);
+    }
+    const SDL_PixelFormat* f = screen->format;
+    return SurfacePtr(SDL_CreateRGBSurface(SDL_HWSURFACE, width, height, 32, f->Rmask, f->Gmask,
+                                           f->Bmask, 0));
+}
+
+}  // namespace
+
+Uint32 mapColour(SDL_Surface* surface, SDL_Color colour) {
+    return SDL_MapRGB(surface->format, colour.r, colour.g, colour.b);
+}
+
+void buildCountdownRow(CountdownRow& row, SDL_Surface* screen, TTF_Font* rowFont,
+                       const std::string& iconName, const std::string& labelText, SDL_Color colour) {
+    const Sint16 y = row.iconPos.y;
+    row.icon.reset();
+    if (!iconName.empty()) {
+        row.icon = loadImage("img/" + iconName);
+    }
+    row.labelPos = SDL_Rect{45, y, 0, 0};
+    row.label.reset();
+    row.label = renderText(rowFont, labelText, colour);
+    row.boxRect = SDL_Rect{320, static_cast<Sint16>(y - 4), 100, 22};
+    row.valuePos = SDL_Rect{330, static_cast<Sint16>(y - 4), 0, 0};
+    row.box.reset();
+    row.box = createSurfaceLike(screen, 100, 22);
+    if (row.box && screen != nullptr) {
+        SDL_FillRect(row.box.get(), nullptr, mapColour(screen, kBoxGrey));
+    }
+}
+
+SurfacePtr loadLamp(bool on) {
+    SurfacePtr lamp = loadBmp(on ? "img/h_deco.bmp" : "img/item_lamp.bmp");
+    keyOutBlue(lamp.get());
+    return lamp;
+}
+
+void buildOptionRow(OptionRow& row, int y, TTF_Font* optionFont, SDL_Color colour,
+                    const std::string& labelText) {
+    row.lamp = loadLamp(false);
+    // The hit zone needs the lamp's height before anything has been drawn.
+    const Uint16 w = row.lamp ? static_cast<Uint16>(row.lamp->w) : 0;
+    const Uint16 h = row.lamp ? static_cast<Uint16>(row.lamp->h) : 0;
+    row.lampPos = SDL_Rect{15, static_cast<Sint16>(y + 155), w, h};
+    row.labelPos = SDL_Rect{static_cast<Sint16>(row.lampPos.x + 30), row.lampPos.y, 0, 0};
+    row.label = renderText(optionFont, labelText, colour);
+}
+
+void drawFilledRect(SDL_Surface* target, int x, int y, int height, int width, Uint32 pixel) {
+    // Filling the target directly paints the same pixels as blitting an opaque filled surface.
+    SDL_Rect area{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(width),
+                  static_cast<Uint16>(height)};
+    SDL_FillRect(target, &area, pixel);
+}
+
+void drawCountdownRow(SDL_Surface* screen, CountdownRow& row) {
+    SDL_UpperBlit(row.icon.get(), nullptr, screen, &row.iconPos);
+    SDL_UpperBlit(row.label.get(), nullptr, screen, &row.labelPos);
+    SDL_UpperBlit(row.box.get(), nullptr, screen, &row.boxRect);
+}
+
+void drawTextAt(SDL_Surface* screen, const std::string& text, SDL_Rect pos, TTF_Font* font,
+                SDL_Color colour) {
+    SurfacePtr image = renderText(font, text, colour);
+    if (image) {
+        SDL_UpperBlit(image.get(), nullptr, screen, &pos);
+    }
+}
+
+void guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst) {
+    if (source == nullptr) {
+        SDL_SetError("SDL_UpperBlit: passed a NULL surface");
+    }
+    if (source == nullptr || SDL_UpperBlit(source, nullptr, screen, &dst) == -1) {
+        fatalError(1, "Erreur de blit : %s\n", SDL_GetError());
+    }
+}
+
+void drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, int width, int height,
+                        Uint32 pixel) {
+    slot.reset();
+    slot = createSurfaceLike(screen, width, height);
+    if (slot) {
+        SDL_FillRect(slot.get(), nullptr, pixel);
+        SDL_SetAlpha(slot.get(), SDL_SRCALPHA, 50);
+    }
+    guardedBlit(slot.get(), screen, pos);
+}

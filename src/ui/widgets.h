@@ -1,0 +1,58 @@
+// The two widget records of the main window and the drawing operations every screen part uses.
+#pragma once
+
+#include "ui/surface.h"
+
+#include <string>
+
+// One countdown line: icon, label, grey value box, and the value text drawn over the box.
+struct CountdownRow {
+    SDL_Rect iconPos{};    // the row's base position, set before building; the icon stands here
+    SurfacePtr icon;       // none when the icon name was empty or its file did not load
+    SurfacePtr label;      // none when the label is empty
+    SDL_Rect labelPos{};   // (45, y of iconPos)
+    SurfacePtr box;        // 100 x 22, grey; white while the search time is typed
+    SDL_Rect boxRect{};    // (320, y of iconPos - 4, 100, 22)
+    SurfacePtr valueText;  // rendered at every Tick
+    SDL_Rect valuePos{};   // (330, y of iconPos - 4)
+};
+
+// One switchable option: a lamp and its label.
+struct OptionRow {
+    SurfacePtr lamp;      // img/item_lamp.bmp while off, img/h_deco.bmp while on; blue is transparent
+    SDL_Rect lampPos{};   // (15, y + 155); w and h are those of the lamp image
+    SurfacePtr label;
+    SDL_Rect labelPos{};  // (45, y + 155)
+};
+
+constexpr SDL_Color kBoxGrey{165, 165, 165, 0};
+
+// Fills every field but valueText. The icon name is relative to img/ and may be empty.
+void buildCountdownRow(CountdownRow& row, SDL_Surface* screen, TTF_Font* rowFont,
+                       const std::string& iconName, const std::string& labelText, SDL_Color colour);
+
+void buildOptionRow(OptionRow& row, int y, TTF_Font* optionFont, SDL_Color colour,
+                    const std::string& labelText);
+
+// Loads the lamp that shows the option's state, with its blue keyed out.
+SurfacePtr loadLamp(bool on);
+
+// Height before width, as the window's lines and bars are described: width 1 is a vertical line.
+void drawFilledRect(SDL_Surface* target, int x, int y, int height, int width, Uint32 pixel);
+
+// Icon, label and box of the row; a part that is none is left out.
+void drawCountdownRow(SDL_Surface* screen, CountdownRow& row);
+
+// Text at (x, y) of pos; empty text draws nothing. pos is a copy and stays as it was.
+void drawTextAt(SDL_Surface* screen, const std::string& text, SDL_Rect pos, TTF_Font* font,
+                SDL_Color colour);
+
+// Blits the whole source at dst and writes the drawn size back into dst. A failed blit (a missing
+// image among those that must be there) ends the program with "Erreur de blit".
+void guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst);
+
+// A box at alpha 50/255 through the caller's slot, which keeps the one surface until the next call.
+void drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, int width, int height,
+                        Uint32 pixel);
+
+Uint32 mapColour(SDL_Surface* surface, SDL_Color colour);
