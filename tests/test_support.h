@@ -1,0 +1,50 @@
+// What the tests share: local instants in a fixed time zone, and the real start-up, headless.
+#pragma once
+
+#include "app/app_state.h"
+#include "app/startup.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+// Paris has summer time, so the same tests cover the changes to and from it.
+inline void useParisTime() {
+    setenv("TZ", "Europe/Paris", 1);
+    tzset();
+}
+
+inline time_t localInstant(int year, int month, int day, int hour, int minute, int second) {
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    fields.tm_isdst = -1;
+    return std::mktime(&fields);
+}
+
+// A day without a change of time, for tests that only care about the clock face.
+inline time_t onAPlainDay(int hour, int minute, int second) {
+    return localInstant(2026, 12, 16, hour, minute, second);
+}
+
+// The program's own start-up with SDL's dummy drivers, its clock standing at the given instant.
+// Run from the repository root, where the pictures, fonts and sounds are.
+inline std::unique_ptr<AppState> startHeadless(time_t at) {
+    useParisTime();
+    auto state = std::make_unique<AppState>();
+    setTestClock(state->clock, at);
+    startUp(*state);
+    return state;
+}
+
+// Shuts down a state made by startHeadless.
+struct HeadlessStop {
+    void operator()(AppState* state) const {
+        shutDown(*state);
+        delete state;
+    }
+};
