@@ -4,9 +4,13 @@
 #include "app/app_state.h"
 #include "app/startup.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 // Paris has summer time, so the same tests cover the changes to and from it.
 inline void useParisTime() {
@@ -41,10 +45,28 @@ inline std::unique_ptr<AppState> startHeadless(time_t at) {
     return state;
 }
 
-// Shuts down a state made by startHeadless.
-struct HeadlessStop {
-    void operator()(AppState* state) const {
-        shutDown(*state);
-        delete state;
+// A working directory of the test's own: the repository's pictures, fonts and sounds, and an empty
+// data/ folder, so that what the program writes never lands in the repository. Back to the
+// previous directory, and the folder removed, when it goes out of scope.
+struct ScopedWorkDir {
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::path dir;
+
+    ScopedWorkDir() {
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / "gloamwatch-test-XXXXXX").string();
+        dir = mkdtemp(pattern.data());
+        for (const char* folder : {"img", "polices", "sons"}) {
+            fs::create_directory_symlink(previous / folder, dir / folder);
+        }
+        fs::create_directory(dir / "data");
+        fs::current_path(dir);
     }
+    ~ScopedWorkDir() {
+        std::filesystem::current_path(previous);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    ScopedWorkDir(const ScopedWorkDir&) = delete;
+    ScopedWorkDir& operator=(const ScopedWorkDir&) = delete;
 };
