@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the clock needs, only those that are missing.
+#   tools/install-deps.sh        what building and running the clock needs
+#   tools/install-deps.sh test   and what the test suite needs as well
+set -euo pipefail
+
+packages=(g++ cmake pkg-config make
+          libsdl1.2-compat-dev libsdl-image1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev
+          libxml2-dev libcurl4-openssl-dev ca-certificates tzdata)
+if [ "${1:-}" = "test" ]; then
+    packages+=(libgtest-dev xvfb xdotool x11-utils imagemagick faketime python3 clang)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installation de : ${missing[*]}"
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    as_root=(sudo)
+fi
+"${as_root[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
