@@ -45,6 +45,21 @@ inline std::unique_ptr<AppState> startHeadless(time_t at) {
     return state;
 }
 
+// The colour of one pixel of a 32-bit surface, such as the window.
+inline SDL_Color pixelAt(SDL_Surface* surface, int x, int y) {
+    SDL_LockSurface(surface);
+    const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+    const Uint32 pixel = reinterpret_cast<const Uint32*>(row)[x];
+    SDL_UnlockSurface(surface);
+    SDL_Color colour{};
+    SDL_GetRGB(pixel, surface->format, &colour.r, &colour.g, &colour.b);
+    return colour;
+}
+
+inline bool sameColour(SDL_Color a, SDL_Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
 // A working directory of the test's own: the repository's pictures, fonts and sounds, and an empty
 // data/ folder, so that what the program writes never lands in the repository. Back to the
 // previous directory, and the folder removed, when it goes out of scope.

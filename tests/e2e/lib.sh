@@ -1,0 +1,118 @@
+# Shared by the end-to-end tests: a real X server, the real binary in a working directory of its
+# own, and the player's tools (xdotool to click and type, xprop to read the caption, import to
+# capture the window). Source it; call e2e_begin first.
+
+set -euo pipefail
+
+E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+E2E_PIDS=()
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "${E2E_WORK:-}" ] && [ -f "$E2E_WORK/stderr.txt" ]; then
+        echo "--- the clock's standard error:" >&2
+        cat "$E2E_WORK/stderr.txt" >&2
+    fi
+    exit 1
+}
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${E2E_PIDS[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    [ -n "${E2E_WORK:-}" ] && rm -rf "$E2E_WORK"
+}
+
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+# $1: the gloamwatch binary. Starts Xvfb on a free display and makes the working directory.
+e2e_begin() {
+    GW_BINARY=$(realpath "$1")
+    [ -x "$GW_BINARY" ] || fail "no binary at $1"
+    trap e2e_cleanup EXIT
+    local n=90
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do
+        n=$((n + 1))
+    done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    E2E_PIDS+=($!)
+    export DISPLAY=":$n"
+    wait_for 10 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
+    E2E_WORK=$(mktemp -d /tmp/gloamwatch-e2e-XXXXXX)
+    local folder
+    for folder in img polices sons; do
+        ln -s "$E2E_ROOT/$folder" "$E2E_WORK/$folder"
+    done
+    mkdir "$E2E_WORK/data"
+    export SDL_VIDEODRIVER=x11
+    export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+}
+
+# Starts the clock in the working directory; extra arguments are a command prefix (faketime ...).
+start_clock() {
+    (cd "$E2E_WORK" && exec "$@" "$GW_BINARY" >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
+    GW_PID=$!
+    E2E_PIDS+=("$GW_PID")
+    GW_WINDOW=""
+    local deadline=$((SECONDS + 20))
+    while [ -z "$GW_WINDOW" ]; do
+        GW_WINDOW=$(xdotool search --onlyvisible --pid "$GW_PID" 2>/dev/null | head -n 1 || true)
+        [ -n "$GW_WINDOW" ] && break
+        GW_WINDOW=$(xdotool search --onlyvisible --name '^(GW - |Gloamwatch$)' 2>/dev/null | head -n 1 || true)
+        [ -n "$GW_WINDOW" ] && break
+        kill -0 "$GW_PID" 2>/dev/null || fail "the clock stopped at start-up"
+        [ $SECONDS -lt $deadline ] || fail "no window after 20 s"
+        sleep 0.1
+    done
+}
+
+caption() {
+    xprop -id "$GW_WINDOW" WM_NAME | sed -n 's/^WM_NAME([A-Z_0-9]*) = "\(.*\)"$/\1/p'
+}
+
+window_width() {
+    xwininfo -id "$GW_WINDOW" | sed -n 's/^ *Width: //p'
+}
+
+# A left click at window coordinates.
+click_at() {
+    xdotool mousemove --window "$GW_WINDOW" "$1" "$2" click 1
+    sleep 0.1
+}
+
+type_keys() {
+    local key
+    for key in "$@"; do
+        xdotool key --window "$GW_WINDOW" "$key"
+        sleep 0.05
+    done
+}
+
+screenshot() {
+    import -window "$GW_WINDOW" "png:$1"
+}
+
+# "r g b" of one pixel of a picture.
+pixel_of() {
+    convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)] %[fx:int(255*p{'"$2"','"$3"'}.g)] %[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
+}
+
+# Ends the clock with SIGTERM and returns its exit status.
+stop_clock() {
+    kill -TERM "$GW_PID" 2>/dev/null || true
+    local status=0
+    wait "$GW_PID" || status=$?
+    return $status
+}

@@ -1,0 +1,168 @@
+#include "test_support.h"
+
+#include "ui/widgets.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const SDL_Color kGround{70, 5, 5, 0};
+
+// A window under the dummy driver and the row faces, without the rest of the start-up.
+class Widgets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_EQ(TTF_Init(), 0);
+        openFontSet(fonts);
+        screen = SDL_SetVideoMode(475, 480, 32, SDL_HWSURFACE);
+        ASSERT_NE(screen, nullptr) << SDL_GetError();
+        SDL_FillRect(screen, nullptr, mapColour(screen, kGround));
+    }
+    void TearDown() override {
+        closeFontSet(fonts);
+        TTF_Quit();
+        SDL_Quit();
+    }
+
+    FontSet fonts;
+    SDL_Surface* screen = nullptr;
+};
+
+TEST_F(Widgets, CountdownRowTakesItsPlacesFromTheBaseY) {
+    CountdownRow row;
+    row.iconPos = SDL_Rect{15, 150, 0, 0};
+    buildCountdownRow(row, screen, fonts.rowFont.get(), "small_gather.gif",
+                      "Prochaine fouille automatique : ", kWhite);
+    EXPECT_EQ(row.labelPos.x, 45);
+    EXPECT_EQ(row.labelPos.y, 150);
+    EXPECT_EQ(row.boxRect.x, 320);
+    EXPECT_EQ(row.boxRect.y, 146);
+    EXPECT_EQ(row.boxRect.w, 100);
+    EXPECT_EQ(row.boxRect.h, 22);
+    EXPECT_EQ(row.valuePos.x, 330);
+    EXPECT_EQ(row.valuePos.y, 146);
+    EXPECT_TRUE(row.icon);
+    EXPECT_TRUE(row.label);
+    EXPECT_FALSE(row.valueText);
+}
+
+TEST_F(Widgets, RowWithoutIconOrLabelDrawsOnlyItsGreyBox) {
+    CountdownRow row;
+    row.iconPos = SDL_Rect{15, 210, 0, 0};
+    buildCountdownRow(row, screen, fonts.rowFont.get(), "", "", kWhite);
+    EXPECT_FALSE(row.icon);
+    EXPECT_FALSE(row.label);
+    drawCountdownRow(screen, row);
+    EXPECT_TRUE(sameColour(pixelAt(screen, 320, 206), kBoxGrey));
+    EXPECT_TRUE(sameColour(pixelAt(screen, 419, 227), kBoxGrey));
+    EXPECT_TRUE(sameColour(pixelAt(screen, 420, 206), kGround));
+    EXPECT_TRUE(sameColour(pixelAt(screen, 319, 206), kGround));
+    for (int x = 0; x < 320; ++x) {  // where an icon or a label would be
+        ASSERT_TRUE(sameColour(pixelAt(screen, x, 212), kGround)) << "x " << x;
+    }
+}
+
+TEST_F(Widgets, OptionRowLampHasTransparentBlueAndSitsBelowItsY) {
+    OptionRow row;
+    buildOptionRow(row, 170, fonts.optionFont.get(), kWhite, "Le piston-verrou est construit");
+    EXPECT_EQ(row.lampPos.x, 15);
+    EXPECT_EQ(row.lampPos.y, 325);
+    EXPECT_EQ(row.labelPos.x, 45);
+    EXPECT_EQ(row.labelPos.y, 325);
+    ASSERT_TRUE(row.lamp);
+    // The hit zone needs the lamp's height before anything is drawn.
+    EXPECT_EQ(row.lampPos.h, row.lamp->h);
+
+    guardedBlit(row.lamp.get(), screen, row.lampPos);
+    SurfacePtr plain = loadBmp("img/item_lamp.bmp");
+    ASSERT_TRUE(plain);
+    int blue = 0;
+    int drawn = 0;
+    for (int y = 0; y < plain->h; ++y) {
+        for (int x = 0; x < plain->w; ++x) {
+            const SDL_Color source = pixelAt(plain.get(), x, y);
+            const SDL_Color shown = pixelAt(screen, 15 + x, 325 + y);
+            if (source.r == 0 && source.g == 0 && source.b == 255) {
+                ++blue;
+                ASSERT_TRUE(sameColour(shown, kGround)) << x << "," << y;
+            } else {
+                ++drawn;
+                ASSERT_TRUE(sameColour(shown, source)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(blue, 0);
+    EXPECT_GT(drawn, 0);
+}
+
+TEST_F(Widgets, FilledRectTakesHeightBeforeWidth) {
+    const SDL_Color white{255, 255, 255, 0};
+    drawFilledRect(screen, 455, 10, 220, 1, mapColour(screen, white));
+    EXPECT_TRUE(sameColour(pixelAt(screen, 455, 10), white));
+    EXPECT_TRUE(sameColour(pixelAt(screen, 455, 229), white));
+    EXPECT_TRUE(sameColour(pixelAt(screen, 455, 230), kGround));
+    EXPECT_TRUE(sameColour(pixelAt(screen, 454, 100), kGround));
+    EXPECT_TRUE(sameColour(pixelAt(screen, 456, 100), kGround));
+}
+
+TEST_F(Widgets, TextIsDrawnWhereAskedAndEmptyTextDrawsNothing) {
+    SDL_Rect pos{100, 100, 0, 0};
+    drawTextAt(screen, "", pos, fonts.rowFont.get(), kWhite);
+    for (int y = 95; y < 130; ++y) {
+        for (int x = 95; x < 200; ++x) {
+            ASSERT_TRUE(sameColour(pixelAt(screen, x, y), kGround));
+        }
+    }
+    drawTextAt(screen, "Fin de l'attaque", pos, fonts.rowFont.get(), kWhite);
+    EXPECT_EQ(pos.w, 0);  // the caller's position stays as it was
+    int lit = 0;
+    for (int y = 100; y < 120; ++y) {
+        for (int x = 100; x < 200; ++x) {
+            lit += pixelAt(screen, x, y).g > 200;
+        }
+    }
+    EXPECT_GT(lit, 20);
+}
+
+TEST_F(Widgets, GuardedBlitWritesTheDrawnSizeBack) {
+    SurfacePtr square = createSurface(16, 16);
+    SDL_Rect dst{430, 150, 0, 0};
+    guardedBlit(square.get(), screen, dst);
+    EXPECT_EQ(dst.w, 16);
+    EXPECT_EQ(dst.h, 16);
+    // Clipped at the window's edge, the drawn size is what shows.
+    SDL_Rect edge{470, 470, 0, 0};
+    guardedBlit(square.get(), screen, edge);
+    EXPECT_EQ(edge.w, 5);
+    EXPECT_EQ(edge.h, 10);
+}
+
+TEST_F(Widgets, GuardedBlitOfAMissingImageStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SDL_Rect dst{0, 0, 0, 0};
+    EXPECT_EXIT(guardedBlit(nullptr, screen, dst), ::testing::ExitedWithCode(1),
+                "^Erreur de blit : .+\n$");
+}
+
+TEST_F(Widgets, TranslucentBoxesShareOneSurfaceAndLetTheGroundShow) {
+    SurfacePtr slot;
+    const Uint32 cyan = SDL_MapRGB(screen->format, 0, 215, 210);
+    SDL_Rect first{495, 130, 0, 0};
+    SDL_Rect second{10, 10, 0, 0};
+    drawTranslucentBox(screen, slot, second, 200, 25, cyan);
+    SDL_Surface* before = slot.get();
+    ASSERT_NE(before, nullptr);
+    drawTranslucentBox(screen, slot, first, 30, 40, cyan);
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->w, 30);
+    EXPECT_EQ(slot->h, 40);
+    // Alpha 50 of 255 over the ground: mostly ground, a little cyan.
+    const SDL_Color mixed = pixelAt(screen, 20, 20);
+    EXPECT_NEAR(mixed.r, 70 + (0 - 70) * 50 / 255, 2);
+    EXPECT_NEAR(mixed.g, 5 + (215 - 5) * 50 / 255, 2);
+    EXPECT_NEAR(mixed.b, 5 + (210 - 5) * 50 / 255, 2);
+    EXPECT_TRUE(sameColour(pixelAt(screen, 210, 20), kGround));
+}
+
+}  // namespace
