@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The clock window as a player uses it: the caption counts down, the arrows widen and narrow the
+# window, a typed search time takes effect, a lamp switches, and the evening alert rings once at
+# its moment (heard through SDL's disk audio driver, the clock set with faketime).
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
+
+seconds_of() {  # HH:MM:SS -> seconds
+    local h m s
+    IFS=: read -r h m s <<<"$1"
+    echo $((10#$h * 3600 + 10#$m * 60 + 10#$s))
+}
+
+countdown_in_caption() {
+    local text
+    text=$(caption)
+    [[ "$text" =~ ^GW\ -\ ([0-9]{2}:[0-9]{2}:[0-9]{2})$ ]] || fail "caption is \"$text\""
+    seconds_of "${BASH_REMATCH[1]}"
+}
+
+# Away from the attack window, so that the caption shows the search countdown.
+start_clock faketime -f '@2026-12-16 15:00:00'
+wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown in the caption"
+first=$(countdown_in_caption)
+sleep 2.2
+second=$(countdown_in_caption)
+[ "$first" -le 7200 ] && [ "$first" -ge 7190 ] || fail "the search countdown started at $first s"
+[ $((first - second)) -ge 2 ] && [ $((first - second)) -le 3 ] || fail "the caption went from $first to $second in 2.2 s"
+
+# The upper arrow opens the city panel at 968 pixels; the next click closes it.
+[ "$(window_width)" = 475 ] || fail "the window starts $(window_width) wide"
+click_at 466 100
+wait_for 3 bash -c "[ \"\$(xwininfo -id $GW_WINDOW | sed -n 's/^ *Width: //p')\" = 968 ]" || fail "the upper arrow did not widen the window"
+click_at 466 100
+wait_for 3 bash -c "[ \"\$(xwininfo -id $GW_WINDOW | sed -n 's/^ *Width: //p')\" = 475 ]" || fail "the second click did not narrow the window"
+
+# A typed search time: click in the value box, 0 1 3 0 0 0, click outside.
+click_at 370 157
+type_keys 0 1 3 0 0 0
+sleep 0.3
+[ "$(caption)" = "GW - 01:30:00" ] || fail "while typing the caption reads \"$(caption)\""
+click_at 200 400
+sleep 0.6
+typed=$(countdown_in_caption)
+[ "$typed" -le 5400 ] && [ "$typed" -ge 5397 ] || fail "after the entry the countdown reads $typed s"
+
+# A lamp click switches the lamp picture: compare the window with both lamp files.
+lamp_pixel() {  # a pixel at which the two lamps differ, and both are drawn
+    python3 - "$E2E_ROOT/img/item_lamp.bmp" "$E2E_ROOT/img/h_deco.bmp" <<'PY'
+import struct, sys
+def bmp(path):
+    data = open(path, "rb").read()
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height = struct.unpack_from("<ii", data, 18)
+    bpp = struct.unpack_from("<H", data, 28)[0]
+    assert bpp == 24, "lamps are 24-bit BMP files"
+    stride = (width * 3 + 3) // 4 * 4
+    rows = abs(height)
+    pixels = {}
+    for y in range(rows):
+        row = rows - 1 - y if height > 0 else y
+        for x in range(width):
+            b, g, r = data[offset + row * stride + 3 * x: offset + row * stride + 3 * x + 3]
+            pixels[(x, y)] = (r, g, b)
+    return pixels
+off, on = bmp(sys.argv[1]), bmp(sys.argv[2])
+for (x, y), colour in off.items():
+    other = on.get((x, y))
+    if other and colour != (0, 0, 255) and other != (0, 0, 255) and sum(abs(a - b) for a, b in zip(colour, other)) > 60:
+        print(x, y, *colour, *other)
+        break
+PY
+}
+read -r lx ly off_r off_g off_b on_r on_g on_b <<<"$(lamp_pixel)"
+[ -n "${on_b:-}" ] || fail "the two lamp pictures do not differ anywhere"
+screenshot "$E2E_WORK/before.png"
+[ "$(pixel_of "$E2E_WORK/before.png" $((15 + lx)) $((305 + ly)))" = "$off_r $off_g $off_b" ] || fail "the scavenger lamp is not the unlit one"
+click_at 25 $((305 + 5))
+sleep 0.6
+screenshot "$E2E_WORK/after.png"
+[ "$(pixel_of "$E2E_WORK/after.png" $((15 + lx)) $((305 + ly)))" = "$on_r $on_g $on_b" ] || fail "the lamp did not light up"
+typed=$(countdown_in_caption)
+[ "$typed" -le 5400 ] && [ "$typed" -ge 5390 ] || fail "switching the scavenger option on gave $typed s, not 1 h 30"
+stop_clock || fail "the clock did not stop cleanly"
+
+# The return alert, heard once, when the faked clock reaches 23:30:00.
+alert_runs() {  # $1: faketime start, $2: seconds to listen, $3: extra clicks before listening
+    local audio="$E2E_WORK/audio-$RANDOM.raw"
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" start_clock faketime -f "@$1"
+    if [ -n "${3:-}" ]; then
+        click_at $3
+    fi
+    sleep "$2"
+    stop_clock || fail "the clock did not stop cleanly"
+    python3 "$E2E_ROOT/tests/e2e/audio_runs.py" raw "$audio"
+}
+sample_length() {
+    python3 "$E2E_ROOT/tests/e2e/audio_runs.py" wav "$E2E_ROOT/sons/$1" | awk 'NR == 1 {s = $1} {e = $2} END {printf "%.2f", e - s}'
+}
+check_one_run_at() {  # $1: runs, $2: expected start (s), $3: sample file
+    local runs=$1 want=$2 length
+    length=$(sample_length "$3")
+    [ "$(wc -l <<<"$runs")" -eq 1 ] || fail "expected one sound, heard: $(tr '\n' ';' <<<"$runs")"
+    read -r start end <<<"$runs"
+    awk -v s="$start" -v w="$want" 'BEGIN { exit !(s >= w - 0.6 && s <= w + 0.35) }' ||
+        fail "the alert began at $start s of the recording, expected about $want s"
+    awk -v s="$start" -v e="$end" -v l="$length" 'BEGIN { d = e - s - l; exit !(d > -0.1 && d < 0.1) }' ||
+        fail "the alert lasted $(awk -v s="$start" -v e="$end" 'BEGIN{print e - s}') s, its sample $length s: played more than once?"
+}
+
+runs=$(alert_runs '2026-12-16 23:29:58' 6)
+check_one_run_at "$runs" 2.0 alerte_rentrer.wav
+
+# With the piston-lock option on, the same alert comes at 23:15:00 (the lamp's click first).
+runs=$(alert_runs '2026-12-16 23:14:56' 8 "25 330")
+click_run=$(head -n 1 <<<"$runs")
+alert=$(tail -n +2 <<<"$runs")
+[ -n "$click_run" ] && [ -n "$alert" ] || fail "with the piston-lock option, heard: $(tr '\n' ';' <<<"$runs")"
+check_one_run_at "$alert" 4.0 alerte_rentrer.wav
+echo "clock window: ok"
