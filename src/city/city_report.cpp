@@ -1,3 +1,353 @@
-// PLACEHOLDER: replaced by the city work.
 #include "city/city_report.h"
-void readCityReport(CityReport&, TTF_Font*, const char*) {}
+
+#include "app/fatal.h"
+
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct DocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+struct ParserFree {
+    void operator()(xmlParserCtxt* parser) const { xmlFreeParserCtxt(parser); }
+};
+struct ContextFree {
+    void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }
+};
+struct ResultFree {
+    void operator()(xmlXPathObject* result) const { xmlXPathFreeObject(result); }
+};
+struct XmlStringFree {
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+using ParserPtr = std::unique_ptr<xmlParserCtxt, ParserFree>;
+using XPathResultPtr = std::unique_ptr<xmlXPathObject, ResultFree>;
+using XmlStringPtr = std::unique_ptr<xmlChar, XmlStringFree>;
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() { close(fd); }
+};
+
+const char* const kAbsentText = "?";
+
+// The whole file, or why it cannot be had. A missing file is the normal state before the first
+// download and is told apart from the others by its empty reason.
+struct FileContents {
+    bool present = false;
+    std::string bytes;
+    std::string problem;
+};
+
+FileContents readWholeFile(const char* path) {
+    FileContents contents;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            contents.problem = std::strerror(errno);
+        }
+        return contents;
+    }
+    FdCloser closer{fd};
+    contents.present = true;
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        contents.problem = std::strerror(errno);
+        return contents;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        contents.problem = "ce n'est pas un fichier";
+        return contents;
+    }
+    if (info.st_size > kFeedSizeLimit) {
+        contents.problem = "fichier trop grand";
+        return contents;
+    }
+    char block[65536];
+    for (;;) {
+        const ssize_t got = read(fd, block, sizeof block);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            contents.problem = std::strerror(errno);
+            return contents;
+        }
+        if (got == 0) {
+            return contents;
+        }
+        contents.bytes.append(block, static_cast<std::size_t>(got));
+        if (contents.bytes.size() > static_cast<std::size_t>(kFeedSizeLimit)) {
+            contents.problem = "fichier trop grand";
+            return contents;
+        }
+    }
+}
+
+// No network, no external DTD or entity, entities left unexpanded in the tree (libxml2 still caps
+// what an attribute may expand to), and no word of libxml2's own on standard error.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+std::string parseProblem(xmlParserCtxt* parser) {
+    const xmlError* error = xmlCtxtGetLastError(parser);
+    if (error == nullptr || error->message == nullptr) {
+        return "document XML invalide";
+    }
+    std::string text = error->message;
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    if (error->line > 0) {
+        text += " (ligne " + std::to_string(error->line) + ")";
+    }
+    return text;
+}
+
+XPathResultPtr evaluateXPath(xmlDoc* document, const char* expression) {
+    std::unique_ptr<xmlXPathContext, ContextFree> context(xmlXPathNewContext(document));
+    if (!context) {
+        fatalError(-1, "Erreur lors de la création du contexte XPath.\n");
+    }
+    XPathResultPtr result(
+        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression), context.get()));
+    if (!result) {
+        fatalError(-1, "Erreur dans l'expression XPath.\n");
+    }
+    return result;
+}
+
+int nodeCount(const xmlXPathObject* result) {
+    return result->nodesetval == nullptr ? 0 : result->nodesetval->nodeNr;
+}
+
+XmlStringPtr attributeOf(xmlNode* node, const char* name) {
+    return XmlStringPtr(xmlGetProp(node, reinterpret_cast<const xmlChar*>(name)));
+}
+
+XmlStringPtr firstNodeAttribute(xmlDoc* document, const char* expression, const char* name) {
+    const XPathResultPtr result = evaluateXPath(document, expression);
+    if (nodeCount(result.get()) == 0) {
+        return nullptr;
+    }
+    return attributeOf(result->nodesetval->nodeTab[0], name);
+}
+
+const char* asText(const XmlStringPtr& text) {
+    return reinterpret_cast<const char*>(text.get());
+}
+
+std::string textOrAbsent(const XmlStringPtr& text) {
+    return text ? asText(text) : kAbsentText;
+}
+
+int32_t integerOf(const XmlStringPtr& text) {
+    return feedInteger(asText(text));
+}
+
+// The feed's figures are 32-bit; arithmetic on them wraps as 32-bit arithmetic would, without the
+// undefined behaviour of a signed overflow.
+int32_t wrap32(uint32_t value) {
+    return static_cast<int32_t>(value);
+}
+
+int32_t sumCountAttribute(xmlDoc* document, const char* expression) {
+    const XPathResultPtr result = evaluateXPath(document, expression);
+    uint32_t sum = 0;
+    for (int i = 0; i < nodeCount(result.get()); ++i) {
+        sum += static_cast<uint32_t>(integerOf(attributeOf(result->nodesetval->nodeTab[i], "count")));
+    }
+    return wrap32(sum);
+}
+
+struct DefenceFigures {
+    uint32_t base = 0, buildings = 0, upgrades = 0, items = 0, itemsMul = 0, homes = 0,
+             guardians = 0;
+};
+
+DefenceFigures readDefence(xmlDoc* document) {
+    DefenceFigures figures;
+    const XPathResultPtr result = evaluateXPath(document, "/hordes/data/city/defense");
+    if (nodeCount(result.get()) == 0) {
+        return figures;
+    }
+    xmlNode* defence = result->nodesetval->nodeTab[0];
+    auto figure = [defence](const char* name) {
+        return static_cast<uint32_t>(integerOf(attributeOf(defence, name)));
+    };
+    figures.base = figure("base");
+    figures.buildings = figure("buildings");
+    figures.upgrades = figure("upgrades");
+    figures.items = figure("items");
+    figures.itemsMul = figure("itemsMul");
+    figures.homes = figure("citizen_homes");
+    figures.guardians = figure("citizen_guardians");
+    return figures;
+}
+
+void readCitizens(CityReport& report, xmlDoc* document) {
+    const XPathResultPtr result = evaluateXPath(document, "/hordes/data/citizens/citizen");
+    const int count = nodeCount(result.get());
+    report.citizenCount = count;
+    report.citizensLine = std::to_string(count) + " citoyens en vie :";
+    const std::size_t kept = std::min(static_cast<std::size_t>(count), kMaxCitizenNames);
+    report.citizenNames.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i) {
+        report.citizenNames.push_back(textOrAbsent(attributeOf(result->nodesetval->nodeTab[i], "name")));
+    }
+}
+
+const char* const kFoodAndDrug =
+    "/hordes/data/bank/item[@cat='Food']|/hordes/data/bank/item[@cat='Drug']";
+const char* const kBasicResources =
+    "/hordes/data/bank/item[@img='metal_bad']|/hordes/data/bank/item[@img='metal']|"
+    "/hordes/data/bank/item[@img='metal_beam']|/hordes/data/bank/item[@img='wood2']|"
+    "/hordes/data/bank/item[@img='wood_bad']|/hordes/data/bank/item[@img='wood_beam']";
+
+void readTownData(CityReport& report, xmlDoc* document, TTF_Font* panelFont) {
+    report.status = ReportStatus::Ready;
+
+    const XmlStringPtr town = firstNodeAttribute(document, "/hordes/data/city", "city");
+    const XmlStringPtr days = firstNodeAttribute(document, "/hordes/headers/game", "days");
+    report.titleLine = textOrAbsent(town) + " (Jour " + textOrAbsent(days) + ")";
+    report.dateLine =
+        "Date : " + textOrAbsent(firstNodeAttribute(document, "/hordes/headers/game", "datetime"));
+
+    const XmlStringPtr door = firstNodeAttribute(document, "/hordes/data/city[@door]", "door");
+    const bool open = door && xmlStrEqual(door.get(), reinterpret_cast<const xmlChar*>("1"));
+    report.gateLine = open ? "La porte est ouverte" : "La porte est fermée";
+
+    const int32_t townWater = integerOf(firstNodeAttribute(document, "/hordes/data/city", "water"));
+    const int32_t bankWater = sumCountAttribute(document, "/hordes/data/bank/item[@img='water']");
+    report.waterLine =
+        "- " + std::to_string(wrap32(uint32_t(townWater) + uint32_t(bankWater))) + " rations d'eau";
+    const int32_t jerrycans =
+        integerOf(firstNodeAttribute(document, "/hordes/data/bank/item[@id=58]", "count"));
+    report.jerrycanLine = "- " + std::to_string(jerrycans) + " jerrycans";
+
+    report.defenceTotalLine =
+        "Nous avons " +
+        textOrAbsent(firstNodeAttribute(document, "/hordes/data/city/defense", "total")) +
+        " points de défense :";
+    const DefenceFigures defence = readDefence(document);
+    report.defenceLines[0] = "- Chantiers & évolutions : " +
+                             std::to_string(wrap32(defence.base + defence.buildings + defence.upgrades)) +
+                             " points";
+    report.defenceLines[1] =
+        "- Objets de défense : " + std::to_string(wrap32(defence.items * defence.itemsMul)) + " points";
+    report.defenceLines[2] =
+        "- Défenses personnelles : " + std::to_string(wrap32(defence.homes + defence.guardians)) +
+        " points";
+
+    const int32_t foodAndDrug = sumCountAttribute(document, kFoodAndDrug);
+    const int32_t armour = sumCountAttribute(document, "/hordes/data/bank/item[@cat='Armor']");
+    const int32_t weapons = sumCountAttribute(document, "/hordes/data/bank/item[@cat='Weapon']");
+    const int32_t basicResources = sumCountAttribute(document, kBasicResources);
+    const int32_t resources = sumCountAttribute(document, "/hordes/data/bank/item[@cat='Rsc']");
+    report.bankLines[0] =
+        "- Regain de PA : " + std::to_string(wrap32(uint32_t(foodAndDrug) - uint32_t(bankWater))) +
+        " objets";
+    report.bankLines[1] = "- Objets de défense : " + std::to_string(armour) + " objets";
+    report.bankLines[2] = "- Armes : " + std::to_string(weapons) + " objets";
+    report.bankLines[3] = "- Ressources basiques : " + std::to_string(basicResources) + " objets";
+    report.bankLines[4] =
+        "- Ressources rares : " +
+        std::to_string(wrap32(uint32_t(resources) - uint32_t(basicResources))) + " objets";
+
+    readCitizens(report, document);
+
+    report.gateImage = renderText(panelFont, report.gateLine, kWhite);
+}
+
+void clearReport(CityReport& report) {
+    std::string reported = std::move(report.reportedProblem);
+    report = CityReport{};
+    report.reportedProblem = std::move(reported);
+    report.refreshLabel = "[Actualiser les données]";
+}
+
+void showNoFeed(CityReport& report) {
+    report.status = ReportStatus::NoFeed;
+    report.messageLines = {"Cliquez ici pour afficher les informations relatives à votre ville.",
+                           "Pensez à paramétrer votre pare-feu de façon",
+                           "à autoriser le programme à accéder à internet."};
+}
+
+// Written once while the file stays wrong in the same way; an empty problem forgets the last one.
+void reportProblem(CityReport& report, const char* path, const std::string& problem) {
+    if (problem == report.reportedProblem) {
+        return;
+    }
+    report.reportedProblem = problem;
+    if (!problem.empty()) {
+        std::fprintf(stderr, "Fichier %s illisible : %s\n", path, problem.c_str());
+    }
+}
+
+}  // namespace
+
+int32_t feedInteger(const char* text) {
+    if (text == nullptr) {
+        return 0;
+    }
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (value > INT32_MAX) {
+        return INT32_MAX;
+    }
+    if (value < INT32_MIN) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(value);
+}
+
+void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path) {
+    clearReport(report);  // the previous gate image goes with it
+
+    const FileContents file = readWholeFile(path);
+    if (!file.present || !file.problem.empty()) {
+        showNoFeed(report);
+        reportProblem(report, path, file.problem);
+        return;
+    }
+    const ParserPtr parser(xmlNewParserCtxt());
+    if (!parser) {
+        showNoFeed(report);
+        reportProblem(report, path, "mémoire insuffisante");
+        return;
+    }
+    const DocPtr document(xmlCtxtReadMemory(parser.get(), file.bytes.data(),
+                                            static_cast<int>(file.bytes.size()), path, nullptr,
+                                            kParseOptions));
+    if (!document) {
+        showNoFeed(report);
+        reportProblem(report, path, parseProblem(parser.get()));
+        return;
+    }
+    reportProblem(report, path, "");
+
+    const XmlStringPtr code = firstNodeAttribute(document.get(), "/hordes/error", "code");
+    if (code) {
+        report.status = ReportStatus::FeedError;
+        report.messageLines[0] =
+            xmlStrEqual(code.get(), reinterpret_cast<const xmlChar*>("not_in_game"))
+                ? "Impossible d'afficher les données car vous n'êtes pas en ville."
+                : "Erreur dans la récupération des données : " + std::string(asText(code)) + ".";
+        report.messageLines[1] = "Cliquez ici pour actualiser les données...";
+        return;
+    }
+    readTownData(report, document.get(), panelFont);
+}

@@ -12,6 +12,12 @@ enum class ReportStatus { Ready, NoFeed, FeedError };
 
 constexpr const char* kCityFeedFile = "data/city_fr.xml";
 
+// A real feed weighs a few dozen kilobytes. Anything far larger is refused, by the download and by
+// the reader alike, so that a stray file cannot stall the clock four times a second.
+constexpr long kFeedSizeLimit = 4L * 1024 * 1024;
+
+constexpr std::size_t kMaxCitizenNames = 1000;
+
 struct CityReport {
     ReportStatus status = ReportStatus::NoFeed;
     std::array<std::string, 3> messageLines;  // shown instead of the data unless Ready
@@ -28,7 +34,14 @@ struct CityReport {
     std::string citizensLine;
     int32_t citizenCount = 0;
     std::vector<std::string> citizenNames;  // at most 1000, in document order
+
+    // The last problem written to standard error. It outlives the reads, so that a file that stays
+    // bad is reported once and not four times a second.
+    std::string reportedProblem;
 };
 
-// Reads the feed file and replaces the whole report.
+// Reads the feed file and replaces the whole report (but for what was already reported).
 void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path = kCityFeedFile);
+
+// The leading decimal integer of a feed attribute, 0 when there is none, held to 32 bits.
+int32_t feedInteger(const char* text);
