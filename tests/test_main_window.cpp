@@ -1,0 +1,327 @@
+// The painted window, read back pixel by pixel from the headless screen.
+#include "app/main_loop.h"
+#include "test_support.h"
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator!=(const Rgb& o) const { return !(*this == o); }
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+constexpr Rgb kGround{70, 5, 5};
+constexpr Rgb kPureWhite{255, 255, 255};
+constexpr Rgb kFrameRed{205, 5, 5};
+constexpr Rgb kDateColour{0, 215, 210};
+constexpr int kBackgroundAlpha = 130;
+
+// Window and picture alike are 32-bit surfaces.
+Rgb rgbAt(SDL_Surface* surface, int x, int y) {
+    EXPECT_TRUE(x >= 0 && x < surface->w && y >= 0 && y < surface->h) << x << "," << y;
+    EXPECT_EQ(surface->format->BytesPerPixel, 4);
+    const SDL_Color c = pixelAt(surface, x, y);
+    return {c.r, c.g, c.b};
+}
+
+// The background picture laid over the ground at its alpha.
+Rgb blendedBackground(const Rgb& picture) {
+    auto mix = [](int ground, int over) { return ground + (over - ground) * kBackgroundAlpha / 255; };
+    return {mix(kGround.r, picture.r), mix(kGround.g, picture.g), mix(kGround.b, picture.b)};
+}
+
+bool near(const Rgb& a, const Rgb& b, int tolerance = 3) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+void press(AppState& state, int x, int y) {
+    state.event = SDL_Event{};
+    state.event.type = SDL_MOUSEBUTTONDOWN;
+    state.event.button.button = SDL_BUTTON_LEFT;
+    state.event.button.x = static_cast<Uint16>(x);
+    state.event.button.y = static_cast<Uint16>(y);
+    dispatchEvent(state);
+    state.event = SDL_Event{};
+    state.event.type = SDL_MOUSEBUTTONUP;
+    dispatchEvent(state);
+}
+
+void showPanel(AppState& state, PanelMode mode) {
+    state.panelMode = mode;
+    state.windowWidth = mode == PanelMode::Collapsed ? 475 : 968;
+    openWindow(state);
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override { state = startHeadless(onAPlainDay(14, 10, 5)); }
+    void TearDown() override { shutDown(*state); }
+
+    Rgb screenAt(int x, int y) { return rgbAt(state->screen, x, y); }
+    Rgb pictureAt(int x, int y) { return rgbAt(state->backgroundImage.get(), x, y); }
+
+    std::unique_ptr<AppState> state;
+};
+
+TEST_F(MainWindow, GroundShowsThroughTheBackgroundAroundTheTitle) {
+    runTick(*state);
+    // Left of and above the title, where nothing but the ground and the picture lie.
+    for (auto [x, y] : {std::pair{5, 5}, std::pair{115, 20}, std::pair{300, 3}}) {
+        const Rgb picture = pictureAt(x, y);
+        ASSERT_FALSE(near(picture, blendedBackground(picture), 6))
+            << "the picture must differ from its blend here for the check to mean anything";
+        EXPECT_TRUE(near(screenAt(x, y), blendedBackground(picture)))
+            << "at " << x << "," << y << ": " << screenAt(x, y) << " expected "
+            << blendedBackground(picture);
+    }
+}
+
+TEST_F(MainWindow, TheBackgroundIsTiledEvery640Pixels) {
+    // Narrow: the one tile reaches the window's right edge.
+    runTick(*state);
+    EXPECT_TRUE(near(screenAt(470, 470), blendedBackground(pictureAt(470, 470))));
+
+    // Wide: the second tile starts at 640 with the picture's first column.
+    showPanel(*state, PanelMode::Spare);
+    runTick(*state);
+    ASSERT_EQ(state->screen->w, 968);
+    for (int y : {5, 240, 470}) {
+        for (int dx : {0, 1, 200, 327}) {
+            const Rgb expected = blendedBackground(pictureAt(dx, y));
+            ASSERT_FALSE(near(expected, kGround, 6)) << "a ground-coloured spot proves nothing";
+            EXPECT_TRUE(near(screenAt(640 + dx, y), expected))
+                << "at " << 640 + dx << "," << y << ": " << screenAt(640 + dx, y);
+        }
+        EXPECT_TRUE(near(screenAt(639, y), blendedBackground(pictureAt(639, y))));
+    }
+}
+
+struct EdgeCase {
+    PanelMode mode;
+    int width;
+    int upperLineX;
+    int lowerLineX;
+};
+
+class Separators : public MainWindow, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(Separators, StandWhereTheOpenAreaSays) {
+    const EdgeCase edge = GetParam();
+    showPanel(*state, edge.mode);
+    runTick(*state);
+    ASSERT_EQ(state->screen->w, edge.width);
+
+    auto checkLine = [&](int x, int top, int otherX) {
+        for (int y = top; y < top + 220; ++y) {
+            ASSERT_EQ(screenAt(x, y), kPureWhite) << "line at " << x << "," << y;
+        }
+        EXPECT_NE(screenAt(x, top - 1), kPureWhite);
+        EXPECT_NE(screenAt(x, top + 220), kPureWhite);
+        if (otherX < edge.width) {
+            EXPECT_NE(screenAt(otherX, top + 100), kPureWhite) << "no line at " << otherX;
+        }
+    };
+    checkLine(edge.upperLineX, 10, edge.upperLineX == 455 ? 475 : 455);
+    checkLine(edge.lowerLineX, 250, edge.lowerLineX == 455 ? 475 : 455);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPanel, Separators,
+                         ::testing::Values(EdgeCase{PanelMode::Collapsed, 475, 455, 455},
+                                           EdgeCase{PanelMode::Spare, 968, 455, 475},
+                                           EdgeCase{PanelMode::City, 968, 475, 455}));
+
+// True when every opaque pixel of the picture shows on the screen with the picture at (x, y).
+bool showsPicture(SDL_Surface* screen, const char* path, int x0, int y0) {
+    SurfacePtr picture = loadImage(path);
+    EXPECT_TRUE(picture) << path;
+    if (!picture) {
+        return false;
+    }
+    // Laid on an unlikely colour, the picture's see-through pixels keep that colour.
+    SurfacePtr flat(SDL_CreateRGBSurface(SDL_SWSURFACE, picture->w, picture->h, 32,
+                                         screen->format->Rmask, screen->format->Gmask,
+                                         screen->format->Bmask, 0));
+    const Rgb unlikely{1, 2, 3};
+    SDL_FillRect(flat.get(), nullptr, SDL_MapRGB(flat->format, 1, 2, 3));
+    SDL_BlitSurface(picture.get(), nullptr, flat.get(), nullptr);
+    int opaque = 0;
+    for (int y = 0; y < flat->h; ++y) {
+        for (int x = 0; x < flat->w; ++x) {
+            const Rgb colour = rgbAt(flat.get(), x, y);
+            if (colour == unlikely) {
+                continue;
+            }
+            ++opaque;
+            if (rgbAt(screen, x0 + x, y0 + y) != colour) {
+                return false;
+            }
+        }
+    }
+    EXPECT_GT(opaque, 0) << path;
+    return opaque > 0;
+}
+
+struct ArrowCase {
+    PanelMode mode;
+    const char* upperArrow;
+    const char* lowerArrow;
+};
+
+class Arrows : public MainWindow, public ::testing::WithParamInterface<ArrowCase> {};
+
+// The open area's arrow points back, towards the clock.
+TEST_P(Arrows, ShowWhichAreaIsOpen) {
+    const ArrowCase arrows = GetParam();
+    showPanel(*state, arrows.mode);
+    runTick(*state);
+    auto other = [](const char* path) {
+        return std::string(path) == "img/h_arrow.gif" ? "img/h_arrow_left.gif" : "img/h_arrow.gif";
+    };
+    EXPECT_TRUE(showsPicture(state->screen, arrows.upperArrow, 458, 120));
+    EXPECT_FALSE(showsPicture(state->screen, other(arrows.upperArrow), 458, 120));
+    EXPECT_TRUE(showsPicture(state->screen, arrows.lowerArrow, 458, 360));
+    EXPECT_FALSE(showsPicture(state->screen, other(arrows.lowerArrow), 458, 360));
+    // The lower picture is kept until the next Tick replaces it.
+    ASSERT_TRUE(state->lowerArrowImage);
+    EXPECT_EQ(state->arrowPos.y, 360);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPanel, Arrows,
+    ::testing::Values(ArrowCase{PanelMode::Collapsed, "img/h_arrow.gif", "img/h_arrow.gif"},
+                      ArrowCase{PanelMode::Spare, "img/h_arrow.gif", "img/h_arrow_left.gif"},
+                      ArrowCase{PanelMode::City, "img/h_arrow_left.gif", "img/h_arrow.gif"}));
+
+TEST_F(MainWindow, EditFrameSurroundsTheValueBoxOnlyWhileEditing) {
+    auto framePixels = [&] {
+        std::set<std::pair<int, int>> found;
+        for (int y = 130; y < 185; ++y) {
+            for (int x = 300; x < 445; ++x) {
+                if (screenAt(x, y) == kFrameRed) {
+                    found.insert({x, y});
+                }
+            }
+        }
+        return found;
+    };
+    std::set<std::pair<int, int>> bars;
+    auto bar = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                bars.insert({x, y});
+            }
+        }
+    };
+    bar(320, 322, 143, 170);
+    bar(420, 422, 143, 170);
+    bar(320, 419, 143, 145);
+    bar(320, 419, 168, 170);
+
+    runTick(*state);
+    EXPECT_TRUE(framePixels().empty());
+
+    press(*state, 350, 150);
+    runTick(*state);
+    EXPECT_EQ(framePixels(), bars);
+    EXPECT_EQ(screenAt(400, 160), kPureWhite) << "the box is white while editing";
+
+    press(*state, 200, 400);
+    runTick(*state);
+    EXPECT_TRUE(framePixels().empty());
+}
+
+TEST_F(MainWindow, DateLineIsEnglishInTheDateColour) {
+    runTick(*state);
+    EXPECT_EQ(state->dateText, "Wednesday 16 December 2026 - 14:10:05");
+    ASSERT_TRUE(state->dateImage);
+    int coloured = 0;
+    for (int y = 90; y < 90 + state->dateImage->h; ++y) {
+        for (int x = 40; x < 40 + state->dateImage->w; ++x) {
+            coloured += screenAt(x, y) == kDateColour;
+        }
+    }
+    EXPECT_GT(coloured, 50);
+
+    stepTestClock(state->clock, 1000);
+    runTick(*state);
+    EXPECT_EQ(state->dateText, "Wednesday 16 December 2026 - 14:10:06");
+}
+
+// Dark pixels in the value box right of the caret's place: the value text.
+int darkPixelsInValueArea(AppState& state) {
+    int dark = 0;
+    SDL_Surface* screen = state.screen;
+    for (int y = 147; y < 168; ++y) {
+        for (int x = 345; x < 420; ++x) {
+            const Rgb c = rgbAt(screen, x, y);
+            dark += c.r < 100 && c.g < 100 && c.b < 100;
+        }
+    }
+    return dark;
+}
+
+TEST_F(MainWindow, AnEntryJustBegunShowsTheCaretAlone) {
+    runTick(*state);
+    ASSERT_FALSE(state->searchText.empty());
+    EXPECT_GT(darkPixelsInValueArea(*state), 20) << "the countdown is shown while idle";
+
+    press(*state, 350, 150);
+    runTick(*state);
+    EXPECT_TRUE(state->searchText.empty());
+    EXPECT_FALSE(state->searchRow.valueText);
+    ASSERT_TRUE(state->caretImage);
+    EXPECT_EQ(state->caretText, "|");
+    EXPECT_EQ(darkPixelsInValueArea(*state), 0);
+    int caret = 0;
+    for (int y = 147; y < 168; ++y) {
+        for (int x = 326; x < 340; ++x) {
+            caret += screenAt(x, y) == Rgb{0, 0, 0};
+        }
+    }
+    EXPECT_GT(caret, 5) << "the caret bar is drawn at 326";
+}
+
+TEST(CreditLines, EachFitsLeftOfTheSeparators) {
+    useParisTime();
+    ASSERT_EQ(TTF_Init(), 0);
+    {
+        FontSet fonts;
+        openFontSet(fonts);
+        for (const CreditLine& line : kCreditLines) {
+            int w = 0, h = 0;
+            ASSERT_EQ(TTF_SizeUTF8(fonts.creditFont.get(), line.text, &w, &h), 0);
+            EXPECT_LE(line.x + w, kCreditRightEdge) << line.text;
+        }
+        closeFontSet(fonts);
+    }
+    TTF_Quit();
+}
+
+TEST_F(MainWindow, CreditLinesAreDrawnInWhite) {
+    runTick(*state);
+    for (const CreditLine& line : kCreditLines) {
+        int white = 0;
+        for (int y = line.y; y < line.y + 15; ++y) {
+            for (int x = line.x; x < kCreditRightEdge; ++x) {
+                white += screenAt(x, y) == kPureWhite;
+            }
+        }
+        EXPECT_GT(white, 30) << line.text;
+    }
+}
+
+}  // namespace
