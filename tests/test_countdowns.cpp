@@ -1,0 +1,458 @@
+#include "clock/countdowns.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Ring {
+    SoundId sample;
+    time_t at;
+    bool operator==(const Ring& other) const { return sample == other.sample && at == other.at; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Ring& ring) {
+    const std::tm local = localTime(ring.at);
+    return out << "sample " << static_cast<int>(ring.sample) << " at " << local.tm_hour << ":"
+               << local.tm_min << ":" << local.tm_sec;
+}
+
+// The clock alone, over a state that start-up would leave: no window, fonts or files needed, so
+// hours of Ticks run in a moment.
+class ClockTest : public testing::Test {
+protected:
+    AppState state;
+
+    void SetUp() override {
+        useParisTime();
+        SDL_Init(SDL_INIT_VIDEO);
+    }
+    void TearDown() override { SDL_Quit(); }
+
+    // As start-up leaves it: the target armed from this instant, nothing before it to ring.
+    void startAt(time_t at, int milliseconds = 0) {
+        setTestClock(state.clock, at);
+        stepTestClock(state.clock, milliseconds);
+        state.now = clockNow(state.clock);
+        state.lastSoundCheck = state.now;
+        rearmSearchTarget(state);
+    }
+
+    // The clock's share of one Tick.
+    void tick() {
+        state.now = clockNow(state.clock);
+        updateClock(state);
+        updateCaption(state);
+    }
+    void tickAfter(int64_t milliseconds) {
+        stepTestClock(state.clock, milliseconds);
+        tick();
+    }
+    // Time passes without a Tick: the loop held up, the machine asleep.
+    void holdUntil(time_t instant, int milliseconds = 0) {
+        stepTestClock(state.clock, (instant - clockNow(state.clock)) * 1000 + milliseconds -
+                                       state.clock.testMs % 1000);
+    }
+
+    unsigned plays(SoundId id) const { return state.sounds.playCounts[static_cast<int>(id)]; }
+
+    // Four Ticks a second from now to the end of `last`; every start of a sample, with its Tick.
+    std::vector<Ring> ringsUntil(time_t last) {
+        std::vector<Ring> rings;
+        while (clockNow(state.clock) <= last) {
+            const auto before = state.sounds.playCounts;
+            tick();
+            for (int i = 0; i < kSoundCount; ++i) {
+                for (unsigned n = before[i]; n < state.sounds.playCounts[i]; ++n) {
+                    rings.push_back(Ring{static_cast<SoundId>(i), state.now});
+                }
+            }
+            stepTestClock(state.clock, 250);
+        }
+        return rings;
+    }
+
+    std::string caption() {
+        char* title = nullptr;
+        char* icon = nullptr;
+        SDL_WM_GetCaption(&title, &icon);
+        return title != nullptr ? title : "";
+    }
+};
+
+}  // namespace
+
+TEST_F(ClockTest, DayNightRowTurnsAtDaybreakAndNightfall) {
+    struct Case {
+        int h, m, s;
+        const char* label;
+        const char* value;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 0, "Le jour se lève dans :", "06:59:59"},
+        {6, 59, 59, "Le jour se lève dans :", "00:00:00"},
+        {7, 0, 0, "La nuit tombe dans :", "11:59:59"},
+        {18, 45, 0, "La nuit tombe dans :", "00:14:59"},
+        {18, 59, 59, "La nuit tombe dans :", "00:00:00"},
+        {19, 0, 0, "Il fait nuit, la horde approche...", "--:--:--"},
+        {23, 59, 59, "Il fait nuit, la horde approche...", "--:--:--"},
+    };
+    for (const Case& c : cases) {
+        startAt(onAPlainDay(c.h, c.m, c.s));
+        tick();
+        EXPECT_EQ(state.dayNightLabel, c.label) << c.h << ":" << c.m << ":" << c.s;
+        EXPECT_EQ(state.dayNightText, c.value) << c.h << ":" << c.m << ":" << c.s;
+    }
+}
+
+TEST_F(ClockTest, AttackRowCountsToTheAttackThenToItsEnd) {
+    struct Case {
+        int h, m, s;
+        const char* label;
+        const char* value;
+        bool attackUnderWay;
+    };
+    const std::vector<Case> cases = {
+        {12, 0, 0, "Prochaine attaque zombie :", "11:59:59", false},
+        {23, 59, 59, "Prochaine attaque zombie :", "00:00:00", false},
+        {0, 0, 0, "Fin de l'attaque zombie :", "00:39:59", true},
+        {0, 39, 59, "Fin de l'attaque zombie :", "00:00:00", true},
+        {0, 40, 0, "Prochaine attaque zombie :", "23:19:59", false},
+    };
+    for (const Case& c : cases) {
+        const std::string at = std::to_string(c.h) + ":" + std::to_string(c.m) + ":" + std::to_string(c.s);
+        startAt(onAPlainDay(c.h, c.m, c.s));
+        tick();
+        EXPECT_EQ(state.attackLabel, c.label) << at;
+        EXPECT_EQ(state.attackText, c.value) << at;
+        if (c.attackUnderWay) {
+            EXPECT_EQ(state.searchText, "Attaque") << at;
+            EXPECT_EQ(caption(), "GW - " + state.attackText) << at;
+        } else {
+            EXPECT_EQ(state.searchText, "02:00:00") << at;
+            EXPECT_EQ(caption(), "GW - 02:00:00") << at;
+        }
+    }
+}
+
+TEST_F(ClockTest, BlinkingWordChangesEveryFourTicksAndResumesTheNextNight) {
+    startAt(onAPlainDay(0, 0, 0));
+    std::string seen;
+    for (int i = 0; i < 12; ++i) {
+        tick();
+        seen += state.searchText == "Attaque" ? 'A' : state.searchText == "en cours" ? 'e' : '?';
+        stepTestClock(state.clock, 250);
+    }
+    EXPECT_EQ(seen, "AAAAeeeeAAAA");
+
+    holdUntil(onAPlainDay(0, 39, 59), 500);
+    tickAfter(0);  // counter 4 -> 5
+    tickAfter(250);
+    EXPECT_EQ(state.searchText, "en cours");
+    tickAfter(250);  // 00:40:00: the countdown again; the counter stays where it was
+    EXPECT_EQ(state.searchText, formatTimeOfDay(state.searchCountdown));
+    EXPECT_EQ(state.attackBlinkCounter, 6);
+    holdUntil(onAPlainDay(0, 0, 0) + 86400);
+    tick();
+    EXPECT_EQ(state.searchText, "en cours");
+    EXPECT_EQ(state.attackBlinkCounter, 7);
+}
+
+TEST_F(ClockTest, FixedMomentsRingOncePerOccurrence) {
+    struct Case {
+        const char* what;
+        int fromH, fromM, fromS;
+        int toH, toM, toS;  // the next day when earlier than the start
+        bool piston;
+        std::vector<std::pair<SoundId, std::tuple<int, int, int>>> expected;
+    };
+    const std::vector<Case> cases = {
+        {"evening, gate at 23:45", 23, 14, 58, 23, 45, 2, false,
+         {{SoundId::ReturnAlert, {23, 30, 0}}, {SoundId::DoorAlert, {23, 45, 0}}}},
+        {"evening, piston-lock built", 23, 14, 58, 23, 45, 2, true,
+         {{SoundId::ReturnAlert, {23, 15, 0}}, {SoundId::DoorAlert, {23, 30, 0}}}},
+        {"attack", 23, 59, 58, 0, 40, 2, false,
+         {{SoundId::AttackAlert, {0, 0, 0}}, {SoundId::AttackAlert, {0, 40, 0}}}},
+        {"nightfall", 18, 44, 58, 19, 0, 2, false,
+         {{SoundId::Night, {18, 45, 0}}, {SoundId::Night, {19, 0, 0}}}},
+        {"daybreak", 6, 59, 58, 7, 0, 2, false, {{SoundId::Night, {7, 0, 0}}}},
+    };
+    for (const Case& c : cases) {
+        const time_t from = onAPlainDay(c.fromH, c.fromM, c.fromS);
+        time_t to = onAPlainDay(c.toH, c.toM, c.toS);
+        const bool nextDay = to < from;
+        if (nextDay) {
+            to += 86400;
+        }
+        std::vector<Ring> expected;
+        for (const auto& [sample, hms] : c.expected) {
+            const auto [h, m, s] = hms;
+            const time_t at = onAPlainDay(h, m, s);
+            expected.push_back(Ring{sample, at < from ? at + 86400 : at});
+        }
+        state = AppState{};
+        state.optionPiston = c.piston;
+        startAt(from);
+        EXPECT_EQ(ringsUntil(to), expected) << c.what;
+    }
+}
+
+TEST_F(ClockTest, MomentBetweenTwoTicksRingsAtTheLaterOne) {
+    startAt(onAPlainDay(23, 29, 59), 900);
+    tick();
+    EXPECT_EQ(plays(SoundId::ReturnAlert), 0u);
+    tickAfter(1300);  // 23:30:01.2: no Tick fell in 23:30:00
+    EXPECT_EQ(plays(SoundId::ReturnAlert), 1u);
+    tickAfter(250);
+    EXPECT_EQ(plays(SoundId::ReturnAlert), 1u);
+}
+
+TEST_F(ClockTest, MomentMissedByAMinuteOrMoreStaysSilent) {
+    struct Case {
+        int lateBy;  // seconds past 23:30:00 at the first Tick after it
+        unsigned rings;
+    };
+    for (const Case& c : std::vector<Case>{{1, 1}, {59, 1}, {60, 0}, {3600, 0}}) {
+        state = AppState{};
+        startAt(onAPlainDay(23, 29, 50));
+        tick();
+        holdUntil(onAPlainDay(23, 30, 0) + c.lateBy, 400);
+        tick();
+        EXPECT_EQ(plays(SoundId::ReturnAlert), c.rings) << "late by " << c.lateBy << " s";
+    }
+}
+
+TEST_F(ClockTest, NothingBeforeTheStartRings) {
+    struct Case {
+        int s, ms;
+        unsigned rings;
+    };
+    for (const Case& c : std::vector<Case>{{59, 900, 1}, {0, 0, 0}, {0, 500, 0}, {1, 0, 0}}) {
+        state = AppState{};
+        startAt(onAPlainDay(23, c.s == 59 ? 29 : 30, c.s), c.ms);
+        ringsUntil(onAPlainDay(23, 30, 3));
+        EXPECT_EQ(plays(SoundId::ReturnAlert), c.rings) << "started at second " << c.s << "." << c.ms;
+    }
+}
+
+TEST_F(ClockTest, ClockSetBackRingsNothingAtOnceAndRingsWhatItPassesAgain) {
+    startAt(onAPlainDay(23, 29, 58));
+    ringsUntil(onAPlainDay(23, 30, 5));
+    ASSERT_EQ(plays(SoundId::ReturnAlert), 1u);
+    setTestClock(state.clock, onAPlainDay(23, 29, 58));
+    tick();
+    EXPECT_EQ(plays(SoundId::ReturnAlert), 1u);
+    EXPECT_EQ(state.lastSoundCheck, onAPlainDay(23, 29, 58));
+    ringsUntil(onAPlainDay(23, 30, 1));
+    EXPECT_EQ(plays(SoundId::ReturnAlert), 2u);
+}
+
+TEST_F(ClockTest, SearchCountdownEndsRingsOnceAndStartsOver) {
+    struct Case {
+        bool fouineur;
+        int startH, startM;
+        const char* afterRearm;  // at 12:00:01
+    };
+    for (const Case& c : std::vector<Case>{{false, 10, 0, "01:59:59"}, {true, 10, 30, "01:29:59"}}) {
+        state = AppState{};
+        state.optionFouineur = c.fouineur;
+        startAt(onAPlainDay(c.startH, c.startM, 0));
+        const time_t target = onAPlainDay(12, 0, 0);
+        ASSERT_EQ(state.searchTarget, target);
+        holdUntil(target - 2);
+        std::vector<std::string> shown;
+        for (int i = 0; i < 12; ++i) {  // 11:59:58.00 to 12:00:00.75
+            tick();
+            shown.push_back(state.searchText);
+            stepTestClock(state.clock, 250);
+        }
+        EXPECT_EQ(shown[4], "00:00:01");
+        EXPECT_EQ(shown[7], "00:00:01");
+        EXPECT_EQ(shown[8], "00:00:00");
+        EXPECT_EQ(shown[9], c.fouineur ? "01:30:00" : "02:00:00");
+        EXPECT_EQ(plays(SoundId::SearchOver), 1u);
+        tick();  // 12:00:01
+        EXPECT_EQ(state.searchText, c.afterRearm);
+        EXPECT_EQ(caption(), std::string("GW - ") + c.afterRearm);
+    }
+}
+
+TEST_F(ClockTest, FirstTickAfterStartShowsTheFullPeriod) {
+    startAt(onAPlainDay(10, 20, 30), 600);
+    EXPECT_EQ(state.searchTarget, onAPlainDay(12, 20, 30));
+    tickAfter(250);
+    EXPECT_EQ(state.searchText, "02:00:00");
+    EXPECT_EQ(caption(), "GW - 02:00:00");
+}
+
+TEST_F(ClockTest, TargetPastMidnightReachesZeroAtItsMoment) {
+    struct Step {
+        int h, m, s;  // the day after the start when earlier than it
+        const char* countdown;
+        unsigned searchOver;
+    };
+    struct Case {
+        bool fouineur;
+        int startH, startM;
+        std::vector<Step> steps;
+        int rearmedToH, rearmedToM;
+    };
+    const std::vector<Case> cases = {
+        {false, 23, 0,
+         {{23, 59, 59, "01:00:01", 0}, {0, 0, 0, "01:00:00", 0}, {0, 59, 59, "00:00:01", 1}, {1, 0, 0, "00:00:00", 1}},
+         3, 0},
+        {true, 22, 30, {{23, 59, 58, "00:00:02", 0}, {23, 59, 59, "00:00:01", 1}, {0, 0, 0, "00:00:00", 1}}, 1, 30},
+    };
+    for (const Case& c : cases) {
+        state = AppState{};
+        state.optionFouineur = c.fouineur;
+        const time_t start = onAPlainDay(c.startH, c.startM, 0);
+        startAt(start);
+        for (const Step& step : c.steps) {
+            time_t at = onAPlainDay(step.h, step.m, step.s);
+            at += at < start ? 86400 : 0;
+            holdUntil(at);
+            tick();
+            // During the attack the row blinks, so the countdown is read underneath.
+            EXPECT_EQ(formatTimeOfDay(state.searchCountdown), step.countdown) << c.fouineur << " " << ctime(&at);
+            EXPECT_EQ(plays(SoundId::SearchOver), step.searchOver) << c.fouineur << " " << ctime(&at);
+        }
+        EXPECT_EQ(state.searchTarget, onAPlainDay(c.rearmedToH, c.rearmedToM, 0) + 86400) << c.fouineur;
+    }
+}
+
+TEST_F(ClockTest, SearchTargetAcrossAChangeOfTimeTakesTwoRealHours) {
+    struct Case {
+        const char* night;
+        time_t start;
+        int localHourAtEnd;
+    };
+    // Spring: 01:30 winter time + 2 h is 04:30 summer time. Autumn: 01:30 summer time + 2 h is
+    // the second 02:30, in winter time.
+    const std::vector<Case> cases = {
+        {"spring forward", localInstant(2026, 3, 29, 1, 30, 0), 4},
+        {"fall back", localInstant(2026, 10, 25, 1, 30, 0), 2},
+    };
+    for (const Case& c : cases) {
+        state = AppState{};
+        startAt(c.start);
+        holdUntil(c.start + 3600);
+        tick();
+        EXPECT_EQ(state.searchText, "01:00:00") << c.night;
+        holdUntil(c.start + 7199);
+        tick();
+        EXPECT_EQ(state.searchText, "00:00:01") << c.night;
+        EXPECT_EQ(plays(SoundId::SearchOver), 1u) << c.night;
+        tickAfter(1000);
+        EXPECT_EQ(state.searchText, "00:00:00") << c.night;
+        EXPECT_EQ(readClockField(state.now, ClockField::hour), c.localHourAtEnd) << c.night;
+        tickAfter(250);
+        EXPECT_EQ(state.searchText, "02:00:00") << c.night;
+    }
+}
+
+TEST_F(ClockTest, DayAndAttackCountdownsCountRealSecondsOnTheNightsTheClocksChange) {
+    struct Case {
+        time_t at;
+        const char* dayNight;
+        const char* attack;
+    };
+    const std::vector<Case> cases = {
+        {localInstant(2026, 3, 29, 0, 0, 0), "05:59:59", "00:39:59"},
+        {localInstant(2026, 3, 29, 0, 40, 0), "05:19:59", "22:19:59"},
+        {localInstant(2026, 3, 29, 12, 0, 0), "06:59:59", "11:59:59"},
+        {localInstant(2026, 10, 25, 0, 0, 0), "07:59:59", "00:39:59"},
+        {localInstant(2026, 10, 25, 0, 40, 0), "07:19:59", "24:19:59"},
+        {localInstant(2026, 10, 25, 12, 0, 0), "06:59:59", "11:59:59"},
+    };
+    for (const Case& c : cases) {
+        state = AppState{};
+        startAt(c.at);
+        tick();
+        EXPECT_EQ(state.dayNightText, c.dayNight) << ctime(&c.at);
+        EXPECT_EQ(state.attackText, c.attack) << ctime(&c.at);
+    }
+}
+
+TEST_F(ClockTest, HeldUpLoopStillEndsTheSearchCountdown) {
+    startAt(onAPlainDay(10, 0, 0));
+    holdUntil(onAPlainDay(11, 59, 58), 500);
+    tick();
+    EXPECT_EQ(state.searchText, "00:00:02");
+    holdUntil(onAPlainDay(12, 0, 3));  // a download held the loop over the last two seconds
+    tick();
+    EXPECT_EQ(plays(SoundId::SearchOver), 1u);
+    EXPECT_EQ(state.searchText, "00:00:00");
+    EXPECT_EQ(state.searchTarget, onAPlainDay(14, 0, 3));
+    tickAfter(250);
+    EXPECT_EQ(state.searchText, "02:00:00");
+
+    // Held up far longer: the countdown still starts over, but the sound is no longer due.
+    holdUntil(onAPlainDay(13, 59, 0));
+    tick();
+    holdUntil(onAPlainDay(14, 5, 0));
+    tick();
+    EXPECT_EQ(plays(SoundId::SearchOver), 1u);
+    EXPECT_EQ(state.searchText, "00:00:00");
+    EXPECT_EQ(state.searchTarget, onAPlainDay(16, 5, 0));
+}
+
+TEST_F(ClockTest, TypedDurationArmsTheTargetAndOneInThePastStartsOverAtOnce) {
+    struct Case {
+        const char* typed;
+        const char* nextTick;   // 250 ms later
+        const char* secondLater;
+    };
+    const std::vector<Case> cases = {
+        {"00:00:10", "00:00:10", "00:00:09"},
+        {"99:99:99", "100:40:39", "100:40:38"},
+        {"-1:00:00", "00:00:00", "01:59:59"},
+        {"00:-5", "00:00:00", "01:59:59"},
+        {"0:0:0", "00:00:00", "01:59:59"},
+    };
+    for (const Case& c : cases) {
+        state = AppState{};
+        startAt(onAPlainDay(10, 0, 0), 100);
+        tick();
+        stepTestClock(state.clock, 150);
+        armSearchTarget(state, parseTimeOfDay(c.typed, ":"));
+        tickAfter(100);
+        EXPECT_EQ(state.searchText, c.nextTick) << c.typed;
+        tickAfter(1000);
+        EXPECT_EQ(state.searchText, c.secondLater) << c.typed;
+        EXPECT_EQ(plays(SoundId::SearchOver), 0u) << c.typed;
+    }
+}
+
+TEST_F(ClockTest, ExtremeDurationsNeitherOverflowNorWrap) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    startAt(onAPlainDay(10, 0, 0));
+    armSearchTarget(state, TimeOfDay{kMax, kMax, 1e300});
+    EXPECT_EQ(state.searchTarget, onAPlainDay(10, 0, 0) + int64_t{3600} * kMax + int64_t{60} * kMax + kMax);
+    tick();
+    EXPECT_EQ(state.searchCountdown.hours, kMax);
+    EXPECT_EQ(state.searchText.substr(0, 10), "2147483647");
+
+    armSearchTarget(state, TimeOfDay{kMin, kMin, -1e300});
+    tick();
+    EXPECT_EQ(state.searchText, "00:00:00");
+    EXPECT_EQ(state.searchTarget, state.now + 7200);
+}
+
+TEST_F(ClockTest, OnlyTheCurrentTargetRingsWhenItWasReArmedInBetween) {
+    startAt(onAPlainDay(10, 0, 0));
+    holdUntil(onAPlainDay(11, 59, 58));
+    tick();
+    stepTestClock(state.clock, 500);
+    armSearchTarget(state, parseTimeOfDay("0:0:30", ":"));  // ends at 12:00:28
+    ringsUntil(onAPlainDay(12, 0, 26));
+    EXPECT_EQ(plays(SoundId::SearchOver), 0u);
+    ringsUntil(onAPlainDay(12, 0, 27));
+    EXPECT_EQ(plays(SoundId::SearchOver), 1u);
+}
