@@ -1,0 +1,507 @@
+// Presses and keys as the loop hands them over, on the program's real start-up.
+#include "app/main_loop.h"
+#include "test_support.h"
+#include "ui/input.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Input : public ::testing::Test {
+protected:
+    void SetUp() override { state = startHeadless(onAPlainDay(14, 10, 5)); }
+    void TearDown() override { shutDown(*state); }
+
+    // One press and its release, as two polled events.
+    void click(int x, int y) {
+        state->event = SDL_Event{};
+        state->event.type = SDL_MOUSEBUTTONDOWN;
+        state->event.button.button = SDL_BUTTON_LEFT;
+        state->event.button.x = static_cast<Uint16>(x);
+        state->event.button.y = static_cast<Uint16>(y);
+        dispatchEvent(*state);
+        state->event = SDL_Event{};
+        state->event.type = SDL_MOUSEBUTTONUP;
+        dispatchEvent(*state);
+    }
+
+    void key(SDLKey sym) {
+        state->event = SDL_Event{};
+        state->event.type = SDL_KEYDOWN;
+        state->event.key.keysym.sym = sym;
+        dispatchEvent(*state);
+    }
+
+    void type(const std::string& digits) {
+        for (char digit : digits) {
+            key(static_cast<SDLKey>(digit));
+        }
+    }
+
+    // The clock moves on, as it does between passes.
+    void wait(int seconds) {
+        stepTestClock(state->clock, int64_t{1000} * seconds);
+        state->now = clockNow(state->clock);
+    }
+
+    unsigned clicks() const { return state->sounds.playCounts[static_cast<int>(SoundId::Click)]; }
+
+    std::unique_ptr<AppState> state;
+};
+
+// The value box: 320 < x < 420 and 146 < y < 168.
+TEST_F(Input, ValueBoxIsStrictOnEverySide) {
+    struct Case {
+        int x, y;
+        bool enters;
+    };
+    const std::vector<Case> cases = {
+        {320, 150, false}, {420, 150, false}, {350, 146, false}, {350, 168, false},
+        {321, 147, true},  {419, 167, true},  {319, 150, false}, {350, 169, false},
+    };
+    for (const Case& c : cases) {
+        click(c.x, c.y);
+        EXPECT_EQ(state->editMode, c.enters) << c.x << "," << c.y;
+        if (state->editMode) {
+            key(SDLK_ESCAPE);
+        }
+    }
+    EXPECT_EQ(clicks(), 0u) << "entering the box is silent";
+}
+
+TEST_F(Input, EnteringWhitensTheBoxAndEndingGreysIt) {
+    auto boxColour = [&] {
+        const SDL_Color c = pixelAt(state->searchRow.box.get(), 50, 10);
+        return std::vector<int>{c.r, c.g, c.b};
+    };
+    EXPECT_EQ(boxColour(), (std::vector<int>{165, 165, 165}));
+    click(350, 150);
+    EXPECT_EQ(boxColour(), (std::vector<int>{255, 255, 255}));
+    click(350, 150);
+    EXPECT_TRUE(state->editMode) << "a second press in the box goes on with the entry";
+    click(200, 400);
+    EXPECT_FALSE(state->editMode);
+    EXPECT_EQ(boxColour(), (std::vector<int>{165, 165, 165}));
+}
+
+// The reset button: 430 < x < 446 and 150 < y < 150 + the button's height, known before any Tick.
+TEST_F(Input, ResetZoneTakesTheButtonsHeight) {
+    const int h = state->resetPos.h;
+    ASSERT_GT(h, 0);
+    struct Case {
+        int x, y;
+        bool resets;
+    };
+    const std::vector<Case> cases = {
+        {431, 151, true},  {445, 149 + h, true}, {430, 151, false},
+        {446, 151, false}, {431, 150, false},    {431, 150 + h, false},
+    };
+    for (const Case& c : cases) {
+        wait(7);
+        const unsigned before = clicks();
+        click(c.x, c.y);
+        if (c.resets) {
+            EXPECT_EQ(state->searchTarget, state->now + 7200) << c.x << "," << c.y;
+            EXPECT_EQ(clicks(), before + 1);
+        } else {
+            EXPECT_NE(state->searchTarget, state->now + 7200) << c.x << "," << c.y;
+            EXPECT_EQ(clicks(), before);
+        }
+    }
+}
+
+// The scavenger lamp at (15, 305): 15 < x < 47 whatever the picture's width, and the picture's
+// height below 305, before any Tick has drawn it.
+TEST_F(Input, LampZoneIs32WideAndAsTallAsTheLamp) {
+    const int h = state->fouineurRow.lampPos.h;
+    ASSERT_GT(h, 0);
+    struct Case {
+        int x, y;
+        bool switches;
+    };
+    const std::vector<Case> cases = {
+        {16, 306, true},  {46, 306, true},     {15, 306, false},      {47, 306, false},
+        {16, 305, false}, {16, 304 + h, true}, {16, 305 + h, false},
+    };
+    for (const Case& c : cases) {
+        const bool before = state->optionFouineur;
+        const unsigned soundsBefore = clicks();
+        click(c.x, c.y);
+        EXPECT_EQ(state->optionFouineur != before, c.switches) << c.x << "," << c.y;
+        EXPECT_EQ(clicks(), soundsBefore + (c.switches ? 1 : 0));
+    }
+}
+
+// Two pictures read the same way are the same picture when their pixels are.
+bool samePicture(SDL_Surface* a, SDL_Surface* b) {
+    if (a->w != b->w || a->h != b->h || a->pitch != b->pitch ||
+        a->format->BitsPerPixel != b->format->BitsPerPixel) {
+        return false;
+    }
+    const auto* pa = static_cast<const Uint8*>(a->pixels);
+    const auto* pb = static_cast<const Uint8*>(b->pixels);
+    const size_t rowBytes = static_cast<size_t>(a->w) * a->format->BytesPerPixel;
+    for (int y = 0; y < a->h; ++y) {
+        if (!std::equal(pa + y * a->pitch, pa + y * a->pitch + rowBytes, pb + y * b->pitch)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(Input, SwitchedLampShowsTheOtherPictureAndKeepsAZone) {
+    SurfacePtr onLamp = loadLamp(true);
+    SurfacePtr offLamp = loadLamp(false);
+    ASSERT_TRUE(onLamp && offLamp);
+    ASSERT_FALSE(samePicture(onLamp.get(), offLamp.get()));
+    EXPECT_TRUE(samePicture(state->fouineurRow.lamp.get(), offLamp.get()));
+
+    click(16, 306);
+    ASSERT_TRUE(state->optionFouineur);
+    ASSERT_TRUE(state->fouineurRow.lamp);
+    EXPECT_TRUE(samePicture(state->fouineurRow.lamp.get(), onLamp.get()));
+    EXPECT_EQ(state->fouineurRow.lampPos.w, onLamp->w);
+    EXPECT_EQ(state->fouineurRow.lampPos.h, onLamp->h);
+
+    click(16, 306);
+    EXPECT_FALSE(state->optionFouineur) << "the new lamp's zone answers too";
+    EXPECT_TRUE(samePicture(state->fouineurRow.lamp.get(), offLamp.get()));
+}
+
+TEST_F(Input, ScavengerRearmsFromNowAndPistonMovesNoTarget) {
+    click(16, 306);
+    EXPECT_TRUE(state->optionFouineur);
+    EXPECT_EQ(state->searchTarget, onAPlainDay(15, 40, 5));
+    click(16, 306);
+    EXPECT_FALSE(state->optionFouineur);
+    EXPECT_EQ(state->searchTarget, onAPlainDay(16, 10, 5));
+
+    wait(60);
+    const unsigned before = clicks();
+    click(16, 326);
+    EXPECT_TRUE(state->optionPiston);
+    EXPECT_FALSE(state->optionFouineur);
+    EXPECT_EQ(state->searchTarget, onAPlainDay(16, 10, 5));
+    EXPECT_EQ(clicks(), before + 1);
+}
+
+TEST_F(Input, SummerTimeRowDoesNotAnswer) {
+    const time_t target = state->searchTarget;
+    click(16, 346);
+    EXPECT_FALSE(state->optionFouineur);
+    EXPECT_FALSE(state->optionPiston);
+    EXPECT_EQ(state->searchTarget, target);
+    EXPECT_EQ(clicks(), 0u);
+}
+
+TEST_F(Input, TypedEntryOfMoreThanSixCharactersIsAppliedFromNow) {
+    click(350, 150);
+    type("013000");
+    EXPECT_EQ(state->typedText, "01:30:00");
+    EXPECT_EQ(state->caretPos.x, 326 + 90);
+    wait(3);
+    click(200, 400);
+    EXPECT_FALSE(state->editMode);
+    EXPECT_EQ(state->searchTarget, state->now + 5400);
+    EXPECT_EQ(clicks(), 0u);
+}
+
+TEST_F(Input, EntryOfSixCharactersIsDropped) {
+    const time_t target = state->searchTarget;
+    click(350, 150);
+    type("0130");
+    EXPECT_EQ(state->typedText, "01:30:");
+    click(200, 400);
+    EXPECT_FALSE(state->editMode);
+    EXPECT_EQ(state->searchTarget, target);
+    EXPECT_EQ(state->typedText, "");
+}
+
+TEST_F(Input, SecondEntryStartsEmptyWithTheCaretAt330) {
+    EXPECT_EQ(state->caretPos.x, 326);
+    click(350, 150);
+    type("013000");
+    click(200, 400);
+    click(350, 150);
+    EXPECT_EQ(state->typedText, "");
+    EXPECT_EQ(state->caretPos.x, 330);
+    EXPECT_EQ(state->caretText, " ");
+    type("1");
+    EXPECT_EQ(state->typedText, "1");
+    EXPECT_EQ(state->caretPos.x, 345);
+}
+
+TEST_F(Input, PressOnALampWhileEditingEndsTheEntryAndSwitches) {
+    click(350, 150);
+    type("004500");
+    wait(2);
+    click(16, 326);
+    EXPECT_FALSE(state->editMode);
+    EXPECT_TRUE(state->optionPiston);
+    EXPECT_EQ(state->searchTarget, state->now + 2700);
+    EXPECT_EQ(clicks(), 1u);
+}
+
+TEST_F(Input, PressWhileEditingOnlyEndsTheEntry) {
+    click(350, 150);
+    const time_t target = state->searchTarget;
+    wait(5);
+    click(431, 151);  // the reset button
+    EXPECT_FALSE(state->editMode);
+    EXPECT_EQ(state->searchTarget, target);
+    click(350, 150);
+    click(459, 100);  // the upper arrow
+    EXPECT_FALSE(state->editMode);
+    EXPECT_EQ(state->panelMode, PanelMode::Collapsed);
+    EXPECT_EQ(clicks(), 0u);
+}
+
+TEST_F(Input, ShiftAndKeysWithoutACharacterAppendNothing) {
+    click(350, 150);
+    for (SDLKey k : {SDLK_LSHIFT, SDLK_RSHIFT, SDLK_UP, SDLK_F1, SDLK_DELETE, SDLK_TAB, SDLK_KP_PLUS,
+                     SDLK_NUMLOCK}) {
+        key(k);
+        EXPECT_EQ(state->typedText, "") << "key " << k;
+        EXPECT_EQ(state->caretPos.x, 326) << "key " << k;
+    }
+    key(SDLK_LSHIFT);
+    key(SDLK_0);
+    key(SDLK_RSHIFT);
+    key(SDLK_1);
+    EXPECT_EQ(state->typedText, "01:");
+    EXPECT_EQ(state->caretPos.x, 326 + 30);
+}
+
+TEST_F(Input, KeypadDigitsTypeTheirDigit) {
+    click(350, 150);
+    for (SDLKey k : {SDLK_KP0, SDLK_KP1, SDLK_KP3, SDLK_KP0, SDLK_KP0, SDLK_KP9}) {
+        key(k);
+    }
+    EXPECT_EQ(state->typedText, "01:30:09");
+}
+
+TEST_F(Input, OtherPrintableKeysAppendTheirCharacter) {
+    click(350, 150);
+    type("a");
+    key(SDLK_SPACE);
+    EXPECT_EQ(state->typedText, "a :");
+    EXPECT_EQ(state->caretPos.x, 326 + 30);
+}
+
+TEST_F(Input, BackspaceTakesTheColonAlongWithItsCharacter) {
+    struct Case {
+        std::string typed;
+        int backspaces;
+        std::string left;
+    };
+    const std::vector<Case> cases = {
+        {"", 1, ""},           {"0", 1, ""},        {"00", 1, "0"},       {"000", 1, "00:"},
+        {"0130", 1, "01:3"},   {"01300", 1, "01:30:"}, {"013000", 3, "01:3"}, {"013000", 6, ""},
+        {"013000", 9, ""},
+    };
+    for (const Case& c : cases) {
+        click(350, 150);
+        const int startX = state->caretPos.x;
+        type(c.typed);
+        for (int i = 0; i < c.backspaces; ++i) {
+            key(SDLK_BACKSPACE);
+        }
+        const int typedLeft = std::max(0, static_cast<int>(c.typed.size()) - c.backspaces);
+        EXPECT_EQ(state->typedText, c.left) << c.typed << " less " << c.backspaces;
+        EXPECT_EQ(state->caretPos.x, startX + 15 * typedLeft) << c.typed << " less " << c.backspaces;
+        key(SDLK_ESCAPE);
+    }
+}
+
+TEST_F(Input, TypingAfterBackspaceAddsTheColonAgain) {
+    click(350, 150);
+    type("00");
+    key(SDLK_BACKSPACE);
+    type("5");
+    EXPECT_EQ(state->typedText, "05:");
+    EXPECT_EQ(state->caretPos.x, 326 + 30);
+}
+
+TEST_F(Input, NineCharactersAtMost) {
+    click(350, 150);
+    type("0123456789");
+    EXPECT_EQ(state->typedText, "01:23:456");
+    EXPECT_EQ(state->caretPos.x, 326 + 7 * 15);
+    key(SDLK_BACKSPACE);
+    EXPECT_EQ(state->typedText, "01:23:45");
+}
+
+TEST_F(Input, ReturnAndKeypadEnterApplyEscapeDrops) {
+    for (SDLKey ending : {SDLK_RETURN, SDLK_KP_ENTER}) {
+        wait(10);
+        click(350, 150);
+        type("002000");
+        key(ending);
+        EXPECT_FALSE(state->editMode);
+        EXPECT_EQ(state->searchTarget, state->now + 1200) << "key " << ending;
+        EXPECT_EQ(state->caretPos.x, 330);
+        EXPECT_EQ(state->typedText, "");
+    }
+    wait(10);
+    const time_t target = state->searchTarget;
+    click(350, 150);
+    type("002000");
+    key(SDLK_ESCAPE);
+    EXPECT_FALSE(state->editMode);
+    EXPECT_EQ(state->searchTarget, target);
+    EXPECT_EQ(state->typedText, "");
+    EXPECT_EQ(state->caretPos.x, 330);
+    EXPECT_EQ(state->caretText, " ");
+    EXPECT_EQ(clicks(), 0u);
+}
+
+TEST_F(Input, KeysOutsideAnEntryAreIgnored) {
+    type("0130");
+    EXPECT_EQ(state->typedText, "");
+    EXPECT_EQ(state->caretPos.x, 326);
+}
+
+// Each key press counts once, however many Ticks follow it; the Ticks only blink the caret and show
+// the typed text.
+TEST_F(Input, KeyIsAppliedOnceAndTicksBlinkTheCaret) {
+    click(350, 150);
+    type("1");
+    std::vector<std::string> carets;
+    for (int i = 0; i < 3; ++i) {
+        runTick(*state);
+        carets.push_back(state->caretText);
+        EXPECT_EQ(state->typedText, "1");
+        EXPECT_EQ(state->searchText, "1");
+    }
+    EXPECT_EQ(carets, (std::vector<std::string>{"|", " ", "|"}));
+    click(200, 400);
+    runTick(*state);
+    EXPECT_EQ(state->caretText, " ");
+    EXPECT_NE(state->searchText, "1") << "the countdown is back";
+}
+
+struct PanelCase {
+    PanelMode from;
+    int y;  // 100: the upper arrow; 300: the lower one
+    PanelMode to;
+    int width;
+};
+
+class PanelSwitch : public Input, public ::testing::WithParamInterface<PanelCase> {};
+
+TEST_P(PanelSwitch, FollowsTheArrowPressed) {
+    const PanelCase c = GetParam();
+    state->panelMode = c.from;
+    state->windowWidth = c.from == PanelMode::Collapsed ? 475 : 968;
+    openWindow(*state);
+    click(470, c.y);
+    EXPECT_EQ(state->panelMode, c.to);
+    EXPECT_EQ(state->windowWidth, c.width);
+    EXPECT_EQ(state->screen->w, c.width);
+    EXPECT_EQ(state->screen->h, 480);
+    EXPECT_EQ(clicks(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPanel, PanelSwitch,
+    ::testing::Values(PanelCase{PanelMode::Collapsed, 100, PanelMode::City, 968},
+                      PanelCase{PanelMode::Collapsed, 300, PanelMode::Spare, 968},
+                      PanelCase{PanelMode::Spare, 100, PanelMode::City, 968},
+                      PanelCase{PanelMode::Spare, 300, PanelMode::Collapsed, 475},
+                      PanelCase{PanelMode::City, 100, PanelMode::Collapsed, 475},
+                      PanelCase{PanelMode::City, 300, PanelMode::Spare, 968}));
+
+// The arrow column: 458 < x <= 477; the upper arrow 0 < y < 240, the lower one from 241.
+TEST_F(Input, ArrowColumnBounds) {
+    struct Case {
+        int x, y;
+        PanelMode to;
+    };
+    const std::vector<Case> cases = {
+        {459, 100, PanelMode::City},      {458, 100, PanelMode::Collapsed},
+        {478, 100, PanelMode::Collapsed}, {470, 240, PanelMode::Collapsed},
+        {470, 0, PanelMode::Collapsed},   {470, 239, PanelMode::City},
+        {470, 241, PanelMode::Spare},     {470, 479, PanelMode::Spare},
+    };
+    for (const Case& c : cases) {
+        state->panelMode = PanelMode::Collapsed;
+        state->windowWidth = 475;
+        openWindow(*state);
+        const unsigned before = clicks();
+        click(c.x, c.y);
+        EXPECT_EQ(state->panelMode, c.to) << c.x << "," << c.y;
+        EXPECT_EQ(clicks(), before + (c.to == PanelMode::Collapsed ? 0 : 1)) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(Input, RightEdgeOfTheArrowColumnIsInclusive) {
+    state->panelMode = PanelMode::Spare;
+    state->windowWidth = 968;
+    openWindow(*state);
+    click(477, 300);
+    EXPECT_EQ(state->panelMode, PanelMode::Collapsed);
+}
+
+// The refresh downloads and then clicks; with nothing listening on the address it fails at once.
+class Refresh : public ::testing::Test {
+protected:
+    void SetUp() override {
+        state = startHeadless(onAPlainDay(14, 10, 5));
+        state->feedBaseAddress = "http://127.0.0.1:9";
+        state->panelMode = PanelMode::City;
+        state->windowWidth = 968;
+        openWindow(*state);
+    }
+    void TearDown() override { shutDown(*state); }
+
+    void click(int x, int y) {
+        state->event = SDL_Event{};
+        state->event.type = SDL_MOUSEBUTTONDOWN;
+        state->event.button.button = SDL_BUTTON_LEFT;
+        state->event.button.x = static_cast<Uint16>(x);
+        state->event.button.y = static_cast<Uint16>(y);
+        dispatchEvent(*state);
+        state->event.type = SDL_MOUSEBUTTONUP;
+        dispatchEvent(*state);
+    }
+    unsigned clicks() const { return state->sounds.playCounts[static_cast<int>(SoundId::Click)]; }
+
+    ScopedWorkDir workDir;  // the refresh writes under data/
+    std::unique_ptr<AppState> state;
+};
+
+TEST_F(Refresh, PressInTheCityPanelDownloadsOnce) {
+    click(600, 300);
+    EXPECT_EQ(clicks(), 1u);
+    EXPECT_FALSE(state->refreshFailure.empty());
+    EXPECT_EQ(state->panelMode, PanelMode::City);
+}
+
+TEST_F(Refresh, AreaStartsRightOf500AndBelow0) {
+    struct Case {
+        int x, y;
+        bool refreshes;
+    };
+    const std::vector<Case> cases = {
+        {500, 300, false}, {501, 300, true}, {600, 0, false}, {600, 1, true}, {967, 479, true},
+    };
+    for (const Case& c : cases) {
+        const unsigned before = clicks();
+        click(c.x, c.y);
+        EXPECT_EQ(clicks(), before + (c.refreshes ? 1 : 0)) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(Refresh, NothingHappensInTheSpareArea) {
+    state->panelMode = PanelMode::Spare;
+    click(600, 300);
+    EXPECT_EQ(clicks(), 0u);
+    EXPECT_TRUE(state->refreshFailure.empty());
+    EXPECT_EQ(state->panelMode, PanelMode::Spare);
+}
+
+}  // namespace
