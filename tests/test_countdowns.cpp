@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -455,4 +456,121 @@ TEST_F(ClockTest, OnlyTheCurrentTargetRingsWhenItWasReArmedInBetween) {
     EXPECT_EQ(plays(SoundId::SearchOver), 0u);
     ringsUntil(onAPlainDay(12, 0, 27));
     EXPECT_EQ(plays(SoundId::SearchOver), 1u);
+}
+
+namespace {
+
+// The program's own start-up, headless, with its clock at a local time of a plain day.
+class ClockOnScreenTest : public testing::Test {
+protected:
+    std::unique_ptr<AppState> state;
+
+    void startAt(int h, int m, int s) {
+        useParisTime();
+        state = startHeadless(onAPlainDay(h, m, s));
+    }
+    void TearDown() override {
+        if (state) {
+            shutDown(*state);
+        }
+    }
+    void tick() {
+        state->now = clockNow(state->clock);
+        updateClock(*state);
+        updateCaption(*state);
+    }
+};
+
+bool samePicture(SDL_Surface* a, SDL_Surface* b) {
+    if (a == nullptr || b == nullptr || a->w != b->w || a->h != b->h ||
+        a->format->BytesPerPixel != b->format->BytesPerPixel) {
+        return false;
+    }
+    const int rowBytes = a->w * a->format->BytesPerPixel;
+    for (int y = 0; y < a->h; ++y) {
+        if (std::memcmp(static_cast<const Uint8*>(a->pixels) + y * a->pitch,
+                        static_cast<const Uint8*>(b->pixels) + y * b->pitch, rowBytes) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A blended text is one colour at varying opacity: the colour of its most opaque pixel.
+SDL_Color inkOf(SDL_Surface* text) {
+    SDL_Color ink{};
+    Uint8 best = 0;
+    const auto* pixels = static_cast<const Uint32*>(text->pixels);
+    for (int y = 0; y < text->h; ++y) {
+        for (int x = 0; x < text->w; ++x) {
+            SDL_Color c{};
+            Uint8 alpha = 0;
+            SDL_GetRGBA(pixels[y * text->pitch / 4 + x], text->format, &c.r, &c.g, &c.b, &alpha);
+            if (alpha > best) {
+                best = alpha;
+                ink = c;
+            }
+        }
+    }
+    return ink;
+}
+
+void expectText(SDL_Surface* image, TTF_Font* font, const std::string& text, SDL_Color colour,
+                const std::string& what) {
+    ASSERT_NE(image, nullptr) << what;
+    const SurfacePtr expected = renderText(font, text, colour);
+    ASSERT_NE(expected, nullptr) << what;
+    EXPECT_TRUE(samePicture(image, expected.get())) << what << ": not \"" << text << "\"";
+    const SDL_Color ink = inkOf(image);
+    EXPECT_EQ(ink.r, colour.r) << what;
+    EXPECT_EQ(ink.g, colour.g) << what;
+    EXPECT_EQ(ink.b, colour.b) << what;
+}
+
+}  // namespace
+
+TEST_F(ClockOnScreenTest, RowsShowTheirIconLabelsAndValues) {
+    struct Case {
+        int h, m, s;
+        bool dawnIcon;
+    };
+    for (const Case& c : std::vector<Case>{{6, 59, 59, true}, {7, 0, 0, false}, {19, 0, 0, false}, {0, 0, 0, true}}) {
+        const std::string at = std::to_string(c.h) + ":" + std::to_string(c.m) + ":" + std::to_string(c.s);
+        startAt(c.h, c.m, c.s);
+        tick();
+        const SurfacePtr icon = c.dawnIcon ? loadBmp("img/r_cmplst.bmp") : loadImage("img/h_camp.gif");
+        const SurfacePtr other = c.dawnIcon ? loadImage("img/h_camp.gif") : loadBmp("img/r_cmplst.bmp");
+        ASSERT_TRUE(icon && other);
+        EXPECT_TRUE(samePicture(state->dayNightRow.icon.get(), icon.get())) << at;
+        EXPECT_FALSE(samePicture(state->dayNightRow.icon.get(), other.get())) << at;
+
+        TTF_Font* rowFont = state->fonts.rowFont.get();
+        TTF_Font* digitFont = state->fonts.digitFont.get();
+        expectText(state->dayNightRow.label.get(), rowFont, state->dayNightLabel, kWhite, at + " day/night label");
+        expectText(state->dayNightRow.valueText.get(), digitFont, state->dayNightText, kBlack, at + " day/night value");
+        expectText(state->attackRow.label.get(), rowFont, state->attackLabel, kWhite, at + " attack label");
+        expectText(state->attackRow.valueText.get(), digitFont, state->attackText, kBlack, at + " attack value");
+        shutDown(*state);
+        state.reset();
+    }
+}
+
+TEST_F(ClockOnScreenTest, DawnIconKeepsItsBlueGroundTransparent) {
+    startAt(3, 0, 0);
+    tick();
+    SDL_Surface* icon = state->dayNightRow.icon.get();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->flags & SDL_SRCCOLORKEY);
+    EXPECT_EQ(icon->format->colorkey, SDL_MapRGB(icon->format, 0, 0, 255));
+}
+
+TEST_F(ClockOnScreenTest, StartUpArmsTheSearchForTwoHoursFromItsOwnSecond) {
+    startAt(10, 20, 30);
+    EXPECT_EQ(state->searchTarget, onAPlainDay(12, 20, 30));
+    stepTestClock(state->clock, 900);
+    tick();
+    EXPECT_EQ(state->searchText, "02:00:00");
+    EXPECT_EQ(state->captionText, "GW - 02:00:00");
+    // Every sound of the moment the program started is behind it.
+    EXPECT_EQ(state->lastSoundCheck, onAPlainDay(10, 20, 30));
 }
