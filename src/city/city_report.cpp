@@ -112,7 +112,8 @@ std::string parseProblem(xmlParserCtxt* parser) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
         text.pop_back();
     }
-    if (error->line > 0) {
+    // libxml2 names the line itself in some of its messages.
+    if (error->line > 0 && text.find(" line ") == std::string::npos) {
         text += " (ligne " + std::to_string(error->line) + ")";
     }
     return text;

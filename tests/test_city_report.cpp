@@ -1,0 +1,486 @@
+// The town figures as the panel will show them, read from feeds written into a private data/.
+#include "city/city_report.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kNoFeedLines[3] = {
+    "Cliquez ici pour afficher les informations relatives à votre ville.",
+    "Pensez à paramétrer votre pare-feu de façon",
+    "à autoriser le programme à accéder à internet.",
+};
+
+class CityReportTest : public ::testing::Test {
+protected:
+    ScopedWorkDir workDir;
+    CityReport report;
+
+    fs::path fixture(const std::string& name) const {
+        return workDir.previous / "tests/fixtures/city" / name;
+    }
+    void writeFeed(const std::string& text) const {
+        std::ofstream(kCityFeedFile, std::ios::binary | std::ios::trunc) << text;
+    }
+    void useFixture(const std::string& name) const {
+        fs::copy_file(fixture(name), kCityFeedFile, fs::copy_options::overwrite_existing);
+    }
+    void read() { readCityReport(report, nullptr); }
+    void readFeed(const std::string& text) {
+        writeFeed(text);
+        read();
+    }
+    // What readCityReport wrote on standard error, libxml2's own words included.
+    std::string readQuietly() {
+        testing::internal::CaptureStderr();
+        read();
+        return testing::internal::GetCapturedStderr();
+    }
+};
+
+// A feed with town data: the headers, then whatever the case puts inside <data>.
+std::string townFeed(const std::string& data) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<hordes><headers><game days=\"5\" "
+           "datetime=\"2026-12-16 20:00:00\"/></headers><data>" +
+           data + "</data></hordes>\n";
+}
+
+std::string bankItem(const std::string& attributes) {
+    return "<item " + attributes + "/>";
+}
+
+std::string citizens(int count) {
+    std::string list = "<citizens>";
+    for (int i = 1; i <= count; ++i) {
+        list += "<citizen name=\"c" + std::to_string(i) + "\"/>";
+    }
+    return list + "</citizens>";
+}
+
+void expectNoData(const CityReport& report) {
+    EXPECT_EQ(report.titleLine, "");
+    EXPECT_EQ(report.waterLine, "");
+    EXPECT_EQ(report.gateLine, "");
+    EXPECT_EQ(report.citizensLine, "");
+    EXPECT_EQ(report.citizenCount, 0);
+    EXPECT_TRUE(report.citizenNames.empty());
+    EXPECT_EQ(report.gateImage, nullptr);
+    for (const std::string& line : report.bankLines) {
+        EXPECT_EQ(line, "");
+    }
+}
+
+void expectNoFeed(const CityReport& report) {
+    EXPECT_EQ(report.status, ReportStatus::NoFeed);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(report.messageLines[i], kNoFeedLines[i]);
+    }
+    expectNoData(report);
+}
+
+TEST_F(CityReportTest, AWholeTownGivesEveryLine) {
+    useFixture("town.xml");
+    read();
+    ASSERT_EQ(report.status, ReportStatus::Ready);
+    for (const std::string& line : report.messageLines) {
+        EXPECT_EQ(line, "");
+    }
+    EXPECT_EQ(report.titleLine, "Forêt des Âmes (Jour 12)");
+    EXPECT_EQ(report.dateLine, "Date : 2026-12-16 21:30:00");
+    EXPECT_EQ(report.refreshLabel, "[Actualiser les données]");
+    EXPECT_EQ(report.gateLine, "La porte est ouverte");
+    EXPECT_EQ(report.waterLine, "- 163 rations d'eau");
+    EXPECT_EQ(report.jerrycanLine, "- 5 jerrycans");
+    EXPECT_EQ(report.defenceTotalLine, "Nous avons 213 points de défense :");
+    EXPECT_EQ(report.defenceLines[0], "- Chantiers & évolutions : 117 points");
+    EXPECT_EQ(report.defenceLines[1], "- Objets de défense : 28 points");
+    EXPECT_EQ(report.defenceLines[2], "- Défenses personnelles : 58 points");
+    EXPECT_EQ(report.bankLines[0], "- Regain de PA : 13 objets");
+    EXPECT_EQ(report.bankLines[1], "- Objets de défense : 4 objets");
+    EXPECT_EQ(report.bankLines[2], "- Armes : 3 objets");
+    EXPECT_EQ(report.bankLines[3], "- Ressources basiques : 61 objets");
+    EXPECT_EQ(report.bankLines[4], "- Ressources rares : 7 objets");
+    EXPECT_EQ(report.citizensLine, "3 citoyens en vie :");
+    EXPECT_EQ(report.citizenCount, 3);
+    EXPECT_EQ(report.citizenNames, (std::vector<std::string>{"Zoé", "Bastien", "Maëlle"}));
+}
+
+TEST_F(CityReportTest, NoUsableFileGivesTheFirewallHint) {
+    read();
+    expectNoFeed(report);
+
+    for (const char* text : {"", "<?xml version=\"1.0\"?>\n<hordes><data><city city=\"Coupée\" wat",
+                             "pas du XML du tout", "<hordes></data></hordes>"}) {
+        SCOPED_TRACE(text);
+        readFeed(text);
+        expectNoFeed(report);
+    }
+}
+
+TEST_F(CityReportTest, AReadReplacesEverythingTheLastOneFound) {
+    useFixture("town.xml");
+    read();
+    ASSERT_EQ(report.status, ReportStatus::Ready);
+    fs::remove(kCityFeedFile);
+    read();
+    expectNoFeed(report);
+    useFixture("not_in_game.xml");
+    read();
+    EXPECT_EQ(report.status, ReportStatus::FeedError);
+    EXPECT_EQ(report.messageLines[2], "");
+    useFixture("town.xml");
+    read();
+    EXPECT_EQ(report.status, ReportStatus::Ready);
+    EXPECT_EQ(report.citizenNames.size(), 3u);
+}
+
+TEST_F(CityReportTest, AnErrorCodeHidesWhateverTownDataCameWithIt) {
+    const std::string town = "<data><city city=\"Ville\" water=\"3\" door=\"1\"/>" + citizens(2) + "</data>";
+    struct Case {
+        std::string feed;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {"<hordes><error code=\"not_in_game\"/></hordes>",
+         "Impossible d'afficher les données car vous n'êtes pas en ville."},
+        {"<hordes><error code=\"not_in_game\"/>" + town + "</hordes>",
+         "Impossible d'afficher les données car vous n'êtes pas en ville."},
+        {"<hordes>" + town + "<error code=\"horde_attacking\"/></hordes>",
+         "Erreur dans la récupération des données : horde_attacking."},
+        // Compared whole: neither a prefix nor another case is the code that means "not in town".
+        {"<hordes><error code=\"not_in_game_yet\"/></hordes>",
+         "Erreur dans la récupération des données : not_in_game_yet."},
+        {"<hordes><error code=\"NOT_IN_GAME\"/></hordes>",
+         "Erreur dans la récupération des données : NOT_IN_GAME."},
+        {"<hordes><error code=\"\"/></hordes>", "Erreur dans la récupération des données : ."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.feed);
+        readFeed(c.feed);
+        EXPECT_EQ(report.status, ReportStatus::FeedError);
+        EXPECT_EQ(report.messageLines[0], c.firstLine);
+        EXPECT_EQ(report.messageLines[1], "Cliquez ici pour actualiser les données...");
+        EXPECT_EQ(report.messageLines[2], "");
+        expectNoData(report);
+    }
+}
+
+TEST_F(CityReportTest, AnErrorElementWithoutCodeLeavesTheTownShowing) {
+    readFeed("<hordes><error/><data><city city=\"Ville\"/></data></hordes>");
+    EXPECT_EQ(report.status, ReportStatus::Ready);
+    EXPECT_EQ(report.titleLine, "Ville (Jour ?)");
+}
+
+TEST_F(CityReportTest, WaterCountsTheTownWellAndTheBankRations) {
+    struct Case {
+        std::string data;
+        std::string waterLine;
+        std::string jerrycanLine;
+    };
+    const Case cases[] = {
+        {"<city water=\"12\"/>", "- 12 rations d'eau", "- 0 jerrycans"},
+        {"<city water=\"12\"/><bank>" + bankItem("img=\"water\" count=\"3\"") +
+             bankItem("img=\"water\" count=\"4\"") + "</bank>",
+         "- 19 rations d'eau", "- 0 jerrycans"},
+        {"<city water=\"12\"/><bank>" + bankItem("id=\"58\" img=\"jerrycan\" count=\"5\"") + "</bank>",
+         "- 12 rations d'eau", "- 5 jerrycans"},
+        // Only the first jerrycan entry counts; an id is compared as a number.
+        {"<city/><bank>" + bankItem("id=\"58.0\" count=\"2\"") + bankItem("id=\"58\" count=\"9\"") +
+             "</bank>",
+         "- 0 rations d'eau", "- 2 jerrycans"},
+        {"<city water=\"12\"/><bank>" + bankItem("id=\"580\" count=\"5\"") + "</bank>",
+         "- 12 rations d'eau", "- 0 jerrycans"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        readFeed(townFeed(c.data));
+        ASSERT_EQ(report.status, ReportStatus::Ready);
+        EXPECT_EQ(report.waterLine, c.waterLine);
+        EXPECT_EQ(report.jerrycanLine, c.jerrycanLine);
+    }
+}
+
+TEST_F(CityReportTest, TheGateIsOpenOnlyForExactlyOne) {
+    struct Case {
+        std::string data;
+        bool open;
+    };
+    const Case cases[] = {
+        {"<city door=\"1\"/>", true},
+        {"<city door=\"0\"/>", false},
+        {"<city door=\" 1\"/>", false},
+        {"<city door=\"1 \"/>", false},
+        {"<city door=\"01\"/>", false},
+        {"<city door=\"\"/>", false},
+        {"<city/>", false},
+        {"", false},
+        // The first town element that says anything about its gate is the one that counts.
+        {"<city city=\"sans porte\"/><city door=\"1\"/>", true},
+        {"<city door=\"0\"/><city door=\"1\"/>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        readFeed(townFeed(c.data));
+        ASSERT_EQ(report.status, ReportStatus::Ready);
+        EXPECT_EQ(report.gateLine, c.open ? "La porte est ouverte" : "La porte est fermée");
+    }
+}
+
+TEST_F(CityReportTest, DifferencesMayComeOutNegative) {
+    readFeed(townFeed("<city/><bank>" + bankItem("img=\"water\" cat=\"Food\" count=\"10\"") +
+                      bankItem("img=\"meat\" cat=\"Food\" count=\"15\"") +
+                      bankItem("img=\"drug\" cat=\"Drug\" count=\"5\"") +
+                      bankItem("img=\"metal\" cat=\"Rsc\" count=\"20\"") +
+                      bankItem("img=\"wood2\" cat=\"Misc\" count=\"15\"") + "</bank>"));
+    EXPECT_EQ(report.bankLines[0], "- Regain de PA : 20 objets");
+    EXPECT_EQ(report.bankLines[3], "- Ressources basiques : 35 objets");
+    EXPECT_EQ(report.bankLines[4], "- Ressources rares : -15 objets");
+
+    // Water that is not filed as food still comes off the food.
+    readFeed(townFeed("<city/><bank>" + bankItem("img=\"water\" cat=\"Misc\" count=\"8\"") +
+                      bankItem("cat=\"Drug\" count=\"3\"") + "</bank>"));
+    EXPECT_EQ(report.bankLines[0], "- Regain de PA : -5 objets");
+}
+
+TEST_F(CityReportTest, EachBasicResourceCountsOnceAmongTheSix) {
+    std::string bank = "<bank>";
+    int count = 1;
+    for (const char* img : {"metal_bad", "metal", "metal_beam", "wood2", "wood_bad", "wood_beam"}) {
+        bank += bankItem(std::string("cat=\"Rsc\" img=\"") + img + "\" count=\"" + std::to_string(count) + "\"");
+        count *= 2;
+    }
+    // Look-alikes that are not among the six.
+    bank += bankItem("cat=\"Rsc\" img=\"metal2\" count=\"100\"") +
+            bankItem("cat=\"Rsc\" img=\"wood\" count=\"1000\"") + "</bank>";
+    readFeed(townFeed("<city/>" + bank));
+    EXPECT_EQ(report.bankLines[3], "- Ressources basiques : 63 objets");
+    EXPECT_EQ(report.bankLines[4], "- Ressources rares : 1100 objets");
+}
+
+TEST_F(CityReportTest, AnEmptyBankShowsZerosAndTheWellAlone) {
+    for (const char* bank : {"", "<bank/>"}) {
+        SCOPED_TRACE(bank);
+        readFeed(townFeed(std::string("<city water=\"42\"/>") + bank));
+        EXPECT_EQ(report.waterLine, "- 42 rations d'eau");
+        EXPECT_EQ(report.jerrycanLine, "- 0 jerrycans");
+        EXPECT_EQ(report.bankLines[0], "- Regain de PA : 0 objets");
+        EXPECT_EQ(report.bankLines[1], "- Objets de défense : 0 objets");
+        EXPECT_EQ(report.bankLines[2], "- Armes : 0 objets");
+        EXPECT_EQ(report.bankLines[3], "- Ressources basiques : 0 objets");
+        EXPECT_EQ(report.bankLines[4], "- Ressources rares : 0 objets");
+    }
+}
+
+TEST_F(CityReportTest, CountsReadTheirLeadingInteger) {
+    struct Case {
+        const char* count;  // nullptr: no count attribute at all
+        int expected;
+    };
+    const Case cases[] = {
+        {"7", 7},     {"7 ", 7},   {"7abc", 7},  {"", 0},          {nullptr, 0},
+        {"1.5", 1},   {"abc7", 0}, {"  12", 12}, {"\t\n 3", 3},    {"+4", 4},
+        {"-3", -3},   {"0x10", 0}, {"- 3", 0},   {"007", 7},       {"2147483647", 2147483647},
+        {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count == nullptr ? "(absent)" : c.count);
+        const std::string count = c.count == nullptr ? "" : std::string(" count=\"") + c.count + "\"";
+        // The armour line is a sum over one item, so it shows the item's count as read.
+        readFeed(townFeed("<city/><bank><item cat=\"Armor\"" + count + "/></bank>"));
+        EXPECT_EQ(report.bankLines[1], "- Objets de défense : " + std::to_string(c.expected) + " objets");
+    }
+}
+
+TEST_F(CityReportTest, FiguresAreThirtyTwoBitAndWrapAround) {
+    struct Case {
+        std::string defense;
+        std::string lines[3];
+    };
+    const Case cases[] = {
+        {"items=\"5\" itemsMul=\"2\"",
+         {"- Chantiers & évolutions : 0 points", "- Objets de défense : 10 points",
+          "- Défenses personnelles : 0 points"}},
+        {"base=\"1\" buildings=\"2\" upgrades=\"3\" items=\"7\" citizen_homes=\"4\" citizen_guardians=\"5\"",
+         {"- Chantiers & évolutions : 6 points", "- Objets de défense : 0 points",
+          "- Défenses personnelles : 9 points"}},
+        {"base=\"2147483647\" buildings=\"1\" items=\"65536\" itemsMul=\"65536\" "
+         "citizen_homes=\"-2147483648\" citizen_guardians=\"-1\"",
+         {"- Chantiers & évolutions : -2147483648 points", "- Objets de défense : 0 points",
+          "- Défenses personnelles : 2147483647 points"}},
+        {"items=\"65537\" itemsMul=\"65537\"",
+         {"- Chantiers & évolutions : 0 points", "- Objets de défense : 131073 points",
+          "- Défenses personnelles : 0 points"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.defense);
+        readFeed(townFeed("<city><defense total=\"1\" " + c.defense + "/></city>"));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(report.defenceLines[i], c.lines[i]);
+        }
+    }
+
+    readFeed(townFeed("<city water=\"2147483647\"/><bank>" + bankItem("img=\"water\" count=\"2147483647\"") +
+                      bankItem("img=\"water\" count=\"2\"") + "</bank>"));
+    EXPECT_EQ(report.waterLine, "- 0 rations d'eau");
+}
+
+TEST_F(CityReportTest, CitizensAreCountedWholeAndNamedInOrderUpToAThousand) {
+    for (int count : {0, 1, 2, 3, 40, 43, 1000, 1001, 1500}) {
+        SCOPED_TRACE(count);
+        readFeed(townFeed("<city/>" + citizens(count)));
+        ASSERT_EQ(report.status, ReportStatus::Ready);
+        EXPECT_EQ(report.citizenCount, count);
+        EXPECT_EQ(report.citizensLine, std::to_string(count) + " citoyens en vie :");
+        const std::size_t kept = std::min(count, 1000);
+        ASSERT_EQ(report.citizenNames.size(), kept);
+        if (kept > 0) {
+            EXPECT_EQ(report.citizenNames.front(), "c1");
+            EXPECT_EQ(report.citizenNames.back(), "c" + std::to_string(kept));
+        }
+    }
+    // Only citizens of the town's list count, not the feed's owner nor a citizen elsewhere.
+    readFeed("<hordes><headers><owner><citizen name=\"moi\"/></owner></headers><data><city/>"
+             "<citizens><citizen name=\"a\"/><dead name=\"b\"/><citizen name=\"c\"/></citizens>"
+             "<expeditions><citizen name=\"d\"/></expeditions></data></hordes>");
+    EXPECT_EQ(report.citizenCount, 2);
+    EXPECT_EQ(report.citizenNames, (std::vector<std::string>{"a", "c"}));
+}
+
+TEST_F(CityReportTest, TextsKeepEveryCharacterAndLengthOfTheFeed) {
+    const std::string longName(300, 'x');
+    readFeed(townFeed("<city city=\"Forêt des Âmes — « l'Abîme »\"><defense total=\"1 234\"/></city>"
+                      "<citizens><citizen name=\"Zoé\"/><citizen name=\"" +
+                      longName + "\"/><citizen name=\"Ölaf &amp; 李\"/></citizens>"));
+    EXPECT_EQ(report.titleLine, "Forêt des Âmes — « l'Abîme » (Jour 5)");
+    EXPECT_EQ(report.defenceTotalLine, "Nous avons 1 234 points de défense :");
+    EXPECT_EQ(report.citizenNames, (std::vector<std::string>{"Zoé", longName, "Ölaf & 李"}));
+
+    // A feed in Latin-1 arrives as UTF-8 all the same.
+    useFixture("latin1.xml");
+    read();
+    EXPECT_EQ(report.titleLine, "Forêt des Âmes (Jour 4)");
+    EXPECT_EQ(report.citizenNames, (std::vector<std::string>{"Zoé"}));
+}
+
+TEST_F(CityReportTest, AnAbsentTextShowsAsAQuestionMark) {
+    readFeed("<hordes><headers><game/></headers><data><city><defense/></city>"
+             "<citizens><citizen id=\"1\"/><citizen name=\"\"/></citizens></data></hordes>");
+    ASSERT_EQ(report.status, ReportStatus::Ready);
+    EXPECT_EQ(report.titleLine, "? (Jour ?)");
+    EXPECT_EQ(report.dateLine, "Date : ?");
+    EXPECT_EQ(report.defenceTotalLine, "Nous avons ? points de défense :");
+    // A name that is there but empty is not absent.
+    EXPECT_EQ(report.citizenNames, (std::vector<std::string>{"?", ""}));
+
+    readFeed("<hordes/>");
+    ASSERT_EQ(report.status, ReportStatus::Ready);
+    EXPECT_EQ(report.titleLine, "? (Jour ?)");
+    EXPECT_EQ(report.gateLine, "La porte est fermée");
+    EXPECT_EQ(report.waterLine, "- 0 rations d'eau");
+    EXPECT_EQ(report.citizensLine, "0 citoyens en vie :");
+}
+
+TEST_F(CityReportTest, AFileThatStaysBadIsReportedOnce) {
+    EXPECT_EQ(readQuietly(), "") << "a missing file is the normal state before the first download";
+
+    writeFeed("<hordes><data>");
+    const std::string first = readQuietly();
+    EXPECT_EQ(first.rfind("Fichier data/city_fr.xml illisible : ", 0), 0u) << first;
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1) << first;
+    EXPECT_EQ(readQuietly(), "");
+    EXPECT_EQ(readQuietly(), "");
+
+    writeFeed("");  // wrong in another way
+    const std::string second = readQuietly();
+    EXPECT_NE(second, "");
+    EXPECT_NE(second, first);
+    EXPECT_EQ(readQuietly(), "");
+
+    useFixture("town.xml");
+    EXPECT_EQ(readQuietly(), "");
+    writeFeed("");  // the same problem as before the good read: told again
+    EXPECT_EQ(readQuietly(), second);
+
+    fs::remove(kCityFeedFile);
+    EXPECT_EQ(readQuietly(), "");
+    fs::create_directory(kCityFeedFile);
+    const std::string notAFile = readQuietly();
+    EXPECT_NE(notAFile, "");
+    EXPECT_EQ(readQuietly(), "");
+    expectNoFeed(report);
+}
+
+TEST_F(CityReportTest, AFileThatCannotBeOpenedIsReportedNotFatal) {
+    if (geteuid() == 0) {
+        // Root reads a file whatever its mode; a file that is too large is refused for everyone.
+        std::ofstream(kCityFeedFile) << "<hordes>" << std::string(kFeedSizeLimit, ' ') << "</hordes>";
+    } else {
+        useFixture("town.xml");
+        fs::permissions(kCityFeedFile, fs::perms::none);
+    }
+    const std::string said = readQuietly();
+    EXPECT_EQ(said.rfind("Fichier data/city_fr.xml illisible : ", 0), 0u) << said;
+    expectNoFeed(report);
+}
+
+TEST_F(CityReportTest, EntitiesNeitherAmplifyNorReachOutside) {
+    const auto started = std::chrono::steady_clock::now();
+    useFixture("billion_laughs.xml");
+    const std::string said = readQuietly();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    expectNoFeed(report);
+    EXPECT_NE(said, "");
+    EXPECT_LT(said.size(), 200u);
+
+    std::ofstream("data/secret.txt") << "CONFIDENTIEL";
+    useFixture("external_entity.xml");
+    readQuietly();
+    expectNoFeed(report);
+    EXPECT_EQ(report.titleLine.find("CONFIDENTIEL"), std::string::npos);
+
+    // A small internal entity is ordinary XML and reads as written.
+    readFeed("<?xml version=\"1.0\"?><!DOCTYPE hordes [<!ENTITY nom \"des Âmes\">]>"
+             "<hordes><data><city city=\"Forêt &nom;\"/></data></hordes>");
+    EXPECT_EQ(report.status, ReportStatus::Ready);
+    EXPECT_EQ(report.titleLine, "Forêt des Âmes (Jour ?)");
+}
+
+TEST_F(CityReportTest, TheGateLineIsRenderedAtEachReadAndDroppedWithoutData) {
+    ASSERT_EQ(TTF_Init(), 0);
+    {
+        FontPtr font(TTF_OpenFont((workDir.previous / "polices/harabara.ttf").c_str(), 12));
+        ASSERT_NE(font, nullptr);
+        int openWidth = 0, closedWidth = 0, height = 0;
+        TTF_SizeUTF8(font.get(), "La porte est ouverte", &openWidth, &height);
+        TTF_SizeUTF8(font.get(), "La porte est fermée", &closedWidth, &height);
+        ASSERT_NE(openWidth, closedWidth);
+
+        readFeed(townFeed("<city door=\"1\"/>"));
+        readCityReport(report, font.get());
+        ASSERT_NE(report.gateImage, nullptr);
+        EXPECT_EQ(report.gateImage->w, openWidth);
+
+        readFeed(townFeed("<city door=\"0\"/>"));
+        readCityReport(report, font.get());
+        ASSERT_NE(report.gateImage, nullptr);
+        EXPECT_EQ(report.gateImage->w, closedWidth);
+
+        useFixture("not_in_game.xml");
+        readCityReport(report, font.get());
+        EXPECT_EQ(report.gateImage, nullptr);
+    }
+    TTF_Quit();
+}
+
+}  // namespace
