@@ -68,7 +68,10 @@ void showPanel(AppState& state, PanelMode mode) {
 
 class MainWindow : public ::testing::Test {
 protected:
-    void SetUp() override { state = startHeadless(onAPlainDay(14, 10, 5)); }
+    void SetUp() override {
+        useParisTime();  // before the instant is made, not only before start-up
+        state = startHeadless(onAPlainDay(14, 10, 5));
+    }
     void TearDown() override { shutDown(*state); }
 
     Rgb screenAt(int x, int y) { return rgbAt(state->screen, x, y); }
