@@ -220,26 +220,45 @@ TEST_F(Faces, EachFaceOpensAtItsSizeAndItsLinesFit) {
     }
 }
 
-TEST_F(Faces, EveryFaceHasEveryAccentedFrenchLetter) {
+struct FaceSize {
+    const char* path;
+    int points;
+    bool accentsBelowAscent;  // SDL_ttf 2.0.11 cuts off whatever rises above the ascent
+};
+
+// The title only ever writes "Gloamwatch": its capital accents may rise above the ascent.
+const FaceSize kFaceSizes[] = {
+    {"polices/exo2_stencil.ttf", 35, false},      {"polices/digital_7.ttf", 25, true},
+    {"polices/octin_prison_free.ttf", 15, true},  {"polices/octin_prison_free.ttf", 12, true},
+    {"polices/harabara.ttf", 12, true},           {"polices/harabara.ttf", 16, true},
+    {"polices/WolfsRain.ttf", 14, true},
+};
+
+TEST_F(Faces, EveryFaceWritesEveryAccentedFrenchLetterWhole) {
     // à â ä ç è é ê ë î ï ô ö ù û ü ÿ, their capitals, and Ÿ.
     const std::vector<Uint16> letters = {
         0xE0, 0xE2, 0xE4, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEE, 0xEF, 0xF4, 0xF6, 0xF9, 0xFB, 0xFC, 0xFF,
         0xC0, 0xC2, 0xC4, 0xC7, 0xC8, 0xC9, 0xCA, 0xCB, 0xCE, 0xCF, 0xD4, 0xD6, 0xD9, 0xDB, 0xDC, 0x178};
-    for (const char* path : {"polices/exo2_stencil.ttf", "polices/digital_7.ttf",
-                             "polices/octin_prison_free.ttf", "polices/harabara.ttf",
-                             "polices/WolfsRain.ttf"}) {
-        SCOPED_TRACE(path);
-        Font font(TTF_OpenFont(path, 14));
+    for (const FaceSize& face : kFaceSizes) {
+        SCOPED_TRACE(std::string(face.path) + " " + std::to_string(face.points) + " pt");
+        Font font(TTF_OpenFont(face.path, face.points));
         ASSERT_TRUE(font) << TTF_GetError();
-        std::string missing;
+        std::string missing, cut;
         for (Uint16 code : letters) {
+            char name[16];
+            std::snprintf(name, sizeof name, " U+%04X", static_cast<unsigned>(code));
             if (!TTF_GlyphIsProvided(font.get(), code)) {
-                char name[16];
-                std::snprintf(name, sizeof name, " U+%04X", static_cast<unsigned>(code));
                 missing += name;
+                continue;
+            }
+            int minX, maxX, minY, maxY, advance;
+            ASSERT_EQ(TTF_GlyphMetrics(font.get(), code, &minX, &maxX, &minY, &maxY, &advance), 0);
+            if (face.accentsBelowAscent && maxY > TTF_FontAscent(font.get())) {
+                cut += name;
             }
         }
         EXPECT_TRUE(missing.empty()) << "no glyph for" << missing;
+        EXPECT_TRUE(cut.empty()) << "accent above the ascent, cut off when rendered:" << cut;
         // The check can fail: a code point no Latin face draws (a CJK ideograph) is absent.
         EXPECT_FALSE(TTF_GlyphIsProvided(font.get(), 0x4E00));
     }

@@ -2,12 +2,12 @@
 """Puts the program's five faces into polices/, with their licences beside them.
 
 Sources (see polices/SOURCES.md):
-  - Debian packages fonts-allerta, fonts-kaushanscript and fonts-liberation2: copied unchanged;
+  - Debian packages fonts-allerta, fonts-kaushanscript and fonts-quicksand: copied unchanged;
   - npm packages @fontsource/vt323 and @fontsource/oswald: their "latin" and "latin-ext"
     subsets (WOFF2) are unpacked and merged back into one TrueType file, so that every
     accented French letter (including the rare Y with diaeresis) is in the face.
 
-Needs: apt-get install fonts-allerta fonts-kaushanscript fonts-liberation2 python3-fonttools
+Needs: apt-get install fonts-allerta fonts-kaushanscript fonts-quicksand python3-fonttools
 python3-brotli npm.  Run from anywhere: /usr/bin/python3 tools/make_fonts.py
 """
 import io
@@ -30,8 +30,8 @@ DEBIAN = [
      "/usr/share/doc/fonts-allerta/copyright", "LICENCE-AllertaStencil.txt"),
     ("WolfsRain.ttf", "/usr/share/fonts/opentype/kaushanscript/KaushanScript-Regular.otf",
      "/usr/share/doc/fonts-kaushanscript/copyright", "LICENCE-KaushanScript.txt"),
-    ("harabara.ttf", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-     "/usr/share/doc/fonts-liberation2/copyright", "LICENCE-LiberationSans.txt"),
+    ("harabara.ttf", "/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf",
+     "/usr/share/doc/fonts-quicksand/copyright", "LICENCE-Quicksand.txt"),
 ]
 
 # (output name, npm package with pinned version, file stem, licence file name)
