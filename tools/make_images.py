@@ -382,7 +382,7 @@ def background():
                     sky[sy + dy, sx + dx] = sky[sy + dy, sx + dx] * 0.8 + np.array([200, 190, 230]) * 0.2
 
     # the moon: a pale disc with a soft halo, a few darker seas
-    mx, my, mr = 548, 92, 24
+    mx, my, mr = 414, 54, 22      # inside the 475 px of the narrow window, clear of the title
     dm = np.sqrt((xx - mx) ** 2 + (y - my) ** 2)
     halo = np.clip(1 - (dm - mr) / 90, 0, 1) ** 2.2 * 0.35
     sky = sky * (1 - halo[..., None]) + np.array([200, 170, 190]) * halo[..., None]
