@@ -158,7 +158,7 @@ def main():
     md.text((150, 400), "Gloamwatch - une horloge pour les citoyens de Hordes", font=credit, fill=(255, 255, 255))
     md.text((150, 422), "Images et sons générés par nos propres scripts", font=credit, fill=(255, 255, 255))
     arrow = dict(pictures)["h_arrow.gif"]
-    mock.paste(arrow, (458, 60), arrow)
+    mock.paste(arrow, (458, 125), arrow)
     reset = dict(pictures)["res_rec.gif"]
     mock.paste(reset, (430, 150), reset)
     sheet.paste(mock, (10, y))
