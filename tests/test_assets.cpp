@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -265,6 +266,8 @@ TEST_F(Faces, EveryFaceWritesEveryAccentedFrenchLetterWhole) {
 }
 
 TEST(Assets, EverySoundLoadsIsShortAndLoudWithoutClipping) {
+    // The files are under test, not the sound card: no device is needed where none is named.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
     ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
     int frequency = 0, channels = 0;
