@@ -41,9 +41,9 @@ FONTSOURCE = [
 ]
 
 
-def fetch_package(spec, workdir):
+def fetch_package(package, workdir):
     """Returns the members of the npm package tarball, read through `npm pack`."""
-    name = subprocess.run(["npm", "pack", "--silent", spec], cwd=workdir, check=True,
+    name = subprocess.run(["npm", "pack", "--silent", package], cwd=workdir, check=True,
                           capture_output=True, text=True).stdout.strip().splitlines()[-1]
     return tarfile.open(os.path.join(workdir, name))
 
@@ -65,8 +65,8 @@ def main():
         print("copied", font_path, "->", name)
 
     with tempfile.TemporaryDirectory() as workdir:
-        for name, spec, stem, licence in FONTSOURCE:
-            tar = fetch_package(spec, workdir)
+        for name, package, stem, licence in FONTSOURCE:
+            tar = fetch_package(package, workdir)
             parts = []
             for subset in ("latin", "latin-ext"):
                 member = tar.extractfile(f"package/files/{stem}-{subset}-400-normal.woff2")
@@ -83,7 +83,7 @@ def main():
             merged.save(os.path.join(OUT, name))
             with open(os.path.join(OUT, licence), "wb") as out:
                 out.write(tar.extractfile("package/LICENSE").read())
-            print("merged", spec, "latin + latin-ext ->", name)
+            print("merged", package, "latin + latin-ext ->", name)
     return 0
 
 
