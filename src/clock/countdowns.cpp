@@ -77,12 +77,13 @@ void ringDueMoments(AppState& state) {
     state.lastSoundCheck = state.now;
 }
 
+// Truncating toward zero, so a negative total gives fields that are all 0 or negative.
 TimeOfDay splitSeconds(int64_t total) {
-    const int64_t hours = total / 3600;
-    const int64_t rest = total - hours * 3600;
-    return TimeOfDay{static_cast<int32_t>(std::clamp<int64_t>(hours, std::numeric_limits<int32_t>::min(),
-                                                              std::numeric_limits<int32_t>::max())),
-                     static_cast<int32_t>(rest / 60), static_cast<double>(rest % 60)};
+    constexpr int64_t kMostHours = std::numeric_limits<int32_t>::max();
+    const int64_t hours = std::clamp(total / 3600, -kMostHours, kMostHours);
+    const int64_t rest = total % 3600;
+    return TimeOfDay{static_cast<int32_t>(hours), static_cast<int32_t>(rest / 60),
+                     static_cast<double>(rest % 60)};
 }
 
 // Real seconds, not clock-face seconds, so the count stays right on the nights the clocks change.
