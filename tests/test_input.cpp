@@ -394,6 +394,18 @@ struct PanelCase {
     int width;
 };
 
+const char* panelName(PanelMode mode) {
+    switch (mode) {
+    case PanelMode::Collapsed:
+        return "Collapsed";
+    case PanelMode::Spare:
+        return "Spare";
+    case PanelMode::City:
+        return "City";
+    }
+    return "Unknown";
+}
+
 class PanelSwitch : public Input, public ::testing::WithParamInterface<PanelCase> {};
 
 TEST_P(PanelSwitch, FollowsTheArrowPressed) {
@@ -416,7 +428,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PanelCase{PanelMode::Spare, 100, PanelMode::City, 968},
                       PanelCase{PanelMode::Spare, 300, PanelMode::Collapsed, 475},
                       PanelCase{PanelMode::City, 100, PanelMode::Collapsed, 475},
-                      PanelCase{PanelMode::City, 300, PanelMode::Spare, 968}));
+                      PanelCase{PanelMode::City, 300, PanelMode::Spare, 968}),
+    [](const auto& info) {
+        return std::string(panelName(info.param.from)) + (info.param.y < 240 ? "Upper" : "Lower");
+    });
 
 // The arrow column: 458 < x <= 477; the upper arrow 0 < y < 240, the lower one from 241.
 TEST_F(Input, ArrowColumnBounds) {

@@ -60,6 +60,18 @@ void press(AppState& state, int x, int y) {
     dispatchEvent(state);
 }
 
+const char* panelName(PanelMode mode) {
+    switch (mode) {
+    case PanelMode::Collapsed:
+        return "Collapsed";
+    case PanelMode::Spare:
+        return "Spare";
+    case PanelMode::City:
+        return "City";
+    }
+    return "Unknown";
+}
+
 void showPanel(AppState& state, PanelMode mode) {
     state.panelMode = mode;
     state.windowWidth = mode == PanelMode::Collapsed ? 475 : 968;
@@ -145,7 +157,8 @@ TEST_P(Separators, StandWhereTheOpenAreaSays) {
 INSTANTIATE_TEST_SUITE_P(EveryPanel, Separators,
                          ::testing::Values(EdgeCase{PanelMode::Collapsed, 475, 455, 455},
                                            EdgeCase{PanelMode::Spare, 968, 455, 475},
-                                           EdgeCase{PanelMode::City, 968, 475, 455}));
+                                           EdgeCase{PanelMode::City, 968, 475, 455}),
+                         [](const auto& info) { return panelName(info.param.mode); });
 
 // True when every opaque pixel of the picture shows on the screen with the picture at (x, y).
 bool showsPicture(SDL_Surface* screen, const char* path, int x0, int y0) {
@@ -207,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
     EveryPanel, Arrows,
     ::testing::Values(ArrowCase{PanelMode::Collapsed, "img/h_arrow.gif", "img/h_arrow.gif"},
                       ArrowCase{PanelMode::Spare, "img/h_arrow.gif", "img/h_arrow_left.gif"},
-                      ArrowCase{PanelMode::City, "img/h_arrow_left.gif", "img/h_arrow.gif"}));
+                      ArrowCase{PanelMode::City, "img/h_arrow_left.gif", "img/h_arrow.gif"}),
+    [](const auto& info) { return panelName(info.param.mode); });
 
 TEST_F(MainWindow, EditFrameSurroundsTheValueBoxOnlyWhileEditing) {
     auto framePixels = [&] {
