@@ -123,7 +123,8 @@ TEST_F(CityReportTest, NoUsableFileGivesTheFirewallHint) {
     for (const char* text : {"", "<?xml version=\"1.0\"?>\n<hordes><data><city city=\"Coupée\" wat",
                              "pas du XML du tout", "<hordes></data></hordes>"}) {
         SCOPED_TRACE(text);
-        readFeed(text);
+        writeFeed(text);
+        EXPECT_NE(readQuietly(), "");
         expectNoFeed(report);
     }
 }
