@@ -11,10 +11,10 @@ protected:
     void SetUp() override { state = startHeadless(onAPlainDay(10, 20, 30)); }
     void TearDown() override { shutDown(*state); }
 
-    // Runs passes until the test clock's ticks reach the given value; returns the Ticks run.
+    // Runs passes until a Tick has run at the given tick count or later; returns the Ticks run.
     int runUntil(Uint32 ticks) {
         int count = 0;
-        while (clockTicks(state->clock) < ticks) {
+        while (state->lastTickMs < ticks) {
             const Uint32 before = state->lastTickMs;
             const Uint32 clockBefore = clockTicks(state->clock);
             runPass(*state);

@@ -18,7 +18,9 @@ inline void useParisTime() {
     tzset();
 }
 
+// An instant given by its Paris wall-clock reading.
 inline time_t localInstant(int year, int month, int day, int hour, int minute, int second) {
+    useParisTime();
     std::tm fields{};
     fields.tm_year = year - 1900;
     fields.tm_mon = month - 1;
@@ -45,11 +47,18 @@ inline std::unique_ptr<AppState> startHeadless(time_t at) {
     return state;
 }
 
-// The colour of one pixel of a 32-bit surface, such as the window.
+// The colour of one pixel of a 24- or 32-bit surface, such as the window or a BMP picture.
 inline SDL_Color pixelAt(SDL_Surface* surface, int x, int y) {
     SDL_LockSurface(surface);
-    const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-    const Uint32 pixel = reinterpret_cast<const Uint32*>(row)[x];
+    const int bytes = surface->format->BytesPerPixel;
+    const Uint8* at = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bytes;
+    Uint32 pixel = 0;
+    if (bytes == 4) {
+        pixel = *reinterpret_cast<const Uint32*>(at);
+    } else {
+        pixel = SDL_BYTEORDER == SDL_LIL_ENDIAN ? at[0] | at[1] << 8 | at[2] << 16
+                                                : at[2] | at[1] << 8 | at[0] << 16;
+    }
     SDL_UnlockSurface(surface);
     SDL_Color colour{};
     SDL_GetRGB(pixel, surface->format, &colour.r, &colour.g, &colour.b);
