@@ -6,7 +6,7 @@ source "$(dirname "$0")/../tests/e2e/lib.sh"
 e2e_begin "${1:-$E2E_ROOT/build/gloamwatch}"
 cp "$E2E_ROOT/tools/sample/city_fr.xml" "$E2E_WORK/data/city_fr.xml"
 
-start_clock faketime -f '@2026-12-16 21:42:10'
+start_clock_at '2026-12-16 21:42:10'
 wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "the clock never showed its countdown"
 sleep 1
 screenshot "$E2E_ROOT/docs/screenshot-main.png"

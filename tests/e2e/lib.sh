@@ -46,7 +46,7 @@ e2e_begin() {
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do
         n=$((n + 1))
     done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 2200x1200x24 -nolisten tcp >/dev/null 2>&1 &
     E2E_PIDS+=($!)
     export DISPLAY=":$n"
     wait_for 10 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
@@ -60,7 +60,16 @@ e2e_begin() {
     export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 }
 
-# Starts the clock in the working directory; extra arguments are a command prefix (faketime ...).
+# Starts the clock at a faked local time which then runs on: libfaketime
+# preloaded into the clock itself (the faketime wrapper would stand between us and its signals).
+start_clock_at() {
+    local lib
+    lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
+    [ -n "$lib" ] || fail "libfaketime is not installed"
+    start_clock env LD_PRELOAD="$lib" "FAKETIME=@$1" FAKETIME_DONT_FAKE_MONOTONIC=1
+}
+
+# Starts the clock in the working directory; extra arguments are a command prefix.
 start_clock() {
     (cd "$E2E_WORK" && exec "$@" "$GW_BINARY" >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
     GW_PID=$!

@@ -19,7 +19,7 @@ countdown_in_caption() {
 }
 
 # Away from the attack window, so that the caption shows the search countdown.
-start_clock faketime -f '@2026-12-16 15:00:00'
+start_clock_at '2026-12-16 15:00:00'
 wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown in the caption"
 first=$(countdown_in_caption)
 sleep 2.2
@@ -86,7 +86,7 @@ stop_clock || fail "the clock did not stop cleanly"
 # The return alert, heard once, when the faked clock reaches 23:30:00.
 alert_runs() {  # $1: faketime start, $2: seconds to listen, $3: extra clicks before listening
     local audio="$E2E_WORK/audio-$RANDOM.raw"
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" start_clock faketime -f "@$1"
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" start_clock_at "$1"
     if [ -n "${3:-}" ]; then
         click_at $3
     fi
