@@ -13,10 +13,7 @@ namespace {
 
 class Input : public ::testing::Test {
 protected:
-    void SetUp() override {
-        useParisTime();  // before the instant is made, not only before start-up
-        state = startHeadless(onAPlainDay(14, 10, 5));
-    }
+    void SetUp() override { state = startHeadless(onAPlainDay(14, 10, 5)); }
     void TearDown() override { shutDown(*state); }
 
     // One press and its release, as two polled events.
@@ -468,7 +465,6 @@ TEST_F(Input, RightEdgeOfTheArrowColumnIsInclusive) {
 class Refresh : public ::testing::Test {
 protected:
     void SetUp() override {
-        useParisTime();
         state = startHeadless(onAPlainDay(14, 10, 5));
         state->feedBaseAddress = "http://127.0.0.1:9";
         state->panelMode = PanelMode::City;

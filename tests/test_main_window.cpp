@@ -80,10 +80,7 @@ void showPanel(AppState& state, PanelMode mode) {
 
 class MainWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        useParisTime();  // before the instant is made, not only before start-up
-        state = startHeadless(onAPlainDay(14, 10, 5));
-    }
+    void SetUp() override { state = startHeadless(onAPlainDay(14, 10, 5)); }
     void TearDown() override { shutDown(*state); }
 
     Rgb screenAt(int x, int y) { return rgbAt(state->screen, x, y); }
@@ -313,7 +310,6 @@ TEST_F(MainWindow, AnEntryJustBegunShowsTheCaretAlone) {
 }
 
 TEST(CreditLines, EachFitsLeftOfTheSeparators) {
-    useParisTime();
     ASSERT_EQ(TTF_Init(), 0);
     {
         FontSet fonts;
