@@ -9,6 +9,7 @@ void fatalError(int status, const char* format, ...) {
     va_start(args, format);
     std::vfprintf(stderr, format, args);
     va_end(args);
-    std::fflush(stderr);
-    std::exit(status);
+    std::fflush(nullptr);
+    // At once: exit handlers would run while SDL's audio thread is still playing, and crash.
+    std::_Exit(status);
 }
