@@ -16,18 +16,7 @@ protected:
     void SetUp() override { state = startHeadless(onAPlainDay(14, 10, 5)); }
     void TearDown() override { shutDown(*state); }
 
-    // One press and its release, as two polled events.
-    void click(int x, int y) {
-        state->event = SDL_Event{};
-        state->event.type = SDL_MOUSEBUTTONDOWN;
-        state->event.button.button = SDL_BUTTON_LEFT;
-        state->event.button.x = static_cast<Uint16>(x);
-        state->event.button.y = static_cast<Uint16>(y);
-        dispatchEvent(*state);
-        state->event = SDL_Event{};
-        state->event.type = SDL_MOUSEBUTTONUP;
-        dispatchEvent(*state);
-    }
+    void click(int x, int y) { clickAt(*state, x, y); }
 
     void key(SDLKey sym) {
         state->event = SDL_Event{};
@@ -391,18 +380,6 @@ struct PanelCase {
     int width;
 };
 
-const char* panelName(PanelMode mode) {
-    switch (mode) {
-    case PanelMode::Collapsed:
-        return "Collapsed";
-    case PanelMode::Spare:
-        return "Spare";
-    case PanelMode::City:
-        return "City";
-    }
-    return "Unknown";
-}
-
 class PanelSwitch : public Input, public ::testing::WithParamInterface<PanelCase> {};
 
 TEST_P(PanelSwitch, FollowsTheArrowPressed) {
@@ -473,16 +450,7 @@ protected:
     }
     void TearDown() override { shutDown(*state); }
 
-    void click(int x, int y) {
-        state->event = SDL_Event{};
-        state->event.type = SDL_MOUSEBUTTONDOWN;
-        state->event.button.button = SDL_BUTTON_LEFT;
-        state->event.button.x = static_cast<Uint16>(x);
-        state->event.button.y = static_cast<Uint16>(y);
-        dispatchEvent(*state);
-        state->event.type = SDL_MOUSEBUTTONUP;
-        dispatchEvent(*state);
-    }
+    void click(int x, int y) { clickAt(*state, x, y); }
     unsigned clicks() const { return state->sounds.playCounts[static_cast<int>(SoundId::Click)]; }
 
     ScopedWorkDir workDir;  // the refresh writes under data/

@@ -48,30 +48,6 @@ bool near(const Rgb& a, const Rgb& b, int tolerance = 3) {
            std::abs(a.b - b.b) <= tolerance;
 }
 
-void press(AppState& state, int x, int y) {
-    state.event = SDL_Event{};
-    state.event.type = SDL_MOUSEBUTTONDOWN;
-    state.event.button.button = SDL_BUTTON_LEFT;
-    state.event.button.x = static_cast<Uint16>(x);
-    state.event.button.y = static_cast<Uint16>(y);
-    dispatchEvent(state);
-    state.event = SDL_Event{};
-    state.event.type = SDL_MOUSEBUTTONUP;
-    dispatchEvent(state);
-}
-
-const char* panelName(PanelMode mode) {
-    switch (mode) {
-    case PanelMode::Collapsed:
-        return "Collapsed";
-    case PanelMode::Spare:
-        return "Spare";
-    case PanelMode::City:
-        return "City";
-    }
-    return "Unknown";
-}
-
 void showPanel(AppState& state, PanelMode mode) {
     state.panelMode = mode;
     state.windowWidth = mode == PanelMode::Collapsed ? 475 : 968;
@@ -248,12 +224,12 @@ TEST_F(MainWindow, EditFrameSurroundsTheValueBoxOnlyWhileEditing) {
     runTick(*state);
     EXPECT_TRUE(framePixels().empty());
 
-    press(*state, 350, 150);
+    clickAt(*state, 350, 150);
     runTick(*state);
     EXPECT_EQ(framePixels(), bars);
     EXPECT_EQ(screenAt(400, 160), kPureWhite) << "the box is white while editing";
 
-    press(*state, 200, 400);
+    clickAt(*state, 200, 400);
     runTick(*state);
     EXPECT_TRUE(framePixels().empty());
 }
@@ -293,7 +269,7 @@ TEST_F(MainWindow, AnEntryJustBegunShowsTheCaretAlone) {
     ASSERT_FALSE(state->searchText.empty());
     EXPECT_GT(darkPixelsInValueArea(*state), 20) << "the countdown is shown while idle";
 
-    press(*state, 350, 150);
+    clickAt(*state, 350, 150);
     runTick(*state);
     EXPECT_TRUE(state->searchText.empty());
     EXPECT_FALSE(state->searchRow.valueText);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "app/main_loop.h"
 #include "app/startup.h"
 
 #include <unistd.h>
@@ -67,6 +68,32 @@ inline SDL_Color pixelAt(SDL_Surface* surface, int x, int y) {
 
 inline bool sameColour(SDL_Color a, SDL_Color b) {
     return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// A left press at window coordinates and its release, handed over as the loop polls them.
+inline void clickAt(AppState& state, int x, int y) {
+    state.event = SDL_Event{};
+    state.event.type = SDL_MOUSEBUTTONDOWN;
+    state.event.button.button = SDL_BUTTON_LEFT;
+    state.event.button.x = static_cast<Uint16>(x);
+    state.event.button.y = static_cast<Uint16>(y);
+    dispatchEvent(state);
+    state.event = SDL_Event{};
+    state.event.type = SDL_MOUSEBUTTONUP;
+    dispatchEvent(state);
+}
+
+// For the names of parameterised tests.
+inline const char* panelName(PanelMode mode) {
+    switch (mode) {
+    case PanelMode::Collapsed:
+        return "Collapsed";
+    case PanelMode::Spare:
+        return "Spare";
+    case PanelMode::City:
+        return "City";
+    }
+    return "Unknown";
 }
 
 // A working directory of the test's own: the repository's pictures, fonts and sounds, and an empty
