@@ -1,26 +1,21 @@
 // Refreshing the feed against a real HTTP server on the loopback, started by each test.
 #include "city/feed_download.h"
 
+#include "feed_server.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -37,57 +32,6 @@ std::string fileBytes(const fs::path& path) {
 void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
-
-// tests/e2e/feed_server.py, serving the given feed, with its port, log and control file in dir.
-struct FeedServer {
-    fs::path dir;
-    pid_t pid = -1;
-    int port = 0;
-
-    FeedServer(const fs::path& repository, const fs::path& serverDir, const fs::path& feed)
-        : dir(serverDir) {
-        fs::create_directories(dir);
-        const std::string script = (repository / "tests/e2e/feed_server.py").string();
-        const std::string portFile = (dir / "port").string();
-        const std::string log = (dir / "requests.log").string();
-        const std::string control = (dir / "control").string();
-        const std::string feedPath = feed.string();
-        std::vector<const char*> argv = {"python3",   script.c_str(),  "--port-file", portFile.c_str(),
-                                         "--log",     log.c_str(),     "--control",   control.c_str(),
-                                         "--feed",    feedPath.c_str(), "--lifetime", "120",
-                                         nullptr};
-        if (posix_spawnp(&pid, "python3", nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0) {
-            pid = -1;
-            return;
-        }
-        const auto deadline = Clock::now() + std::chrono::seconds(15);
-        while (Clock::now() < deadline && port == 0) {
-            std::ifstream(portFile) >> port;
-            if (port == 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-    }
-    ~FeedServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    FeedServer(const FeedServer&) = delete;
-    FeedServer& operator=(const FeedServer&) = delete;
-
-    std::string address() const { return "http://127.0.0.1:" + std::to_string(port); }
-    void answer(const std::string& mode) const { writeFile(dir / "control", mode + "\n"); }
-    std::vector<std::string> requests() const {
-        std::vector<std::string> lines;
-        std::ifstream log(dir / "requests.log");
-        for (std::string line; std::getline(log, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-};
 
 // A port on the loopback that nothing listens on.
 int closedPort() {

@@ -1,0 +1,140 @@
+// A long night in one process: more than a day of Ticks with the city panel open and the feed
+// refreshed from time to time. Whatever a Tick makes and does not give back shows in the resident
+// memory long before a player would notice it, and a moment that the clock steps over shows in
+// what it rang.
+#include "app/main_loop.h"
+#include "city/feed_download.h"
+#include "feed_server.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer keeps freed blocks aside on purpose, so the resident size says nothing there; its
+// leak check at exit speaks instead.
+constexpr bool kResidentSizeMeansSomething = false;
+#else
+constexpr bool kResidentSizeMeansSomething = true;
+#endif
+
+constexpr int kTicks = 20000;
+constexpr int kStepMs = 5000;
+constexpr int kTicksBetweenRefreshes = 1000;
+constexpr long kAllowedGrowthKiB = 1024;
+
+long residentKiB() {
+    long sizePages = 0;
+    long residentPages = 0;
+    std::ifstream("/proc/self/statm") >> sizePages >> residentPages;
+    return residentPages * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+unsigned plays(const AppState& state, SoundId id) {
+    return state.sounds.playCounts[static_cast<int>(id)];
+}
+
+TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
+    ScopedWorkDir workDir;
+    const fs::path sampleFeed = workDir.previous / "tools/sample/city_fr.xml";
+    fs::copy_file(sampleFeed, kCityFeedFile);
+    // Long enough for a sanitized build, which runs many times slower.
+    FeedServer server(workDir.previous, workDir.dir / "server", sampleFeed, 900);
+    ASSERT_NE(server.port, 0) << "the feed server did not start (is python3 there?)";
+
+    // From 22:00 on a day without a change of time, 20,000 steps of 5 s end at 01:46:40 two
+    // days later: two evenings of alerts, two attacks, a daybreak and a nightfall.
+    auto state = startHeadless(onAPlainDay(22, 0, 0));
+    state->feedBaseAddress = server.address();
+    state->windowWidth = 968;
+    openWindow(*state);
+    state->panelMode = PanelMode::City;
+
+    std::map<std::string, int> attackLabels;
+    std::map<std::string, int> dayNightLabels;
+    std::map<std::string, int> searchWords;
+    int ticksWithoutTheTown = 0;
+    int failedRefreshes = 0;
+    long residentAfterFirstThousand = 0;
+    for (int tick = 1; tick <= kTicks; ++tick) {
+        // As a click in the panel does, in the pass before the Tick.
+        if (tick % kTicksBetweenRefreshes == 0) {
+            refreshCityFeed(*state);
+            if (!state->refreshFailure.empty()) {
+                ++failedRefreshes;
+                ADD_FAILURE() << "refresh before Tick " << tick << ": " << state->refreshFailure;
+            }
+        }
+        stepTestClock(state->clock, kStepMs);
+        runTick(*state);
+
+        ++attackLabels[state->attackLabel];
+        ++dayNightLabels[state->dayNightLabel];
+        if (state->searchText == "Attaque" || state->searchText == "en cours") {
+            ++searchWords[state->searchText];
+        }
+        if (state->cityReport.status != ReportStatus::Ready || state->cityReport.citizenCount != 40) {
+            ++ticksWithoutTheTown;
+        }
+        if (tick == kTicksBetweenRefreshes) {
+            residentAfterFirstThousand = residentKiB();
+        }
+    }
+    const long residentAtTheEnd = residentKiB();
+
+    EXPECT_EQ(failedRefreshes, 0);
+    EXPECT_EQ(server.requests().size(), static_cast<std::size_t>(kTicks / kTicksBetweenRefreshes));
+    EXPECT_EQ(ticksWithoutTheTown, 0) << "every Tick read the 40 citizens, refreshes included";
+
+    // Each moment rings once in its second, however many Ticks see it or step over it.
+    struct Rung {
+        SoundId sample;
+        unsigned times;
+        const char* when;
+    };
+    const Rung rung[] = {
+        {SoundId::ReturnAlert, 2, "23:30 on both evenings"},
+        {SoundId::DoorAlert, 2, "23:45 on both evenings"},
+        {SoundId::AttackAlert, 4, "00:00 and 00:40 on both nights"},
+        {SoundId::Night, 3, "07:00, 18:45 and 19:00 of the one whole day"},
+        {SoundId::SearchOver, 13, "the last second of every two hours since 22:00"},
+        {SoundId::Click, 20, "one per refresh"},
+    };
+    for (const Rung& r : rung) {
+        SCOPED_TRACE(r.when);
+        EXPECT_EQ(plays(*state, r.sample), r.times) << samplePath(r.sample);
+    }
+
+    // 00:00:00 to 00:39:55 is 480 steps, twice; the blinking word shows four Ticks of each in turn.
+    EXPECT_EQ(attackLabels["Fin de l'attaque zombie :"], 960);
+    EXPECT_EQ(attackLabels["Prochaine attaque zombie :"], kTicks - 960);
+    EXPECT_EQ(searchWords["Attaque"], 480);
+    EXPECT_EQ(searchWords["en cours"], 480);
+    // Before dawn: 00:00:00 to 06:59:55, then 00:00:00 to 01:46:40. Night, up to 23:59:55: from
+    // 22:00:05 on the first evening (22:00:00 is the start, not a Tick), from 19:00:00 on the second.
+    EXPECT_EQ(dayNightLabels["Le jour se lève dans :"], 5040 + 1281);
+    EXPECT_EQ(dayNightLabels["Il fait nuit, la horde approche..."], 2 * 3600 / 5 - 1 + 3600);
+    EXPECT_EQ(dayNightLabels["La nuit tombe dans :"], 12 * 720);
+
+    if (kResidentSizeMeansSomething) {
+        EXPECT_LE(residentAtTheEnd - residentAfterFirstThousand, kAllowedGrowthKiB)
+            << "resident after Tick 1,000: " << residentAfterFirstThousand << " KiB, after Tick "
+            << kTicks << ": " << residentAtTheEnd << " KiB";
+        EXPECT_GE(residentAtTheEnd - residentAfterFirstThousand, -kAllowedGrowthKiB);
+    }
+    RecordProperty("ResidentKiBAfterTick1000", std::to_string(residentAfterFirstThousand));
+    RecordProperty("ResidentKiBAfterTick20000", std::to_string(residentAtTheEnd));
+    shutDown(*state);
+}
+
+}  // namespace
