@@ -39,6 +39,7 @@ struct AppState {
 
     // The main window (ui/main_window).
     SurfacePtr backgroundImage;
+    SurfacePtr backgroundTile;  // the picture laid over the ground once, as every Tick shows it
     SurfacePtr titleImage;
     SDL_Rect titlePos{120, 10, 0, 0};
     std::string dateText;

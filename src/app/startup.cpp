@@ -4,6 +4,7 @@
 #include "app/fatal.h"
 #include "city/feed_download.h"
 #include "clock/countdowns.h"
+#include "ui/main_window.h"
 
 #include <SDL_ttf.h>
 
@@ -39,6 +40,7 @@ void startUp(AppState& state) {
         }
         SDL_SetAlpha(state.backgroundImage.get(), SDL_SRCALPHA, 130);
     }
+    prepareBackgroundTile(state);
     state.titleImage = renderText(state.fonts.titleFont.get(), "Gloamwatch", SDL_Color{250, 120, 100, 0});
     state.titlePos = SDL_Rect{120, 10, 0, 0};
 

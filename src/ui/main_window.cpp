@@ -50,11 +50,11 @@ std::string formatDateLine(time_t now) {
     return std::string(buffer.data(), length);
 }
 
-// The picture's alpha lets the ground show through. The step is fixed, not the picture's width.
+// The step is fixed, not the picture's width.
 void drawBackground(AppState& state) {
     for (int x = 0; x < state.windowWidth; x += state.backgroundTileWidth) {
         SDL_Rect tile{static_cast<Sint16>(x), 0, 0, 0};
-        guardedBlit(state.backgroundImage.get(), state.screen, tile);
+        guardedBlit(state.backgroundTile.get(), state.screen, tile);
     }
 }
 
@@ -117,6 +117,22 @@ void drawEdge(AppState& state) {
 }
 
 }  // namespace
+
+void prepareBackgroundTile(AppState& state) {
+    state.backgroundTile.reset();
+    SDL_Surface* picture = state.backgroundImage.get();
+    if (picture == nullptr) {
+        return;  // the first Tick stops on the missing picture
+    }
+    // The window's own format, so that the blend here is the very one a blit onto the window makes.
+    SurfacePtr tile = createSurfaceLike(state.screen, picture->w, picture->h);
+    if (!tile) {
+        return;
+    }
+    SDL_FillRect(tile.get(), nullptr, mapColour(tile.get(), kGround));
+    SDL_UpperBlit(picture, nullptr, tile.get(), nullptr);
+    state.backgroundTile = std::move(tile);
+}
 
 void renderSearchValue(AppState& state) {
     TTF_Font* digitFont = state.fonts.digitFont.get();

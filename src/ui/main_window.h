@@ -19,6 +19,10 @@ inline constexpr CreditLine kCreditLines[] = {
 // The credit lines stop short of the separators.
 constexpr int kCreditRightEdge = 455;
 
+// Lays the background picture over the ground once, at its alpha. The ground and the picture never
+// change, so every Tick copies this tile instead of blending the picture pixel by pixel again.
+void prepareBackgroundTile(AppState& state);
+
 // Renders the search value and the caret for this Tick.
 void renderSearchValue(AppState& state);
 

@@ -2,8 +2,6 @@
 
 #include "app/fatal.h"
 
-namespace {
-
 // Boxes share the window's pixel format, so a colour mapped for the window fills them right and
 // their blits are plain copies.
 SurfacePtr createSurfaceLike(SDL_Surface* screen, int width, int height) {
@@ -14,8 +12,6 @@ SurfacePtr createSurfaceLike(SDL_Surface* screen, int width, int height) {
     return SurfacePtr(SDL_CreateRGBSurface(SDL_HWSURFACE, width, height, 32, f->Rmask, f->Gmask,
                                            f->Bmask, 0));
 }
-
-}  // namespace
 
 Uint32 mapColour(SDL_Surface* surface, SDL_Color colour) {
     return SDL_MapRGB(surface->format, colour.r, colour.g, colour.b);

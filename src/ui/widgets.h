@@ -56,3 +56,6 @@ void drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, in
                         Uint32 pixel);
 
 Uint32 mapColour(SDL_Surface* surface, SDL_Color colour);
+
+// A surface in the window's pixel format, so that blits onto the window need no conversion.
+SurfacePtr createSurfaceLike(SDL_Surface* screen, int width, int height);
