@@ -1,0 +1,148 @@
+// Any sequence of keys typed into the search value box of a clock started headless. Each input
+// is two bytes per key symbol; keys that end the entry are followed by a new press in the box, as
+// a player would start again. Runs from the repository root.
+#include "app/main_loop.h"
+#include "clock/time_of_day.h"
+#include "test_support.h"
+#include "ui/input.h"
+#include "ui/main_window.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A press well inside the value box (320 < x < 420, 146 < y < 168).
+constexpr int kBoxX = 370;
+constexpr int kBoxY = 157;
+
+// The caret starts 4 pixels left of the value on the first entry, on it after, and moves 15 pixels
+// per character typed, nine at most.
+constexpr int kLeftmostCaret = 326;
+constexpr int kRightmostCaret = 330 + 9 * 15;
+
+// An applied entry is now plus fields of at most two characters each: -9 to 99.
+constexpr int64_t kShortestApplied = -(9 * 3600 + 9 * 60 + 9);
+constexpr int64_t kLongestApplied = 99 * 3600 + 99 * 60 + 99;
+
+struct Fixture {
+    std::unique_ptr<AppState> state = startHeadless(onAPlainDay(14, 10, 5));
+};
+
+Fixture* fixture = nullptr;
+
+[[noreturn]] void broken(const AppState& state, const std::string& what) {
+    std::fprintf(stderr, "typed entry: %s (text \"%s\", caret x %d, target now%+lld)\n", what.c_str(),
+                 state.typedText.c_str(), state.caretPos.x,
+                 static_cast<long long>(state.searchTarget - state.now));
+    std::abort();
+}
+
+void checkEntry(const AppState& state) {
+    const std::string& text = state.typedText;
+    if (text.size() > 9) {
+        broken(state, "more than nine characters");
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] < 0x20 || text[i] > 0x7E) {
+            broken(state, "a character that is not printable ASCII at " + std::to_string(i));
+        }
+    }
+    for (std::size_t colon : {std::size_t{2}, std::size_t{5}}) {
+        if (text.size() > colon && text[colon] != ':') {
+            broken(state, "no colon at " + std::to_string(colon));
+        }
+    }
+    if (state.caretPos.x < kLeftmostCaret || state.caretPos.x > kRightmostCaret) {
+        broken(state, "caret out of the box");
+    }
+}
+
+void press(AppState& state, int x, int y) {
+    state.event = SDL_Event{};
+    state.event.type = SDL_MOUSEBUTTONDOWN;
+    state.event.button.button = SDL_BUTTON_LEFT;
+    state.event.button.x = static_cast<Uint16>(x);
+    state.event.button.y = static_cast<Uint16>(y);
+    dispatchEvent(state);
+    state.event = SDL_Event{};
+    state.event.type = SDL_MOUSEBUTTONUP;
+    dispatchEvent(state);
+}
+
+void typeKey(AppState& state, SDLKey sym) {
+    state.event = SDL_Event{};
+    state.event.type = SDL_KEYDOWN;
+    state.event.key.keysym.sym = sym;
+    dispatchEvent(state);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!std::filesystem::exists("polices/digital_7.ttf")) {
+        std::fprintf(stderr, "fuzz_typed_entry runs from the repository root\n");
+        std::exit(1);
+    }
+    fixture = new Fixture;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    AppState& state = *fixture->state;
+    for (size_t i = 0; i + 1 < size; i += 2) {
+        if (!state.editMode) {
+            press(state, kBoxX, kBoxY);
+            if (!state.editMode) {
+                broken(state, "a press in the box does not start an entry");
+            }
+        }
+        // SDL hands over key symbols below SDLK_LAST; nine bits hold every value the type has.
+        const auto sym = static_cast<SDLKey>((data[i] | data[i + 1] << 8) & 0x1FF);
+        const time_t targetBefore = state.searchTarget;
+        const TimeOfDay typed = parseTimeOfDay(state.typedText, ":");
+        const bool longEnough = state.typedText.size() > 6;
+        typeKey(state, sym);
+
+        if (state.editMode) {
+            if (state.searchTarget != targetBefore) {
+                broken(state, "the target moved while typing");
+            }
+        } else {
+            const int64_t applied = state.searchTarget - state.now;
+            const bool returned = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+            if (!state.typedText.empty() || state.caretText != " " || state.caretPos.x != 330) {
+                broken(state, "an ended entry left text or caret behind");
+            }
+            if (returned && longEnough) {
+                const int64_t expected = int64_t{3600} * typed.hours + int64_t{60} * typed.minutes +
+                                         static_cast<int64_t>(typed.seconds);
+                if (applied != expected || applied < kShortestApplied || applied > kLongestApplied) {
+                    broken(state, "the typed time applied as now" + std::to_string(applied));
+                }
+            } else if (state.searchTarget != targetBefore) {
+                broken(state, "an entry that was not applied moved the target");
+            }
+        }
+        checkEntry(state);
+        // The Tick's share: the caret blinks and the typed text is rendered.
+        if (state.editMode) {
+            handleEditKeys(state);
+        }
+        renderSearchValue(state);
+    }
+    if (state.editMode) {
+        const time_t targetBefore = state.searchTarget;
+        typeKey(state, SDLK_ESCAPE);
+        if (state.editMode || state.searchTarget != targetBefore || !state.typedText.empty()) {
+            broken(state, "Escape did not drop the entry");
+        }
+    }
+    return 0;
+}
