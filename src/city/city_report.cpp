@@ -100,8 +100,12 @@ FileContents readWholeFile(const char* path) {
 }
 
 // No network, no external DTD or entity, entities left unexpanded in the tree (libxml2 still caps
-// what an attribute may expand to), and no word of libxml2's own on standard error.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// what an attribute may expand to), and no word of libxml2's own on standard error. The report
+// reads elements and attributes only, so the blanks between elements are not kept as nodes and
+// short texts are stored inside their nodes: a feed of a thousand citizens is parsed four times a
+// second, and each node less is an allocation and a release less.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                              XML_PARSE_NOBLANKS | XML_PARSE_COMPACT;
 
 std::string parseProblem(xmlParserCtxt* parser) {
     const xmlError* error = xmlCtxtGetLastError(parser);
