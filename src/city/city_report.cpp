@@ -123,13 +123,20 @@ std::string parseProblem(xmlParserCtxt* parser) {
     return text;
 }
 
-XPathResultPtr evaluateXPath(xmlDoc* document, const char* expression) {
-    std::unique_ptr<xmlXPathContext, ContextFree> context(xmlXPathNewContext(document));
+using XPathContextPtr = std::unique_ptr<xmlXPathContext, ContextFree>;
+
+// One context serves every expression of a read: making a context registers all of XPath's
+// functions anew, which costs more than most of the evaluations themselves.
+XPathContextPtr newXPathContext(xmlDoc* document) {
+    XPathContextPtr context(xmlXPathNewContext(document));
     if (!context) {
         fatalError(-1, "Erreur lors de la création du contexte XPath.\n");
     }
-    XPathResultPtr result(
-        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression), context.get()));
+    return context;
+}
+
+XPathResultPtr evaluateXPath(xmlXPathContext* feed, const char* expression) {
+    XPathResultPtr result(xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression), feed));
     if (!result) {
         fatalError(-1, "Erreur dans l'expression XPath.\n");
     }
@@ -144,8 +151,8 @@ XmlStringPtr attributeOf(xmlNode* node, const char* name) {
     return XmlStringPtr(xmlGetProp(node, reinterpret_cast<const xmlChar*>(name)));
 }
 
-XmlStringPtr firstNodeAttribute(xmlDoc* document, const char* expression, const char* name) {
-    const XPathResultPtr result = evaluateXPath(document, expression);
+XmlStringPtr firstNodeAttribute(xmlXPathContext* feed, const char* expression, const char* name) {
+    const XPathResultPtr result = evaluateXPath(feed, expression);
     if (nodeCount(result.get()) == 0) {
         return nullptr;
     }
@@ -170,8 +177,8 @@ int32_t wrap32(uint32_t value) {
     return static_cast<int32_t>(value);
 }
 
-int32_t sumCountAttribute(xmlDoc* document, const char* expression) {
-    const XPathResultPtr result = evaluateXPath(document, expression);
+int32_t sumCountAttribute(xmlXPathContext* feed, const char* expression) {
+    const XPathResultPtr result = evaluateXPath(feed, expression);
     uint32_t sum = 0;
     for (int i = 0; i < nodeCount(result.get()); ++i) {
         sum += static_cast<uint32_t>(integerOf(attributeOf(result->nodesetval->nodeTab[i], "count")));
@@ -184,9 +191,9 @@ struct DefenceFigures {
              guardians = 0;
 };
 
-DefenceFigures readDefence(xmlDoc* document) {
+DefenceFigures readDefence(xmlXPathContext* feed) {
     DefenceFigures figures;
-    const XPathResultPtr result = evaluateXPath(document, "/hordes/data/city/defense");
+    const XPathResultPtr result = evaluateXPath(feed, "/hordes/data/city/defense");
     if (nodeCount(result.get()) == 0) {
         return figures;
     }
@@ -204,8 +211,8 @@ DefenceFigures readDefence(xmlDoc* document) {
     return figures;
 }
 
-void readCitizens(CityReport& report, xmlDoc* document) {
-    const XPathResultPtr result = evaluateXPath(document, "/hordes/data/citizens/citizen");
+void readCitizens(CityReport& report, xmlXPathContext* feed) {
+    const XPathResultPtr result = evaluateXPath(feed, "/hordes/data/citizens/citizen");
     const int count = nodeCount(result.get());
     report.citizenCount = count;
     report.citizensLine = std::to_string(count) + " citoyens en vie :";
@@ -223,32 +230,32 @@ const char* const kBasicResources =
     "/hordes/data/bank/item[@img='metal_beam']|/hordes/data/bank/item[@img='wood2']|"
     "/hordes/data/bank/item[@img='wood_bad']|/hordes/data/bank/item[@img='wood_beam']";
 
-void readTownData(CityReport& report, xmlDoc* document, TTF_Font* panelFont) {
+void readTownData(CityReport& report, xmlXPathContext* feed, TTF_Font* panelFont) {
     report.status = ReportStatus::Ready;
 
-    const XmlStringPtr town = firstNodeAttribute(document, "/hordes/data/city", "city");
-    const XmlStringPtr days = firstNodeAttribute(document, "/hordes/headers/game", "days");
+    const XmlStringPtr town = firstNodeAttribute(feed, "/hordes/data/city", "city");
+    const XmlStringPtr days = firstNodeAttribute(feed, "/hordes/headers/game", "days");
     report.titleLine = textOrAbsent(town) + " (Jour " + textOrAbsent(days) + ")";
     report.dateLine =
-        "Date : " + textOrAbsent(firstNodeAttribute(document, "/hordes/headers/game", "datetime"));
+        "Date : " + textOrAbsent(firstNodeAttribute(feed, "/hordes/headers/game", "datetime"));
 
-    const XmlStringPtr door = firstNodeAttribute(document, "/hordes/data/city[@door]", "door");
+    const XmlStringPtr door = firstNodeAttribute(feed, "/hordes/data/city[@door]", "door");
     const bool open = door && xmlStrEqual(door.get(), reinterpret_cast<const xmlChar*>("1"));
     report.gateLine = open ? "La porte est ouverte" : "La porte est fermée";
 
-    const int32_t townWater = integerOf(firstNodeAttribute(document, "/hordes/data/city", "water"));
-    const int32_t bankWater = sumCountAttribute(document, "/hordes/data/bank/item[@img='water']");
+    const int32_t townWater = integerOf(firstNodeAttribute(feed, "/hordes/data/city", "water"));
+    const int32_t bankWater = sumCountAttribute(feed, "/hordes/data/bank/item[@img='water']");
     report.waterLine =
         "- " + std::to_string(wrap32(uint32_t(townWater) + uint32_t(bankWater))) + " rations d'eau";
     const int32_t jerrycans =
-        integerOf(firstNodeAttribute(document, "/hordes/data/bank/item[@id=58]", "count"));
+        integerOf(firstNodeAttribute(feed, "/hordes/data/bank/item[@id=58]", "count"));
     report.jerrycanLine = "- " + std::to_string(jerrycans) + " jerrycans";
 
     report.defenceTotalLine =
         "Nous avons " +
-        textOrAbsent(firstNodeAttribute(document, "/hordes/data/city/defense", "total")) +
+        textOrAbsent(firstNodeAttribute(feed, "/hordes/data/city/defense", "total")) +
         " points de défense :";
-    const DefenceFigures defence = readDefence(document);
+    const DefenceFigures defence = readDefence(feed);
     report.defenceLines[0] = "- Chantiers & évolutions : " +
                              std::to_string(wrap32(defence.base + defence.buildings + defence.upgrades)) +
                              " points";
@@ -258,11 +265,11 @@ void readTownData(CityReport& report, xmlDoc* document, TTF_Font* panelFont) {
         "- Défenses personnelles : " + std::to_string(wrap32(defence.homes + defence.guardians)) +
         " points";
 
-    const int32_t foodAndDrug = sumCountAttribute(document, kFoodAndDrug);
-    const int32_t armour = sumCountAttribute(document, "/hordes/data/bank/item[@cat='Armor']");
-    const int32_t weapons = sumCountAttribute(document, "/hordes/data/bank/item[@cat='Weapon']");
-    const int32_t basicResources = sumCountAttribute(document, kBasicResources);
-    const int32_t resources = sumCountAttribute(document, "/hordes/data/bank/item[@cat='Rsc']");
+    const int32_t foodAndDrug = sumCountAttribute(feed, kFoodAndDrug);
+    const int32_t armour = sumCountAttribute(feed, "/hordes/data/bank/item[@cat='Armor']");
+    const int32_t weapons = sumCountAttribute(feed, "/hordes/data/bank/item[@cat='Weapon']");
+    const int32_t basicResources = sumCountAttribute(feed, kBasicResources);
+    const int32_t resources = sumCountAttribute(feed, "/hordes/data/bank/item[@cat='Rsc']");
     report.bankLines[0] =
         "- Regain de PA : " + std::to_string(wrap32(uint32_t(foodAndDrug) - uint32_t(bankWater))) +
         " objets";
@@ -273,7 +280,7 @@ void readTownData(CityReport& report, xmlDoc* document, TTF_Font* panelFont) {
         "- Ressources rares : " +
         std::to_string(wrap32(uint32_t(resources) - uint32_t(basicResources))) + " objets";
 
-    readCitizens(report, document);
+    readCitizens(report, feed);
 
     report.gateImage = renderText(panelFont, report.gateLine, kWhite);
 }
@@ -344,7 +351,8 @@ void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path) {
     }
     reportProblem(report, path, "");
 
-    const XmlStringPtr code = firstNodeAttribute(document.get(), "/hordes/error", "code");
+    const XPathContextPtr feed = newXPathContext(document.get());
+    const XmlStringPtr code = firstNodeAttribute(feed.get(), "/hordes/error", "code");
     if (code) {
         report.status = ReportStatus::FeedError;
         report.messageLines[0] =
@@ -354,5 +362,5 @@ void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path) {
         report.messageLines[1] = "Cliquez ici pour actualiser les données...";
         return;
     }
-    readTownData(report, document.get(), panelFont);
+    readTownData(report, feed.get(), panelFont);
 }
