@@ -2,8 +2,28 @@
 
 #include <SDL_image.h>
 
+#include <fstream>
+#include <sstream>
+
 SurfacePtr loadImage(const std::string& path) {
-    return SurfacePtr(IMG_Load(path.c_str()));
+    // SDL_image tells the format by trying each in turn, seeking back and forth at every try; on
+    // a file each seek is a system call, and the arrows are loaded at every Tick. The pictures are
+    // small, so each is read whole and the tries happen in memory.
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return nullptr;
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    const std::string bytes = contents.str();
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    // As IMG_Load does, the extension is the hint for the formats that have no signature.
+    const std::size_t dot = path.rfind('.');
+    std::string type = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    return SurfacePtr(IMG_LoadTyped_RW(stream, 1, dot == std::string::npos ? nullptr : type.data()));
 }
 
 SurfacePtr loadBmp(const std::string& path) {
