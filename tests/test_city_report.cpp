@@ -337,7 +337,8 @@ TEST_F(CityReportTest, FiguresAreThirtyTwoBitAndWrapAround) {
 }
 
 TEST_F(CityReportTest, CitizensAreCountedWholeAndNamedInOrderUpToAThousand) {
-    for (int count : {0, 1, 2, 3, 40, 43, 1000, 1001, 1500}) {
+    // A hundred thousand fit under the size limit as short elements, and are still counted whole.
+    for (int count : {0, 1, 2, 3, 40, 43, 1000, 1001, 1500, 100000}) {
         SCOPED_TRACE(count);
         readFeed(townFeed("<city/>" + citizens(count)));
         ASSERT_EQ(report.status, ReportStatus::Ready);
@@ -420,6 +421,21 @@ TEST_F(CityReportTest, AFileThatStaysBadIsReportedOnce) {
     EXPECT_NE(notAFile, "");
     EXPECT_EQ(readQuietly(), "");
     expectNoFeed(report);
+}
+
+TEST_F(CityReportTest, AProblemIsReportedOnOneLine) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<hordes><data><city city=\"";
+    // libxml2 gives the bytes of a bad encoding on a line of their own.
+    const std::string feeds[] = {head + "For\xeat\"/></data></hordes>",
+                                 head + "\xc3\x28\"/></data></hordes>", "<hordes><data></hordes>"};
+    for (const std::string& feed : feeds) {
+        SCOPED_TRACE(feed);
+        writeFeed(feed);
+        const std::string said = readQuietly();
+        EXPECT_EQ(said.rfind("Fichier data/city_fr.xml illisible : ", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        expectNoFeed(report);
+    }
 }
 
 TEST_F(CityReportTest, AFileThatCannotBeOpenedIsReportedNotFatal) {

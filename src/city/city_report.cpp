@@ -116,6 +116,8 @@ std::string parseProblem(xmlParserCtxt* parser) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
         text.pop_back();
     }
+    // Some messages run on over a second line (the bytes of a bad encoding): the report is one line.
+    std::replace(text.begin(), text.end(), '\n', ' ');
     // libxml2 names the line itself in some of its messages.
     if (error->line > 0 && text.find(" line ") == std::string::npos) {
         text += " (ligne " + std::to_string(error->line) + ")";
