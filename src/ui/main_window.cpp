@@ -50,6 +50,11 @@ std::string formatDateLine(time_t now) {
     return std::string(buffer.data(), length);
 }
 
+bool tilesCoverWindow(const AppState& state) {
+    const SDL_Surface* tile = state.backgroundTile.get();
+    return tile != nullptr && tile->w >= state.backgroundTileWidth && tile->h >= state.windowHeight;
+}
+
 // The step is fixed, not the picture's width.
 void drawBackground(AppState& state) {
     for (int x = 0; x < state.windowWidth; x += state.backgroundTileWidth) {
@@ -143,7 +148,11 @@ void renderSearchValue(AppState& state) {
 }
 
 void drawMainWindow(AppState& state) {
-    SDL_FillRect(state.screen, nullptr, mapColour(state.screen, kGround));
+    // The tile already holds the ground under the picture; the ground alone shows only where the
+    // tiles leave a gap, which a picture of a full tile's size never does.
+    if (!tilesCoverWindow(state)) {
+        SDL_FillRect(state.screen, nullptr, mapColour(state.screen, kGround));
+    }
 
     state.dateText = formatDateLine(state.now);
     state.dateImage.reset();
