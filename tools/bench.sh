@@ -5,10 +5,10 @@
 #   tools/bench.sh
 #
 # Installs libbenchmark-dev and valgrind when they are missing, builds build-bench in Release,
-# runs the benchmark (five repetitions, medians), prints each median as a ratio to the floor
-# against its target, then counts the instructions of one Tick of each case under callgrind
-# (BENCH_TICKS Ticks, 40 by default, after a second of warm-up). The callgrind files stay in
-# build-bench/callgrind/ for `callgrind_annotate --inclusive=yes FILE`.
+# runs the benchmark (five repetitions of each case, interleaved; medians), prints each median as a
+# ratio to the floor against its target, then counts the instructions of one Tick of each case under
+# callgrind (BENCH_TICKS Ticks, 40 by default, after a second of warm-up). The callgrind files stay
+# in build-bench/callgrind/ for `callgrind_annotate --inclusive=yes FILE`.
 #
 # The ratios are taken on CPU time: on a machine shared with builds, wall time also counts the
 # waits for a free core. Exit status 1 when a median misses its target.
@@ -37,8 +37,10 @@ cmake --build "$build" -j2 --target gloamwatch_bench > /dev/null
 bench="$build/gloamwatch_bench"
 
 results="$build/bench-results.txt"
-"$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_color=false \
-    | tee "$results"
+# The repetitions of the four cases are interleaved at random, so that a burst of load from other
+# work on the machine falls on all of them alike instead of on one case's five runs.
+"$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_enable_random_interleaving=true --benchmark_color=false | tee "$results"
 
 echo
 echo "Medians, CPU time, as ratios to the floor:"
