@@ -14,7 +14,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -58,17 +60,17 @@ std::string feedWithCitizens(const std::string& sample, int count) {
 
 enum class Case { Collapsed, City40, City1000 };
 
-// The clock started in a working directory of its own, with the feed of the case in data/.
+// The clock started in a working directory of its own, with the feed of the case in data/. With the
+// panel collapsed the sample town is there too, as for any player who has opened the panel once:
+// the feed is read at every Tick whether the panel shows it or not.
 struct RunningClock {
     ScopedWorkDir workDir;
     std::unique_ptr<AppState> state;
 
     explicit RunningClock(Case shape) {
-        if (shape != Case::Collapsed) {
-            const std::string sample = readFile(workDir.previous / kSampleFeed);
-            std::ofstream(workDir.dir / kCityFeedFile, std::ios::binary)
-                << (shape == Case::City40 ? sample : feedWithCitizens(sample, 1000));
-        }
+        const std::string sample = readFile(workDir.previous / kSampleFeed);
+        std::ofstream(workDir.dir / kCityFeedFile, std::ios::binary)
+            << (shape == Case::City1000 ? feedWithCitizens(sample, 1000) : sample);
         state = startHeadless(onAPlainDay(10, 20, 30));
         if (shape != Case::Collapsed) {
             state->panelMode = PanelMode::City;
