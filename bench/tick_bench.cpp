@@ -20,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,8 +42,9 @@ std::string readFile(const std::filesystem::path& path) {
     return bytes.str();
 }
 
-// The sample town with its citizens replaced by `count` of them, each named differently so that no
-// two lines render alike.
+// The sample town with its citizens taken over and over until there are `count` of them. The names
+// keep the sample's lengths and accents, so that the panel draws lines like those of the sample and
+// what grows with the count is the feed alone.
 std::string feedWithCitizens(const std::string& sample, int count) {
     const std::string open = "<citizens>";
     const std::string close = "</citizens>";
@@ -51,9 +53,19 @@ std::string feedWithCitizens(const std::string& sample, int count) {
     if (from == std::string::npos || to == std::string::npos) {
         throw std::runtime_error("the sample feed has no citizens");
     }
+    std::vector<std::string> lines;
+    std::istringstream listed(sample.substr(from + open.size(), to - from - open.size()));
+    for (std::string line; std::getline(listed, line);) {
+        if (line.find("<citizen ") != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    if (lines.empty()) {
+        throw std::runtime_error("the sample feed has no citizens");
+    }
     std::string citizens = open + "\n";
     for (int i = 0; i < count; ++i) {
-        citizens += "      <citizen name=\"Habitant·e n°" + std::to_string(i + 1) + "\" dead=\"0\"/>\n";
+        citizens += lines[static_cast<std::size_t>(i) % lines.size()] + "\n";
     }
     return sample.substr(0, from) + citizens + "    " + sample.substr(to);
 }
@@ -79,6 +91,13 @@ struct RunningClock {
         }
         for (int i = 0; i < kWarmUpTicks; ++i) {
             tick();
+        }
+        // A feed that did not read would leave only the three hint lines to draw, and time nothing.
+        const int citizens = shape == Case::City1000 ? 1000 : 40;
+        if (state->cityReport.status != ReportStatus::Ready ||
+            state->cityReport.citizenCount != citizens) {
+            throw std::runtime_error("the feed of the case was not read as a town of " +
+                                     std::to_string(citizens) + " citizens");
         }
     }
     ~RunningClock() { shutDown(*state); }
