@@ -48,8 +48,9 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     ScopedWorkDir workDir;
     const fs::path sampleFeed = workDir.previous / "tools/sample/city_fr.xml";
     fs::copy_file(sampleFeed, kCityFeedFile);
-    // Long enough for a sanitized build, which runs many times slower.
-    FeedServer server(workDir.previous, workDir.dir / "server", sampleFeed, 900);
+    // An hour: a sanitized build that walks whole stacks at every allocation takes about twenty
+    // minutes over these Ticks, and the server must outlive the last refresh.
+    FeedServer server(workDir.previous, workDir.dir / "server", sampleFeed, 3600);
     ASSERT_NE(server.port, 0) << "the feed server did not start (is python3 there?)";
 
     // From 22:00 on a day without a change of time, 20,000 steps of 5 s end at 01:46:40 two
