@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Builds the fuzzers with clang in build-fuzz and runs each one for a bounded time over a copy of
+# its committed seed corpus, so that the repository is left as it was. Any crash, leak, timeout,
+# memory blow-up or broken invariant fails the run; its reproducer is kept under
+# build-fuzz/findings/ and printed.
+#   tools/fuzz.sh [SECONDS]   seconds per fuzzer (default 45)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+seconds=${1:-45}
+fuzzers=(fuzz_city_report fuzz_parse_time fuzz_typed_entry)
+
+# clang comes with the test suite's packages; libFuzzer's runtime is a package of its own, which
+# clang only recommends.
+bash tools/install-deps.sh test
+runtime="libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+if ! dpkg-query -W -f='${Status}' "$runtime" 2>/dev/null | grep -q 'install ok installed'; then
+    echo "Installation de : $runtime"
+    as_root=()
+    [ "$(id -u)" -ne 0 ] && as_root=(sudo)
+    "${as_root[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "$runtime"
+fi
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DGLOAMWATCH_FUZZ=ON -DGLOAMWATCH_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j2 --target "${fuzzers[@]}"
+
+work=$(mktemp -d /tmp/gloamwatch-fuzz-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+findings=$root/build-fuzz/findings
+mkdir -p "$findings"
+# The harnesses write their feed files under TMPDIR: inside the work folder, removed with it.
+export TMPDIR=$work
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+failed=0
+
+# Shows what went wrong in one run and keeps its reproducers.
+report_failure() {  # $1: fuzzer, $2: its log, $3: its artifact folder, $4: its exit status
+    failed=1
+    echo "FAIL: $1 (exit status $4)"
+    # The feed reader's own line about each unreadable feed is not the news here.
+    grep -v '^Fichier .* illisible : \|^Bytes: ' "$2" | tail -n 60
+    local artifact
+    for artifact in "$3"/*; do
+        [ -e "$artifact" ] || continue
+        cp "$artifact" "$findings/$1-$(basename "$artifact")"
+        echo "--- reproducer $findings/$1-$(basename "$artifact") ($(stat -c %s "$artifact") bytes), base64:"
+        base64 "$artifact" | head -c 4000
+        echo
+        echo "--- run it again with: (cd $root && build-fuzz/$1 $findings/$1-$(basename "$artifact"))"
+    done
+}
+
+# A town of a hundred thousand citizens is too large a seed to keep in the corpus (it would set
+# the fuzzer's input length to megabytes): it is made here and read once through the same harness.
+python3 - "$work/citizens_100000.xml" <<'EOF'
+import sys
+citizens = ''.join(f'<citizen name="c{i}" dead="0"/>' for i in range(1, 100001))
+with open(sys.argv[1], 'w', encoding='utf-8') as feed:
+    feed.write('<?xml version="1.0" encoding="UTF-8"?>\n<hordes><headers><game days="9" '
+               'datetime="2026-12-16 20:00:00"/></headers><data><city city="Mégapole" door="1"/>'
+               f'<citizens>{citizens}</citizens></data></hordes>\n')
+EOF
+mkdir -p "$work/large/artifacts"
+status=0
+build-fuzz/fuzz_city_report -timeout=30 -artifact_prefix="$work/large/artifacts/" \
+    "$work/citizens_100000.xml" >"$work/large/log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+    cp "$work/citizens_100000.xml" "$work/large/artifacts/citizens_100000.xml"
+    report_failure fuzz_city_report "$work/large/log" "$work/large/artifacts" "$status"
+else
+    echo "fuzz_city_report: a feed of 100000 citizens read and drawn"
+fi
+
+for fuzzer in "${fuzzers[@]}"; do
+    run=$work/$fuzzer
+    mkdir -p "$run/corpus" "$run/artifacts"
+    cp tests/fuzz/corpus/"$fuzzer"/* "$run/corpus/"
+    status=0
+    # A single input may take a second under the sanitizers; ten is a hang.
+    build-fuzz/"$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$run/artifacts/" "$run/corpus" >"$run/log" 2>&1 ||
+        status=$?
+    if [ "$status" -ne 0 ] || [ -n "$(ls -A "$run/artifacts")" ]; then
+        report_failure "$fuzzer" "$run/log" "$run/artifacts" "$status"
+    else
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$run/log")
+        echo "$fuzzer: ${runs:-?} inputs in $seconds s, no finding"
+    fi
+done
+
+if [ "$failed" -ne 0 ]; then
+    echo "fuzzing found problems: reproducers in $findings"
+    exit 1
+fi
+echo "fuzzing: no finding"
