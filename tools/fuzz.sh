@@ -33,7 +33,8 @@ mkdir -p "$findings"
 # The harnesses write their feed files under TMPDIR: inside the work folder, removed with it.
 export TMPDIR=$work
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
+# handle_abort: a broken invariant shows with its stack, as a sanitizer report does.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:handle_abort=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
@@ -48,11 +49,16 @@ report_failure() {  # $1: fuzzer, $2: its log, $3: its artifact folder, $4: its 
     local artifact
     for artifact in "$3"/*; do
         [ -e "$artifact" ] || continue
-        cp "$artifact" "$findings/$1-$(basename "$artifact")"
-        echo "--- reproducer $findings/$1-$(basename "$artifact") ($(stat -c %s "$artifact") bytes), base64:"
-        base64 "$artifact" | head -c 4000
-        echo
-        echo "--- run it again with: (cd $root && build-fuzz/$1 $findings/$1-$(basename "$artifact"))"
+        local kept=$findings/$1-$(basename "$artifact")
+        local size
+        size=$(stat -c %s "$artifact")
+        cp "$artifact" "$kept"
+        echo "--- reproducer $kept ($size bytes)"
+        # Small enough to carry out of a CI log.
+        if [ "$size" -le 4096 ]; then
+            base64 "$artifact"
+        fi
+        echo "--- run it again with: (cd $root && build-fuzz/$1 $kept)"
     done
 }
 
@@ -71,7 +77,8 @@ status=0
 build-fuzz/fuzz_city_report -timeout=30 -artifact_prefix="$work/large/artifacts/" \
     "$work/citizens_100000.xml" >"$work/large/log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
-    cp "$work/citizens_100000.xml" "$work/large/artifacts/citizens_100000.xml"
+    # A single input given by name leaves no artifact of its own.
+    cp "$work/citizens_100000.xml" "$work/large/artifacts/"
     report_failure fuzz_city_report "$work/large/log" "$work/large/artifacts" "$status"
 else
     echo "fuzz_city_report: a feed of 100000 citizens read and drawn"

@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readCityReport(state.cityReport, state.fonts.panelFont.get(), fixture->feedPath.c_str());
 
     const CityReport& report = state.cityReport;
-    if (report.citizenNames.size() > kMaxCitizenNames) {
+    if (report.citizenNames.size() > 1000) {
         broken(report, "more than a thousand names");
     }
     if (report.refreshLabel != "[Actualiser les données]") {
