@@ -2,6 +2,7 @@
 // is two bytes per key symbol; keys that end the entry are followed by a new press in the box, as
 // a player would start again. Runs from the repository root.
 #include "app/main_loop.h"
+#include "clock/countdowns.h"
 #include "clock/time_of_day.h"
 #include "test_support.h"
 #include "ui/input.h"
@@ -59,6 +60,24 @@ void checkEntry(const AppState& state) {
     }
     if (state.caretPos.x < kLeftmostCaret || state.caretPos.x > kRightmostCaret) {
         broken(state, "caret out of the box");
+    }
+}
+
+// HH:MM:SS, the hours with a third digit from 100 h on: 99:99:99 typed is 100:40:39.
+void checkCountdown(const AppState& state) {
+    const int64_t remaining = state.searchTarget - state.now;
+    if (remaining <= 0 || remaining > kLongestApplied) {
+        broken(state, "a countdown of " + std::to_string(remaining) + " s");
+    }
+    const std::string& text = state.searchText;
+    const std::size_t hourDigits = text.size() - 6;
+    bool shaped = (text.size() == 8 || text.size() == 9) && text[hourDigits] == ':' &&
+                  text[hourDigits + 3] == ':';
+    for (std::size_t i = 0; shaped && i < text.size(); ++i) {
+        shaped = i == hourDigits || i == hourDigits + 3 || (text[i] >= '0' && text[i] <= '9');
+    }
+    if (!shaped) {
+        broken(state, "the countdown shows \"" + text + "\"");
     }
 }
 
@@ -126,6 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (applied != expected || applied < kShortestApplied || applied > kLongestApplied) {
                     broken(state, "the typed time applied as now" + std::to_string(applied));
                 }
+                // The next Tick counts down to it, or starts over from a time already past.
+                updateClock(state);
+                checkCountdown(state);
             } else if (state.searchTarget != targetBefore) {
                 broken(state, "an entry that was not applied moved the target");
             }
