@@ -13,14 +13,7 @@ fuzzers=(fuzz_city_report fuzz_parse_time fuzz_typed_entry)
 # clang comes with the test suite's packages; libFuzzer's runtime is a package of its own, which
 # clang only recommends.
 bash tools/install-deps.sh test
-runtime="libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
-if ! dpkg-query -W -f='${Status}' "$runtime" 2>/dev/null | grep -q 'install ok installed'; then
-    echo "Installation de : $runtime"
-    as_root=()
-    [ "$(id -u)" -ne 0 ] && as_root=(sudo)
-    "${as_root[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "$runtime"
-fi
+bash tools/install-deps.sh test "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DGLOAMWATCH_FUZZ=ON -DGLOAMWATCH_TESTS=OFF >/dev/null

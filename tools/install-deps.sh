@@ -2,6 +2,7 @@
 # Installs the Debian packages the clock needs, only those that are missing.
 #   tools/install-deps.sh        what building and running the clock needs
 #   tools/install-deps.sh test   and what the test suite needs as well
+#   tools/install-deps.sh MODE PACKAGE...   and these packages too (benchmark, fuzzers)
 set -euo pipefail
 
 packages=(g++ cmake pkg-config make
@@ -10,6 +11,8 @@ packages=(g++ cmake pkg-config make
 if [ "${1:-}" = "test" ]; then
     packages+=(libgtest-dev libx11-dev xvfb xdotool x11-utils imagemagick faketime python3 clang)
 fi
+[ $# -gt 0 ] && shift
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do
