@@ -81,18 +81,6 @@ void checkCountdown(const AppState& state) {
     }
 }
 
-void press(AppState& state, int x, int y) {
-    state.event = SDL_Event{};
-    state.event.type = SDL_MOUSEBUTTONDOWN;
-    state.event.button.button = SDL_BUTTON_LEFT;
-    state.event.button.x = static_cast<Uint16>(x);
-    state.event.button.y = static_cast<Uint16>(y);
-    dispatchEvent(state);
-    state.event = SDL_Event{};
-    state.event.type = SDL_MOUSEBUTTONUP;
-    dispatchEvent(state);
-}
-
 void typeKey(AppState& state, SDLKey sym) {
     state.event = SDL_Event{};
     state.event.type = SDL_KEYDOWN;
@@ -117,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AppState& state = *fixture->state;
     for (size_t i = 0; i + 1 < size; i += 2) {
         if (!state.editMode) {
-            press(state, kBoxX, kBoxY);
+            clickAt(state, kBoxX, kBoxY);
             if (!state.editMode) {
                 broken(state, "a press in the box does not start an entry");
             }
