@@ -87,6 +87,8 @@ stop_clock || fail "the clock did not stop cleanly"
 alert_runs() {  # $1: faketime start, $2: seconds to listen, $3: extra clicks before listening
     local audio="$E2E_WORK/audio-$RANDOM.raw"
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" start_clock_at "$1"
+    # A press before the first Tick would land before the clock has drawn anything to press.
+    wait_for 10 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown in the caption"
     if [ -n "${3:-}" ]; then
         click_at $3
     fi
