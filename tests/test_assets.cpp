@@ -5,6 +5,8 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include "ui/surface.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,15 +21,9 @@
 
 namespace {
 
-struct FreeSurface {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using Surface = std::unique_ptr<SDL_Surface, FreeSurface>;
-
-struct CloseFont {
-    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-};
-using Font = std::unique_ptr<TTF_Font, CloseFont>;
+// The program's own owning handles.
+using Surface = SurfacePtr;
+using Font = FontPtr;
 
 constexpr Uint8 kGround[3] = {70, 5, 5};
 
