@@ -85,17 +85,15 @@ struct RunningClock {
             << (shape == Case::City1000 ? feedWithCitizens(sample, 1000) : sample);
         state = startHeadless(onAPlainDay(10, 20, 30));
         if (shape != Case::Collapsed) {
-            state->panelMode = PanelMode::City;
-            state->windowWidth = kWideWidth;
-            openWindow(*state);
+            showPanel(*state, PanelMode::City);
         }
         for (int i = 0; i < kWarmUpTicks; ++i) {
             tick();
         }
         // A feed that did not read would leave only the three hint lines to draw, and time nothing.
         const int citizens = shape == Case::City1000 ? 1000 : 40;
-        if (state->cityReport.status != ReportStatus::Ready ||
-            state->cityReport.citizenCount != citizens) {
+        if (state->city.cityReport.status != ReportStatus::Ready ||
+            state->city.cityReport.citizenCount != citizens) {
             throw std::runtime_error("the feed of the case was not read as a town of " +
                                      std::to_string(citizens) + " citizens");
         }

@@ -96,8 +96,7 @@ protected:
 
     void SetUp() override {
         state = startHeadless(onAPlainDay(14, 0, 0));
-        state->windowWidth = 968;
-        openWindow(*state);
+        showPanel(*state, PanelMode::Spare);
     }
     void TearDown() override { shutDown(*state); }
 
@@ -108,9 +107,9 @@ protected:
         } else {
             std::ofstream(kCityFeedFile, std::ios::trunc) << feed;
         }
-        state->panelMode = mode;
+        state->input.panelMode = mode;
         runTick(*state);
-        return capture(state->screen);
+        return capture(state->window.screen);
     }
 };
 
@@ -208,13 +207,13 @@ TEST_F(CityPanelTest, AFailedRefreshIsShownInEitherLayout) {
     const Frame plain = tick(PanelMode::Spare, "");
     const Frame hint = tick(PanelMode::City, "");
     EXPECT_EQ(inkIn(hint, plain, {600, 285, 200, 16}), 0);
-    state->refreshFailure = "délai dépassé";
+    state->city.refreshFailure = "délai dépassé";
     const Frame hintAndFailure = tick(PanelMode::City, "");
     EXPECT_GT(inkIn(hintAndFailure, plain, {600, 285, 200, 16}), 50);
 
-    state->refreshFailure.clear();
+    state->city.refreshFailure.clear();
     const Frame data = tick(PanelMode::City, townWithCitizens(3));
-    state->refreshFailure = "erreur HTTP 500";
+    state->city.refreshFailure = "erreur HTTP 500";
     const Frame dataAndFailure = tick(PanelMode::City, townWithCitizens(3));
     // The label is longer and reads otherwise; the lines above it do not move.
     int changed = 0;

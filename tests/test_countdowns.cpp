@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -23,32 +24,46 @@ std::ostream& operator<<(std::ostream& out, const Ring& ring) {
                << local.tm_min << ":" << local.tm_sec;
 }
 
-// The clock alone, over a state that start-up would leave: no window, fonts or files needed, so
-// hours of Ticks run in a moment.
+// The clock's record and what it is given, as the program holds them; the samples it hands back are
+// counted instead of played.
+struct ClockRig {
+    WallClock clock;
+    time_t now = 0;
+    ClockState clockState;
+    struct {
+        bool optionFouineur = false;
+        bool optionPiston = false;
+    } input;
+    struct {
+        std::array<unsigned, kSoundCount> playCounts{};
+    } sounds;
+};
+
+// The clock alone, as start-up would leave it: no window, fonts, audio or files needed, so hours of
+// Ticks run in a moment.
 class ClockTest : public testing::Test {
 protected:
-    AppState state;
+    ClockRig state;
 
-    void SetUp() override {
-        useParisTime();
-        SDL_Init(SDL_INIT_VIDEO);
-    }
-    void TearDown() override { SDL_Quit(); }
+    void SetUp() override { useParisTime(); }
 
     // As start-up leaves it: the target armed from this instant, nothing before it to ring.
     void startAt(time_t at, int milliseconds = 0) {
         setTestClock(state.clock, at);
         stepTestClock(state.clock, milliseconds);
         state.now = clockNow(state.clock);
-        state.lastSoundCheck = state.now;
-        rearmSearchTarget(state);
+        state.clockState.lastSoundCheck = state.now;
+        rearmSearchTarget(state.clockState, state.now, state.input.optionFouineur);
     }
 
     // The clock's share of one Tick.
     void tick() {
         state.now = clockNow(state.clock);
-        updateClock(state);
-        updateCaption(state);
+        for (const SoundId sample : updateClock(state.clockState, state.now, state.input.optionFouineur,
+                                                state.input.optionPiston)) {
+            ++state.sounds.playCounts[static_cast<int>(sample)];
+        }
+        updateCaption(state.clockState, state.now);
     }
     void tickAfter(int64_t milliseconds) {
         stepTestClock(state.clock, milliseconds);
@@ -78,12 +93,7 @@ protected:
         return rings;
     }
 
-    std::string caption() {
-        char* title = nullptr;
-        char* icon = nullptr;
-        SDL_WM_GetCaption(&title, &icon);
-        return title != nullptr ? title : "";
-    }
+    std::string caption() const { return state.clockState.captionText; }
 };
 
 }  // namespace
@@ -106,8 +116,8 @@ TEST_F(ClockTest, DayNightRowTurnsAtDaybreakAndNightfall) {
     for (const Case& c : cases) {
         startAt(onAPlainDay(c.h, c.m, c.s));
         tick();
-        EXPECT_EQ(state.dayNightLabel, c.label) << c.h << ":" << c.m << ":" << c.s;
-        EXPECT_EQ(state.dayNightText, c.value) << c.h << ":" << c.m << ":" << c.s;
+        EXPECT_EQ(state.clockState.dayNightLabel, c.label) << c.h << ":" << c.m << ":" << c.s;
+        EXPECT_EQ(state.clockState.dayNightText, c.value) << c.h << ":" << c.m << ":" << c.s;
     }
 }
 
@@ -129,13 +139,13 @@ TEST_F(ClockTest, AttackRowCountsToTheAttackThenToItsEnd) {
         const std::string at = std::to_string(c.h) + ":" + std::to_string(c.m) + ":" + std::to_string(c.s);
         startAt(onAPlainDay(c.h, c.m, c.s));
         tick();
-        EXPECT_EQ(state.attackLabel, c.label) << at;
-        EXPECT_EQ(state.attackText, c.value) << at;
+        EXPECT_EQ(state.clockState.attackLabel, c.label) << at;
+        EXPECT_EQ(state.clockState.attackText, c.value) << at;
         if (c.attackUnderWay) {
-            EXPECT_EQ(state.searchText, "Attaque") << at;
-            EXPECT_EQ(caption(), "GW - " + state.attackText) << at;
+            EXPECT_EQ(state.clockState.searchText, "Attaque") << at;
+            EXPECT_EQ(caption(), "GW - " + state.clockState.attackText) << at;
         } else {
-            EXPECT_EQ(state.searchText, "02:00:00") << at;
+            EXPECT_EQ(state.clockState.searchText, "02:00:00") << at;
             EXPECT_EQ(caption(), "GW - 02:00:00") << at;
         }
     }
@@ -146,7 +156,7 @@ TEST_F(ClockTest, BlinkingWordChangesEveryFourTicksAndResumesTheNextNight) {
     std::string seen;
     for (int i = 0; i < 12; ++i) {
         tick();
-        seen += state.searchText == "Attaque" ? 'A' : state.searchText == "en cours" ? 'e' : '?';
+        seen += state.clockState.searchText == "Attaque" ? 'A' : state.clockState.searchText == "en cours" ? 'e' : '?';
         stepTestClock(state.clock, 250);
     }
     EXPECT_EQ(seen, "AAAAeeeeAAAA");
@@ -154,14 +164,14 @@ TEST_F(ClockTest, BlinkingWordChangesEveryFourTicksAndResumesTheNextNight) {
     holdUntil(onAPlainDay(0, 39, 59), 500);
     tickAfter(0);  // counter 4 -> 5
     tickAfter(250);
-    EXPECT_EQ(state.searchText, "en cours");
+    EXPECT_EQ(state.clockState.searchText, "en cours");
     tickAfter(250);  // 00:40:00: the countdown again; the counter stays where it was
-    EXPECT_EQ(state.searchText, formatTimeOfDay(state.searchCountdown));
-    EXPECT_EQ(state.attackBlinkCounter, 6);
+    EXPECT_EQ(state.clockState.searchText, formatTimeOfDay(state.clockState.searchCountdown));
+    EXPECT_EQ(state.clockState.attackBlinkCounter, 6);
     holdUntil(onAPlainDay(0, 0, 0) + 86400);
     tick();
-    EXPECT_EQ(state.searchText, "en cours");
-    EXPECT_EQ(state.attackBlinkCounter, 7);
+    EXPECT_EQ(state.clockState.searchText, "en cours");
+    EXPECT_EQ(state.clockState.attackBlinkCounter, 7);
 }
 
 TEST_F(ClockTest, FixedMomentsRingOncePerOccurrence) {
@@ -196,8 +206,8 @@ TEST_F(ClockTest, FixedMomentsRingOncePerOccurrence) {
             const time_t at = onAPlainDay(h, m, s);
             expected.push_back(Ring{sample, at < from ? at + 86400 : at});
         }
-        state = AppState{};
-        state.optionPiston = c.piston;
+        state = ClockRig{};
+        state.input.optionPiston = c.piston;
         startAt(from);
         EXPECT_EQ(ringsUntil(to), expected) << c.what;
     }
@@ -219,7 +229,7 @@ TEST_F(ClockTest, MomentMissedByAMinuteOrMoreStaysSilent) {
         unsigned rings;
     };
     for (const Case& c : std::vector<Case>{{1, 1}, {59, 1}, {60, 0}, {3600, 0}}) {
-        state = AppState{};
+        state = ClockRig{};
         startAt(onAPlainDay(23, 29, 50));
         tick();
         holdUntil(onAPlainDay(23, 30, 0) + c.lateBy, 400);
@@ -234,7 +244,7 @@ TEST_F(ClockTest, NothingBeforeTheStartRings) {
         unsigned rings;
     };
     for (const Case& c : std::vector<Case>{{59, 900, 1}, {0, 0, 0}, {0, 500, 0}, {1, 0, 0}}) {
-        state = AppState{};
+        state = ClockRig{};
         startAt(onAPlainDay(23, c.s == 59 ? 29 : 30, c.s), c.ms);
         ringsUntil(onAPlainDay(23, 30, 3));
         EXPECT_EQ(plays(SoundId::ReturnAlert), c.rings) << "started at second " << c.s << "." << c.ms;
@@ -248,7 +258,7 @@ TEST_F(ClockTest, ClockSetBackRingsNothingAtOnceAndRingsWhatItPassesAgain) {
     setTestClock(state.clock, onAPlainDay(23, 29, 58));
     tick();
     EXPECT_EQ(plays(SoundId::ReturnAlert), 1u);
-    EXPECT_EQ(state.lastSoundCheck, onAPlainDay(23, 29, 58));
+    EXPECT_EQ(state.clockState.lastSoundCheck, onAPlainDay(23, 29, 58));
     ringsUntil(onAPlainDay(23, 30, 1));
     EXPECT_EQ(plays(SoundId::ReturnAlert), 2u);
 }
@@ -260,16 +270,16 @@ TEST_F(ClockTest, SearchCountdownEndsRingsOnceAndStartsOver) {
         const char* afterRearm;  // at 12:00:01
     };
     for (const Case& c : std::vector<Case>{{false, 10, 0, "01:59:59"}, {true, 10, 30, "01:29:59"}}) {
-        state = AppState{};
-        state.optionFouineur = c.fouineur;
+        state = ClockRig{};
+        state.input.optionFouineur = c.fouineur;
         startAt(onAPlainDay(c.startH, c.startM, 0));
         const time_t target = onAPlainDay(12, 0, 0);
-        ASSERT_EQ(state.searchTarget, target);
+        ASSERT_EQ(state.clockState.searchTarget, target);
         holdUntil(target - 2);
         std::vector<std::string> shown;
         for (int i = 0; i < 12; ++i) {  // 11:59:58.00 to 12:00:00.75
             tick();
-            shown.push_back(state.searchText);
+            shown.push_back(state.clockState.searchText);
             stepTestClock(state.clock, 250);
         }
         EXPECT_EQ(shown[4], "00:00:01");
@@ -278,16 +288,16 @@ TEST_F(ClockTest, SearchCountdownEndsRingsOnceAndStartsOver) {
         EXPECT_EQ(shown[9], c.fouineur ? "01:30:00" : "02:00:00");
         EXPECT_EQ(plays(SoundId::SearchOver), 1u);
         tick();  // 12:00:01
-        EXPECT_EQ(state.searchText, c.afterRearm);
+        EXPECT_EQ(state.clockState.searchText, c.afterRearm);
         EXPECT_EQ(caption(), std::string("GW - ") + c.afterRearm);
     }
 }
 
 TEST_F(ClockTest, FirstTickAfterStartShowsTheFullPeriod) {
     startAt(onAPlainDay(10, 20, 30), 600);
-    EXPECT_EQ(state.searchTarget, onAPlainDay(12, 20, 30));
+    EXPECT_EQ(state.clockState.searchTarget, onAPlainDay(12, 20, 30));
     tickAfter(250);
-    EXPECT_EQ(state.searchText, "02:00:00");
+    EXPECT_EQ(state.clockState.searchText, "02:00:00");
     EXPECT_EQ(caption(), "GW - 02:00:00");
 }
 
@@ -310,8 +320,8 @@ TEST_F(ClockTest, TargetPastMidnightReachesZeroAtItsMoment) {
         {true, 22, 30, {{23, 59, 58, "00:00:02", 0}, {23, 59, 59, "00:00:01", 1}, {0, 0, 0, "00:00:00", 1}}, 1, 30},
     };
     for (const Case& c : cases) {
-        state = AppState{};
-        state.optionFouineur = c.fouineur;
+        state = ClockRig{};
+        state.input.optionFouineur = c.fouineur;
         const time_t start = onAPlainDay(c.startH, c.startM, 0);
         startAt(start);
         for (const Step& step : c.steps) {
@@ -320,10 +330,10 @@ TEST_F(ClockTest, TargetPastMidnightReachesZeroAtItsMoment) {
             holdUntil(at);
             tick();
             // During the attack the row blinks, so the countdown is read underneath.
-            EXPECT_EQ(formatTimeOfDay(state.searchCountdown), step.countdown) << c.fouineur << " " << ctime(&at);
+            EXPECT_EQ(formatTimeOfDay(state.clockState.searchCountdown), step.countdown) << c.fouineur << " " << ctime(&at);
             EXPECT_EQ(plays(SoundId::SearchOver), step.searchOver) << c.fouineur << " " << ctime(&at);
         }
-        EXPECT_EQ(state.searchTarget, onAPlainDay(c.rearmedToH, c.rearmedToM, 0) + 86400) << c.fouineur;
+        EXPECT_EQ(state.clockState.searchTarget, onAPlainDay(c.rearmedToH, c.rearmedToM, 0) + 86400) << c.fouineur;
     }
 }
 
@@ -340,20 +350,20 @@ TEST_F(ClockTest, SearchTargetAcrossAChangeOfTimeTakesTwoRealHours) {
         {"fall back", localInstant(2026, 10, 25, 1, 30, 0), 2},
     };
     for (const Case& c : cases) {
-        state = AppState{};
+        state = ClockRig{};
         startAt(c.start);
         holdUntil(c.start + 3600);
         tick();
-        EXPECT_EQ(state.searchText, "01:00:00") << c.night;
+        EXPECT_EQ(state.clockState.searchText, "01:00:00") << c.night;
         holdUntil(c.start + 7199);
         tick();
-        EXPECT_EQ(state.searchText, "00:00:01") << c.night;
+        EXPECT_EQ(state.clockState.searchText, "00:00:01") << c.night;
         EXPECT_EQ(plays(SoundId::SearchOver), 1u) << c.night;
         tickAfter(1000);
-        EXPECT_EQ(state.searchText, "00:00:00") << c.night;
+        EXPECT_EQ(state.clockState.searchText, "00:00:00") << c.night;
         EXPECT_EQ(readClockField(state.now, ClockField::hour), c.localHourAtEnd) << c.night;
         tickAfter(250);
-        EXPECT_EQ(state.searchText, "02:00:00") << c.night;
+        EXPECT_EQ(state.clockState.searchText, "02:00:00") << c.night;
     }
 }
 
@@ -372,11 +382,11 @@ TEST_F(ClockTest, DayAndAttackCountdownsCountRealSecondsOnTheNightsTheClocksChan
         {localInstant(2026, 10, 25, 12, 0, 0), "06:59:59", "11:59:59"},
     };
     for (const Case& c : cases) {
-        state = AppState{};
+        state = ClockRig{};
         startAt(c.at);
         tick();
-        EXPECT_EQ(state.dayNightText, c.dayNight) << ctime(&c.at);
-        EXPECT_EQ(state.attackText, c.attack) << ctime(&c.at);
+        EXPECT_EQ(state.clockState.dayNightText, c.dayNight) << ctime(&c.at);
+        EXPECT_EQ(state.clockState.attackText, c.attack) << ctime(&c.at);
     }
 }
 
@@ -384,14 +394,14 @@ TEST_F(ClockTest, HeldUpLoopStillEndsTheSearchCountdown) {
     startAt(onAPlainDay(10, 0, 0));
     holdUntil(onAPlainDay(11, 59, 58), 500);
     tick();
-    EXPECT_EQ(state.searchText, "00:00:02");
+    EXPECT_EQ(state.clockState.searchText, "00:00:02");
     holdUntil(onAPlainDay(12, 0, 3));  // a download held the loop over the last two seconds
     tick();
     EXPECT_EQ(plays(SoundId::SearchOver), 1u);
-    EXPECT_EQ(state.searchText, "00:00:00");
-    EXPECT_EQ(state.searchTarget, onAPlainDay(14, 0, 3));
+    EXPECT_EQ(state.clockState.searchText, "00:00:00");
+    EXPECT_EQ(state.clockState.searchTarget, onAPlainDay(14, 0, 3));
     tickAfter(250);
-    EXPECT_EQ(state.searchText, "02:00:00");
+    EXPECT_EQ(state.clockState.searchText, "02:00:00");
 
     // Held up far longer: the countdown still starts over, but the sound is no longer due.
     holdUntil(onAPlainDay(13, 59, 0));
@@ -399,8 +409,8 @@ TEST_F(ClockTest, HeldUpLoopStillEndsTheSearchCountdown) {
     holdUntil(onAPlainDay(14, 5, 0));
     tick();
     EXPECT_EQ(plays(SoundId::SearchOver), 1u);
-    EXPECT_EQ(state.searchText, "00:00:00");
-    EXPECT_EQ(state.searchTarget, onAPlainDay(16, 5, 0));
+    EXPECT_EQ(state.clockState.searchText, "00:00:00");
+    EXPECT_EQ(state.clockState.searchTarget, onAPlainDay(16, 5, 0));
 }
 
 TEST_F(ClockTest, TypedDurationArmsTheTargetAndOneInThePastStartsOverAtOnce) {
@@ -417,15 +427,15 @@ TEST_F(ClockTest, TypedDurationArmsTheTargetAndOneInThePastStartsOverAtOnce) {
         {"0:0:0", "00:00:00", "01:59:59"},
     };
     for (const Case& c : cases) {
-        state = AppState{};
+        state = ClockRig{};
         startAt(onAPlainDay(10, 0, 0), 100);
         tick();
         stepTestClock(state.clock, 150);
-        armSearchTarget(state, parseTimeOfDay(c.typed, ":"));
+        armSearchTarget(state.clockState, state.now, parseTimeOfDay(c.typed, ":"));
         tickAfter(100);
-        EXPECT_EQ(state.searchText, c.nextTick) << c.typed;
+        EXPECT_EQ(state.clockState.searchText, c.nextTick) << c.typed;
         tickAfter(1000);
-        EXPECT_EQ(state.searchText, c.secondLater) << c.typed;
+        EXPECT_EQ(state.clockState.searchText, c.secondLater) << c.typed;
         EXPECT_EQ(plays(SoundId::SearchOver), 0u) << c.typed;
     }
 }
@@ -434,16 +444,16 @@ TEST_F(ClockTest, ExtremeDurationsNeitherOverflowNorWrap) {
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
     startAt(onAPlainDay(10, 0, 0));
-    armSearchTarget(state, TimeOfDay{kMax, kMax, 1e300});
-    EXPECT_EQ(state.searchTarget, onAPlainDay(10, 0, 0) + int64_t{3600} * kMax + int64_t{60} * kMax + kMax);
+    armSearchTarget(state.clockState, state.now, TimeOfDay{kMax, kMax, 1e300});
+    EXPECT_EQ(state.clockState.searchTarget, onAPlainDay(10, 0, 0) + int64_t{3600} * kMax + int64_t{60} * kMax + kMax);
     tick();
-    EXPECT_EQ(state.searchCountdown.hours, kMax);
-    EXPECT_EQ(state.searchText.substr(0, 10), "2147483647");
+    EXPECT_EQ(state.clockState.searchCountdown.hours, kMax);
+    EXPECT_EQ(state.clockState.searchText.substr(0, 10), "2147483647");
 
-    armSearchTarget(state, TimeOfDay{kMin, kMin, -1e300});
+    armSearchTarget(state.clockState, state.now, TimeOfDay{kMin, kMin, -1e300});
     tick();
-    EXPECT_EQ(state.searchText, "00:00:00");
-    EXPECT_EQ(state.searchTarget, state.now + 7200);
+    EXPECT_EQ(state.clockState.searchText, "00:00:00");
+    EXPECT_EQ(state.clockState.searchTarget, state.now + 7200);
 }
 
 TEST_F(ClockTest, OnlyTheCurrentTargetRingsWhenItWasReArmedInBetween) {
@@ -451,7 +461,7 @@ TEST_F(ClockTest, OnlyTheCurrentTargetRingsWhenItWasReArmedInBetween) {
     holdUntil(onAPlainDay(11, 59, 58));
     tick();
     stepTestClock(state.clock, 500);
-    armSearchTarget(state, parseTimeOfDay("0:0:30", ":"));  // ends at 12:00:28
+    armSearchTarget(state.clockState, state.now, parseTimeOfDay("0:0:30", ":"));  // ends at 12:00:28
     ringsUntil(onAPlainDay(12, 0, 26));
     EXPECT_EQ(plays(SoundId::SearchOver), 0u);
     ringsUntil(onAPlainDay(12, 0, 27));
@@ -474,11 +484,7 @@ protected:
             shutDown(*state);
         }
     }
-    void tick() {
-        state->now = clockNow(state->clock);
-        updateClock(*state);
-        updateCaption(*state);
-    }
+    void tick() { runTick(*state); }
 };
 
 bool samePicture(SDL_Surface* a, SDL_Surface* b) {
@@ -541,15 +547,15 @@ TEST_F(ClockOnScreenTest, RowsShowTheirIconLabelsAndValues) {
         const SurfacePtr icon = c.dawnIcon ? loadBmp("img/r_cmplst.bmp") : loadImage("img/h_camp.gif");
         const SurfacePtr other = c.dawnIcon ? loadImage("img/h_camp.gif") : loadBmp("img/r_cmplst.bmp");
         ASSERT_TRUE(icon && other);
-        EXPECT_TRUE(samePicture(state->dayNightRow.icon.get(), icon.get())) << at;
-        EXPECT_FALSE(samePicture(state->dayNightRow.icon.get(), other.get())) << at;
+        EXPECT_TRUE(samePicture(state->window.dayNightRow.icon.get(), icon.get())) << at;
+        EXPECT_FALSE(samePicture(state->window.dayNightRow.icon.get(), other.get())) << at;
 
         TTF_Font* rowFont = state->fonts.rowFont.get();
         TTF_Font* digitFont = state->fonts.digitFont.get();
-        expectText(state->dayNightRow.label.get(), rowFont, state->dayNightLabel, kWhite, at + " day/night label");
-        expectText(state->dayNightRow.valueText.get(), digitFont, state->dayNightText, kBlack, at + " day/night value");
-        expectText(state->attackRow.label.get(), rowFont, state->attackLabel, kWhite, at + " attack label");
-        expectText(state->attackRow.valueText.get(), digitFont, state->attackText, kBlack, at + " attack value");
+        expectText(state->window.dayNightRow.label.get(), rowFont, state->clockState.dayNightLabel, kWhite, at + " day/night label");
+        expectText(state->window.dayNightRow.valueText.get(), digitFont, state->clockState.dayNightText, kBlack, at + " day/night value");
+        expectText(state->window.attackRow.label.get(), rowFont, state->clockState.attackLabel, kWhite, at + " attack label");
+        expectText(state->window.attackRow.valueText.get(), digitFont, state->clockState.attackText, kBlack, at + " attack value");
         shutDown(*state);
         state.reset();
     }
@@ -558,7 +564,7 @@ TEST_F(ClockOnScreenTest, RowsShowTheirIconLabelsAndValues) {
 TEST_F(ClockOnScreenTest, DawnIconKeepsItsBlueGroundTransparent) {
     startAt(3, 0, 0);
     tick();
-    SDL_Surface* icon = state->dayNightRow.icon.get();
+    SDL_Surface* icon = state->window.dayNightRow.icon.get();
     ASSERT_NE(icon, nullptr);
     EXPECT_TRUE(icon->flags & SDL_SRCCOLORKEY);
     EXPECT_EQ(icon->format->colorkey, SDL_MapRGB(icon->format, 0, 0, 255));
@@ -566,11 +572,11 @@ TEST_F(ClockOnScreenTest, DawnIconKeepsItsBlueGroundTransparent) {
 
 TEST_F(ClockOnScreenTest, StartUpArmsTheSearchForTwoHoursFromItsOwnSecond) {
     startAt(10, 20, 30);
-    EXPECT_EQ(state->searchTarget, onAPlainDay(12, 20, 30));
+    EXPECT_EQ(state->clockState.searchTarget, onAPlainDay(12, 20, 30));
     stepTestClock(state->clock, 900);
     tick();
-    EXPECT_EQ(state->searchText, "02:00:00");
-    EXPECT_EQ(state->captionText, "GW - 02:00:00");
+    EXPECT_EQ(state->clockState.searchText, "02:00:00");
+    EXPECT_EQ(state->clockState.captionText, "GW - 02:00:00");
     // Every sound of the moment the program started is behind it.
-    EXPECT_EQ(state->lastSoundCheck, onAPlainDay(10, 20, 30));
+    EXPECT_EQ(state->clockState.lastSoundCheck, onAPlainDay(10, 20, 30));
 }

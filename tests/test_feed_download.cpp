@@ -46,10 +46,6 @@ int closedPort() {
     return ntohs(address.sin_port);
 }
 
-unsigned clicks(const AppState& state) {
-    return state.sounds.playCounts[static_cast<int>(SoundId::Click)];
-}
-
 const char* const kPreviousFeed =
     "<?xml version=\"1.0\"?>\n<hordes><data><city city=\"Hier\" water=\"1\"/></data></hordes>\n";
 
@@ -58,11 +54,11 @@ protected:
     ScopedWorkDir workDir;
     fs::path townFixture = workDir.previous / "tests/fixtures/city/town.xml";
     FeedServer server{workDir.previous, workDir.dir / "server", townFixture};
-    AppState state;  // not started: the sound bank only counts what it is asked to play
+    CityState city;
 
     void SetUp() override {
         ASSERT_NE(server.port, 0) << "the feed server did not start (is python3 there?)";
-        state.feedBaseAddress = server.address();
+        city.feedBaseAddress = server.address();
     }
     void withKey(const std::string& key) const { writeFile(kApiKeyFile, key); }
     void withPreviousFeed() const { writeFile(kCityFeedFile, kPreviousFeed); }
@@ -81,23 +77,22 @@ protected:
 TEST_F(FeedDownloadTest, OneGetWithTheEscapedKeyReplacesTheFeed) {
     withKey("ab c/é\nsecond line\n");
     withPreviousFeed();
-    refreshCityFeed(state);
+    refreshCityFeed(city);
     EXPECT_EQ(server.requests(), std::vector<std::string>{"GET /xml/?k=ab%20c%2F%C3%A9 HTTP/1.1"});
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
-    EXPECT_EQ(state.refreshFailure, "");
-    EXPECT_EQ(clicks(state), 1u);
+    EXPECT_EQ(city.refreshFailure, "");
     EXPECT_TRUE(onlyTheFeedIsInData());
 }
 
 TEST_F(FeedDownloadTest, AMissingKeyFileIsCreatedForItsOwnerAlone) {
-    refreshCityFeed(state);
+    refreshCityFeed(city);
     EXPECT_EQ(server.requests(), std::vector<std::string>{"GET /xml/?k= HTTP/1.1"});
     ASSERT_TRUE(fs::exists(kApiKeyFile));
     EXPECT_EQ(fs::file_size(kApiKeyFile), 0u);
     struct stat info {};
     ASSERT_EQ(stat(kApiKeyFile, &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(state.refreshFailure, "");
+    EXPECT_EQ(city.refreshFailure, "");
 }
 
 TEST_F(FeedDownloadTest, AFailedDownloadKeepsThePreviousFeedWhole) {
@@ -125,21 +120,20 @@ TEST_F(FeedDownloadTest, AFailedDownloadKeepsThePreviousFeedWhole) {
         const auto started = Clock::now();
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        refreshCityFeed(state, quick);
+        refreshCityFeed(city, quick);
         const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
         ++attempts;
         EXPECT_EQ(said.find("cle-secrete"), std::string::npos) << "the key is never told: " << said;
         EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
-        EXPECT_EQ(state.refreshFailure, c.reason);
+        EXPECT_EQ(city.refreshFailure, c.reason);
         EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
-        EXPECT_EQ(clicks(state), attempts);
         EXPECT_EQ(server.requests().size(), attempts);
         EXPECT_TRUE(onlyTheFeedIsInData());
     }
 
     server.answer("ok");
-    refreshCityFeed(state, quick);
-    EXPECT_EQ(state.refreshFailure, "") << "a good refresh forgets the last failure";
+    refreshCityFeed(city, quick);
+    EXPECT_EQ(city.refreshFailure, "") << "a good refresh forgets the last failure";
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
 }
 
@@ -151,48 +145,46 @@ TEST_F(FeedDownloadTest, ABodyMayReachTheLimitButNotPassIt) {
         withPreviousFeed();
         DownloadLimits limits;
         limits.maxBytes = size - 1;
-        refreshCityFeed(state, limits);
-        EXPECT_EQ(state.refreshFailure, "réponse trop grande");
+        refreshCityFeed(city, limits);
+        EXPECT_EQ(city.refreshFailure, "réponse trop grande");
         EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 
         limits.maxBytes = size;
-        refreshCityFeed(state, limits);
-        EXPECT_EQ(state.refreshFailure, "");
+        refreshCityFeed(city, limits);
+        EXPECT_EQ(city.refreshFailure, "");
         EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
     }
 }
 
 TEST_F(FeedDownloadTest, AServerThatIsNotThereIsUnreachable) {
     withPreviousFeed();
-    state.feedBaseAddress = "http://127.0.0.1:" + std::to_string(closedPort());
-    refreshCityFeed(state);
-    EXPECT_EQ(state.refreshFailure, "serveur injoignable");
+    city.feedBaseAddress = "http://127.0.0.1:" + std::to_string(closedPort());
+    refreshCityFeed(city);
+    EXPECT_EQ(city.refreshFailure, "serveur injoignable");
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
-    EXPECT_EQ(clicks(state), 1u);
 }
 
 TEST_F(FeedDownloadTest, OnlyTheWebIsFetched) {
     withPreviousFeed();
     writeFile("data/elsewhere.xml", "<hordes/>");
-    state.feedBaseAddress = "file://" + (workDir.dir / "data/elsewhere.xml").string() + "#";
-    refreshCityFeed(state);
-    EXPECT_EQ(state.refreshFailure, "erreur réseau");
+    city.feedBaseAddress = "file://" + (workDir.dir / "data/elsewhere.xml").string() + "#";
+    refreshCityFeed(city);
+    EXPECT_EQ(city.refreshFailure, "erreur réseau");
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 }
 
 TEST_F(FeedDownloadTest, AMissingDataFolderIsAFailureNotACrash) {
     fs::remove_all("data");
-    refreshCityFeed(state);
-    EXPECT_EQ(state.refreshFailure, "dossier data/ inaccessible");
-    EXPECT_EQ(clicks(state), 1u);
+    refreshCityFeed(city);
+    EXPECT_EQ(city.refreshFailure, "dossier data/ inaccessible");
     EXPECT_TRUE(server.requests().empty()) << "nothing is fetched that could not be kept";
     EXPECT_FALSE(fs::exists("data"));
 }
 
 TEST_F(FeedDownloadTest, AFeedThatCannotBeReplacedIsAFailure) {
     fs::create_directory(kCityFeedFile);
-    refreshCityFeed(state);
-    EXPECT_EQ(state.refreshFailure, "dossier data/ inaccessible");
+    refreshCityFeed(city);
+    EXPECT_EQ(city.refreshFailure, "dossier data/ inaccessible");
     EXPECT_TRUE(fs::is_directory(kCityFeedFile));
     EXPECT_FALSE(fs::exists("data/city_fr.xml.tmp"));
 }
@@ -200,8 +192,8 @@ TEST_F(FeedDownloadTest, AFeedThatCannotBeReplacedIsAFailure) {
 TEST_F(FeedDownloadTest, AStaleTemporaryIsReplacedNotFollowed) {
     writeFile("victim.txt", "intact");
     fs::create_symlink(workDir.dir / "victim.txt", "data/city_fr.xml.tmp");
-    refreshCityFeed(state);
-    EXPECT_EQ(state.refreshFailure, "");
+    refreshCityFeed(city);
+    EXPECT_EQ(city.refreshFailure, "");
     EXPECT_EQ(fileBytes("victim.txt"), "intact");
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
     EXPECT_FALSE(fs::exists("data/city_fr.xml.tmp"));
@@ -209,12 +201,11 @@ TEST_F(FeedDownloadTest, AStaleTemporaryIsReplacedNotFollowed) {
 
 TEST_F(FeedDownloadTest, EachClickIsOneDownloadAndOneSound) {
     withKey("cle\n");
-    refreshCityFeed(state);
+    refreshCityFeed(city);
     server.answer("500");
-    refreshCityFeed(state);
+    refreshCityFeed(city);
     EXPECT_EQ(server.requests(),
               (std::vector<std::string>{"GET /xml/?k=cle HTTP/1.1", "GET /xml/?k=cle HTTP/1.1"}));
-    EXPECT_EQ(clicks(state), 2u);
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
 }
 
@@ -246,7 +237,7 @@ TEST(ApiKeyTest, TheKeyIsTheTrimmedFirstLineAtMostThirtyTwoLong) {
 
 TEST(FeedAddressTest, TheAddressFileNamesAnotherServer) {
     ScopedWorkDir workDir;
-    EXPECT_EQ(readFeedBaseAddress(), "https://www.hordes.fr");
+    EXPECT_EQ(readFeedBaseAddress(kFeedAddressFile), "https://www.hordes.fr");
     struct Case {
         std::string file;
         std::string address;
@@ -261,7 +252,7 @@ TEST(FeedAddressTest, TheAddressFileNamesAnotherServer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         writeFile(kFeedAddressFile, c.file);
-        EXPECT_EQ(readFeedBaseAddress(), c.address);
+        EXPECT_EQ(readFeedBaseAddress(kFeedAddressFile), c.address);
     }
 }
 

@@ -74,9 +74,7 @@ struct Situation {
 };
 
 void openPanel(AppState& state, PanelMode mode) {
-    state.panelMode = mode;
-    state.windowWidth = mode == PanelMode::Collapsed ? 475 : 968;
-    openWindow(state);
+    showPanel(state, mode);
 }
 
 void useSampleTown(const fs::path& repository) {
@@ -133,12 +131,12 @@ std::vector<Situation> situations() {
          [repo](AppState& s) {
              useSampleTown(repo);
              openPanel(s, PanelMode::City);
-             s.refreshFailure = "serveur injoignable";
+             s.city.refreshFailure = "serveur injoignable";
          }},
         {"failed_refresh_no_feed", onAPlainDay(14, 10, 5),
          [](AppState& s) {
              openPanel(s, PanelMode::City);
-             s.refreshFailure = "délai dépassé";
+             s.city.refreshFailure = "délai dépassé";
          }},
     };
 }
@@ -153,7 +151,7 @@ TEST_P(GoldenFrames, FrameIsByteIdenticalToItsReference) {
     situation.prepare(*state);
     stepTestClock(state->clock, 250);
     runTick(*state);
-    const Image frame = captureScreen(state->screen);
+    const Image frame = captureScreen(state->window.screen);
     shutDown(*state);
 
     if (std::getenv("GLOAMWATCH_WRITE_GOLDEN") != nullptr) {

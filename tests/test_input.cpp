@@ -2,6 +2,7 @@
 #include "app/main_loop.h"
 #include "test_support.h"
 #include "ui/input.h"
+#include "ui/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,8 @@ TEST_F(Input, ValueBoxIsStrictOnEverySide) {
     };
     for (const Case& c : cases) {
         click(c.x, c.y);
-        EXPECT_EQ(state->editMode, c.enters) << c.x << "," << c.y;
-        if (state->editMode) {
+        EXPECT_EQ(state->input.editMode, c.enters) << c.x << "," << c.y;
+        if (state->input.editMode) {
             key(SDLK_ESCAPE);
         }
     }
@@ -64,22 +65,22 @@ TEST_F(Input, ValueBoxIsStrictOnEverySide) {
 
 TEST_F(Input, EnteringWhitensTheBoxAndEndingGreysIt) {
     auto boxColour = [&] {
-        const SDL_Color c = pixelAt(state->searchRow.box.get(), 50, 10);
+        const SDL_Color c = pixelAt(state->window.searchRow.box.get(), 50, 10);
         return std::vector<int>{c.r, c.g, c.b};
     };
     EXPECT_EQ(boxColour(), (std::vector<int>{165, 165, 165}));
     click(350, 150);
     EXPECT_EQ(boxColour(), (std::vector<int>{255, 255, 255}));
     click(350, 150);
-    EXPECT_TRUE(state->editMode) << "a second press in the box goes on with the entry";
+    EXPECT_TRUE(state->input.editMode) << "a second press in the box goes on with the entry";
     click(200, 400);
-    EXPECT_FALSE(state->editMode);
+    EXPECT_FALSE(state->input.editMode);
     EXPECT_EQ(boxColour(), (std::vector<int>{165, 165, 165}));
 }
 
 // The reset button: 430 < x < 446 and 150 < y < 150 + the button's height, known before any Tick.
 TEST_F(Input, ResetZoneTakesTheButtonsHeight) {
-    const int h = state->resetPos.h;
+    const int h = state->window.resetPos.h;
     ASSERT_GT(h, 0);
     struct Case {
         int x, y;
@@ -94,10 +95,10 @@ TEST_F(Input, ResetZoneTakesTheButtonsHeight) {
         const unsigned before = clicks();
         click(c.x, c.y);
         if (c.resets) {
-            EXPECT_EQ(state->searchTarget, state->now + 7200) << c.x << "," << c.y;
+            EXPECT_EQ(state->clockState.searchTarget, state->now + 7200) << c.x << "," << c.y;
             EXPECT_EQ(clicks(), before + 1);
         } else {
-            EXPECT_NE(state->searchTarget, state->now + 7200) << c.x << "," << c.y;
+            EXPECT_NE(state->clockState.searchTarget, state->now + 7200) << c.x << "," << c.y;
             EXPECT_EQ(clicks(), before);
         }
     }
@@ -106,7 +107,7 @@ TEST_F(Input, ResetZoneTakesTheButtonsHeight) {
 // The scavenger lamp at (15, 305): 15 < x < 47 whatever the picture's width, and the picture's
 // height below 305, before any Tick has drawn it.
 TEST_F(Input, LampZoneIs32WideAndAsTallAsTheLamp) {
-    const int h = state->fouineurRow.lampPos.h;
+    const int h = state->window.fouineurRow.lampPos.h;
     ASSERT_GT(h, 0);
     struct Case {
         int x, y;
@@ -117,10 +118,10 @@ TEST_F(Input, LampZoneIs32WideAndAsTallAsTheLamp) {
         {16, 305, false}, {16, 304 + h, true}, {16, 305 + h, false},
     };
     for (const Case& c : cases) {
-        const bool before = state->optionFouineur;
+        const bool before = state->input.optionFouineur;
         const unsigned soundsBefore = clicks();
         click(c.x, c.y);
-        EXPECT_EQ(state->optionFouineur != before, c.switches) << c.x << "," << c.y;
+        EXPECT_EQ(state->input.optionFouineur != before, c.switches) << c.x << "," << c.y;
         EXPECT_EQ(clicks(), soundsBefore + (c.switches ? 1 : 0));
     }
 }
@@ -147,81 +148,81 @@ TEST_F(Input, SwitchedLampShowsTheOtherPictureAndKeepsAZone) {
     SurfacePtr offLamp = loadLamp(false);
     ASSERT_TRUE(onLamp && offLamp);
     ASSERT_FALSE(samePicture(onLamp.get(), offLamp.get()));
-    EXPECT_TRUE(samePicture(state->fouineurRow.lamp.get(), offLamp.get()));
+    EXPECT_TRUE(samePicture(state->window.fouineurRow.lamp.get(), offLamp.get()));
 
     click(16, 306);
-    ASSERT_TRUE(state->optionFouineur);
-    ASSERT_TRUE(state->fouineurRow.lamp);
-    EXPECT_TRUE(samePicture(state->fouineurRow.lamp.get(), onLamp.get()));
-    EXPECT_EQ(state->fouineurRow.lampPos.w, onLamp->w);
-    EXPECT_EQ(state->fouineurRow.lampPos.h, onLamp->h);
+    ASSERT_TRUE(state->input.optionFouineur);
+    ASSERT_TRUE(state->window.fouineurRow.lamp);
+    EXPECT_TRUE(samePicture(state->window.fouineurRow.lamp.get(), onLamp.get()));
+    EXPECT_EQ(state->window.fouineurRow.lampPos.w, onLamp->w);
+    EXPECT_EQ(state->window.fouineurRow.lampPos.h, onLamp->h);
 
     click(16, 306);
-    EXPECT_FALSE(state->optionFouineur) << "the new lamp's zone answers too";
-    EXPECT_TRUE(samePicture(state->fouineurRow.lamp.get(), offLamp.get()));
+    EXPECT_FALSE(state->input.optionFouineur) << "the new lamp's zone answers too";
+    EXPECT_TRUE(samePicture(state->window.fouineurRow.lamp.get(), offLamp.get()));
 }
 
 TEST_F(Input, ScavengerRearmsFromNowAndPistonMovesNoTarget) {
     click(16, 306);
-    EXPECT_TRUE(state->optionFouineur);
-    EXPECT_EQ(state->searchTarget, onAPlainDay(15, 40, 5));
+    EXPECT_TRUE(state->input.optionFouineur);
+    EXPECT_EQ(state->clockState.searchTarget, onAPlainDay(15, 40, 5));
     click(16, 306);
-    EXPECT_FALSE(state->optionFouineur);
-    EXPECT_EQ(state->searchTarget, onAPlainDay(16, 10, 5));
+    EXPECT_FALSE(state->input.optionFouineur);
+    EXPECT_EQ(state->clockState.searchTarget, onAPlainDay(16, 10, 5));
 
     wait(60);
     const unsigned before = clicks();
     click(16, 326);
-    EXPECT_TRUE(state->optionPiston);
-    EXPECT_FALSE(state->optionFouineur);
-    EXPECT_EQ(state->searchTarget, onAPlainDay(16, 10, 5));
+    EXPECT_TRUE(state->input.optionPiston);
+    EXPECT_FALSE(state->input.optionFouineur);
+    EXPECT_EQ(state->clockState.searchTarget, onAPlainDay(16, 10, 5));
     EXPECT_EQ(clicks(), before + 1);
 }
 
 TEST_F(Input, SummerTimeRowDoesNotAnswer) {
-    const time_t target = state->searchTarget;
+    const time_t target = state->clockState.searchTarget;
     click(16, 346);
-    EXPECT_FALSE(state->optionFouineur);
-    EXPECT_FALSE(state->optionPiston);
-    EXPECT_EQ(state->searchTarget, target);
+    EXPECT_FALSE(state->input.optionFouineur);
+    EXPECT_FALSE(state->input.optionPiston);
+    EXPECT_EQ(state->clockState.searchTarget, target);
     EXPECT_EQ(clicks(), 0u);
 }
 
 TEST_F(Input, TypedEntryOfMoreThanSixCharactersIsAppliedFromNow) {
     click(350, 150);
     type("013000");
-    EXPECT_EQ(state->typedText, "01:30:00");
-    EXPECT_EQ(state->caretPos.x, 326 + 90);
+    EXPECT_EQ(state->input.typedText, "01:30:00");
+    EXPECT_EQ(state->input.caretPos.x, 326 + 90);
     wait(3);
     click(200, 400);
-    EXPECT_FALSE(state->editMode);
-    EXPECT_EQ(state->searchTarget, state->now + 5400);
+    EXPECT_FALSE(state->input.editMode);
+    EXPECT_EQ(state->clockState.searchTarget, state->now + 5400);
     EXPECT_EQ(clicks(), 0u);
 }
 
 TEST_F(Input, EntryOfSixCharactersIsDropped) {
-    const time_t target = state->searchTarget;
+    const time_t target = state->clockState.searchTarget;
     click(350, 150);
     type("0130");
-    EXPECT_EQ(state->typedText, "01:30:");
+    EXPECT_EQ(state->input.typedText, "01:30:");
     click(200, 400);
-    EXPECT_FALSE(state->editMode);
-    EXPECT_EQ(state->searchTarget, target);
-    EXPECT_EQ(state->typedText, "");
+    EXPECT_FALSE(state->input.editMode);
+    EXPECT_EQ(state->clockState.searchTarget, target);
+    EXPECT_EQ(state->input.typedText, "");
 }
 
 TEST_F(Input, SecondEntryStartsEmptyWithTheCaretAt330) {
-    EXPECT_EQ(state->caretPos.x, 326);
+    EXPECT_EQ(state->input.caretPos.x, 326);
     click(350, 150);
     type("013000");
     click(200, 400);
     click(350, 150);
-    EXPECT_EQ(state->typedText, "");
-    EXPECT_EQ(state->caretPos.x, 330);
-    EXPECT_EQ(state->caretText, " ");
+    EXPECT_EQ(state->input.typedText, "");
+    EXPECT_EQ(state->input.caretPos.x, 330);
+    EXPECT_EQ(state->input.caretText, " ");
     type("1");
-    EXPECT_EQ(state->typedText, "1");
-    EXPECT_EQ(state->caretPos.x, 345);
+    EXPECT_EQ(state->input.typedText, "1");
+    EXPECT_EQ(state->input.caretPos.x, 345);
 }
 
 TEST_F(Input, PressOnALampWhileEditingEndsTheEntryAndSwitches) {
@@ -229,23 +230,23 @@ TEST_F(Input, PressOnALampWhileEditingEndsTheEntryAndSwitches) {
     type("004500");
     wait(2);
     click(16, 326);
-    EXPECT_FALSE(state->editMode);
-    EXPECT_TRUE(state->optionPiston);
-    EXPECT_EQ(state->searchTarget, state->now + 2700);
+    EXPECT_FALSE(state->input.editMode);
+    EXPECT_TRUE(state->input.optionPiston);
+    EXPECT_EQ(state->clockState.searchTarget, state->now + 2700);
     EXPECT_EQ(clicks(), 1u);
 }
 
 TEST_F(Input, PressWhileEditingOnlyEndsTheEntry) {
     click(350, 150);
-    const time_t target = state->searchTarget;
+    const time_t target = state->clockState.searchTarget;
     wait(5);
     click(431, 151);  // the reset button
-    EXPECT_FALSE(state->editMode);
-    EXPECT_EQ(state->searchTarget, target);
+    EXPECT_FALSE(state->input.editMode);
+    EXPECT_EQ(state->clockState.searchTarget, target);
     click(350, 150);
     click(459, 100);  // the upper arrow
-    EXPECT_FALSE(state->editMode);
-    EXPECT_EQ(state->panelMode, PanelMode::Collapsed);
+    EXPECT_FALSE(state->input.editMode);
+    EXPECT_EQ(state->input.panelMode, PanelMode::Collapsed);
     EXPECT_EQ(clicks(), 0u);
 }
 
@@ -254,15 +255,15 @@ TEST_F(Input, ShiftAndKeysWithoutACharacterAppendNothing) {
     for (SDLKey k : {SDLK_LSHIFT, SDLK_RSHIFT, SDLK_UP, SDLK_F1, SDLK_DELETE, SDLK_TAB, SDLK_KP_PLUS,
                      SDLK_NUMLOCK}) {
         key(k);
-        EXPECT_EQ(state->typedText, "") << "key " << k;
-        EXPECT_EQ(state->caretPos.x, 326) << "key " << k;
+        EXPECT_EQ(state->input.typedText, "") << "key " << k;
+        EXPECT_EQ(state->input.caretPos.x, 326) << "key " << k;
     }
     key(SDLK_LSHIFT);
     key(SDLK_0);
     key(SDLK_RSHIFT);
     key(SDLK_1);
-    EXPECT_EQ(state->typedText, "01:");
-    EXPECT_EQ(state->caretPos.x, 326 + 30);
+    EXPECT_EQ(state->input.typedText, "01:");
+    EXPECT_EQ(state->input.caretPos.x, 326 + 30);
 }
 
 TEST_F(Input, KeypadDigitsTypeTheirDigit) {
@@ -270,15 +271,15 @@ TEST_F(Input, KeypadDigitsTypeTheirDigit) {
     for (SDLKey k : {SDLK_KP0, SDLK_KP1, SDLK_KP3, SDLK_KP0, SDLK_KP0, SDLK_KP9}) {
         key(k);
     }
-    EXPECT_EQ(state->typedText, "01:30:09");
+    EXPECT_EQ(state->input.typedText, "01:30:09");
 }
 
 TEST_F(Input, OtherPrintableKeysAppendTheirCharacter) {
     click(350, 150);
     type("a");
     key(SDLK_SPACE);
-    EXPECT_EQ(state->typedText, "a :");
-    EXPECT_EQ(state->caretPos.x, 326 + 30);
+    EXPECT_EQ(state->input.typedText, "a :");
+    EXPECT_EQ(state->input.caretPos.x, 326 + 30);
 }
 
 TEST_F(Input, BackspaceTakesTheColonAlongWithItsCharacter) {
@@ -294,14 +295,14 @@ TEST_F(Input, BackspaceTakesTheColonAlongWithItsCharacter) {
     };
     for (const Case& c : cases) {
         click(350, 150);
-        const int startX = state->caretPos.x;
+        const int startX = state->input.caretPos.x;
         type(c.typed);
         for (int i = 0; i < c.backspaces; ++i) {
             key(SDLK_BACKSPACE);
         }
         const int typedLeft = std::max(0, static_cast<int>(c.typed.size()) - c.backspaces);
-        EXPECT_EQ(state->typedText, c.left) << c.typed << " less " << c.backspaces;
-        EXPECT_EQ(state->caretPos.x, startX + 15 * typedLeft) << c.typed << " less " << c.backspaces;
+        EXPECT_EQ(state->input.typedText, c.left) << c.typed << " less " << c.backspaces;
+        EXPECT_EQ(state->input.caretPos.x, startX + 15 * typedLeft) << c.typed << " less " << c.backspaces;
         key(SDLK_ESCAPE);
     }
 }
@@ -311,17 +312,17 @@ TEST_F(Input, TypingAfterBackspaceAddsTheColonAgain) {
     type("00");
     key(SDLK_BACKSPACE);
     type("5");
-    EXPECT_EQ(state->typedText, "05:");
-    EXPECT_EQ(state->caretPos.x, 326 + 30);
+    EXPECT_EQ(state->input.typedText, "05:");
+    EXPECT_EQ(state->input.caretPos.x, 326 + 30);
 }
 
 TEST_F(Input, NineCharactersAtMost) {
     click(350, 150);
     type("0123456789");
-    EXPECT_EQ(state->typedText, "01:23:456");
-    EXPECT_EQ(state->caretPos.x, 326 + 7 * 15);
+    EXPECT_EQ(state->input.typedText, "01:23:456");
+    EXPECT_EQ(state->input.caretPos.x, 326 + 7 * 15);
     key(SDLK_BACKSPACE);
-    EXPECT_EQ(state->typedText, "01:23:45");
+    EXPECT_EQ(state->input.typedText, "01:23:45");
 }
 
 TEST_F(Input, ReturnAndKeypadEnterApplyEscapeDrops) {
@@ -330,28 +331,28 @@ TEST_F(Input, ReturnAndKeypadEnterApplyEscapeDrops) {
         click(350, 150);
         type("002000");
         key(ending);
-        EXPECT_FALSE(state->editMode);
-        EXPECT_EQ(state->searchTarget, state->now + 1200) << "key " << ending;
-        EXPECT_EQ(state->caretPos.x, 330);
-        EXPECT_EQ(state->typedText, "");
+        EXPECT_FALSE(state->input.editMode);
+        EXPECT_EQ(state->clockState.searchTarget, state->now + 1200) << "key " << ending;
+        EXPECT_EQ(state->input.caretPos.x, 330);
+        EXPECT_EQ(state->input.typedText, "");
     }
     wait(10);
-    const time_t target = state->searchTarget;
+    const time_t target = state->clockState.searchTarget;
     click(350, 150);
     type("002000");
     key(SDLK_ESCAPE);
-    EXPECT_FALSE(state->editMode);
-    EXPECT_EQ(state->searchTarget, target);
-    EXPECT_EQ(state->typedText, "");
-    EXPECT_EQ(state->caretPos.x, 330);
-    EXPECT_EQ(state->caretText, " ");
+    EXPECT_FALSE(state->input.editMode);
+    EXPECT_EQ(state->clockState.searchTarget, target);
+    EXPECT_EQ(state->input.typedText, "");
+    EXPECT_EQ(state->input.caretPos.x, 330);
+    EXPECT_EQ(state->input.caretText, " ");
     EXPECT_EQ(clicks(), 0u);
 }
 
 TEST_F(Input, KeysOutsideAnEntryAreIgnored) {
     type("0130");
-    EXPECT_EQ(state->typedText, "");
-    EXPECT_EQ(state->caretPos.x, 326);
+    EXPECT_EQ(state->input.typedText, "");
+    EXPECT_EQ(state->input.caretPos.x, 326);
 }
 
 // Each key press counts once, however many Ticks follow it; the Ticks only blink the caret and show
@@ -362,15 +363,15 @@ TEST_F(Input, KeyIsAppliedOnceAndTicksBlinkTheCaret) {
     std::vector<std::string> carets;
     for (int i = 0; i < 3; ++i) {
         runTick(*state);
-        carets.push_back(state->caretText);
-        EXPECT_EQ(state->typedText, "1");
-        EXPECT_EQ(state->searchText, "1");
+        carets.push_back(state->input.caretText);
+        EXPECT_EQ(state->input.typedText, "1");
+        EXPECT_EQ(state->clockState.searchText, "1");
     }
     EXPECT_EQ(carets, (std::vector<std::string>{"|", " ", "|"}));
     click(200, 400);
     runTick(*state);
-    EXPECT_EQ(state->caretText, " ");
-    EXPECT_NE(state->searchText, "1") << "the countdown is back";
+    EXPECT_EQ(state->input.caretText, " ");
+    EXPECT_NE(state->clockState.searchText, "1") << "the countdown is back";
 }
 
 struct PanelCase {
@@ -384,14 +385,12 @@ class PanelSwitch : public Input, public ::testing::WithParamInterface<PanelCase
 
 TEST_P(PanelSwitch, FollowsTheArrowPressed) {
     const PanelCase c = GetParam();
-    state->panelMode = c.from;
-    state->windowWidth = c.from == PanelMode::Collapsed ? 475 : 968;
-    openWindow(*state);
+    showPanel(*state, c.from);
     click(470, c.y);
-    EXPECT_EQ(state->panelMode, c.to);
-    EXPECT_EQ(state->windowWidth, c.width);
-    EXPECT_EQ(state->screen->w, c.width);
-    EXPECT_EQ(state->screen->h, 480);
+    EXPECT_EQ(state->input.panelMode, c.to);
+    EXPECT_EQ(state->window.windowWidth, c.width);
+    EXPECT_EQ(state->window.screen->w, c.width);
+    EXPECT_EQ(state->window.screen->h, 480);
     EXPECT_EQ(clicks(), 1u);
 }
 
@@ -420,22 +419,18 @@ TEST_F(Input, ArrowColumnBounds) {
         {470, 241, PanelMode::Spare},     {470, 479, PanelMode::Spare},
     };
     for (const Case& c : cases) {
-        state->panelMode = PanelMode::Collapsed;
-        state->windowWidth = 475;
-        openWindow(*state);
+        showPanel(*state, PanelMode::Collapsed);
         const unsigned before = clicks();
         click(c.x, c.y);
-        EXPECT_EQ(state->panelMode, c.to) << c.x << "," << c.y;
+        EXPECT_EQ(state->input.panelMode, c.to) << c.x << "," << c.y;
         EXPECT_EQ(clicks(), before + (c.to == PanelMode::Collapsed ? 0 : 1)) << c.x << "," << c.y;
     }
 }
 
 TEST_F(Input, RightEdgeOfTheArrowColumnIsInclusive) {
-    state->panelMode = PanelMode::Spare;
-    state->windowWidth = 968;
-    openWindow(*state);
+    showPanel(*state, PanelMode::Spare);
     click(477, 300);
-    EXPECT_EQ(state->panelMode, PanelMode::Collapsed);
+    EXPECT_EQ(state->input.panelMode, PanelMode::Collapsed);
 }
 
 // The refresh downloads and then clicks; with nothing listening on the address it fails at once.
@@ -443,10 +438,8 @@ class Refresh : public ::testing::Test {
 protected:
     void SetUp() override {
         state = startHeadless(onAPlainDay(14, 10, 5));
-        state->feedBaseAddress = "http://127.0.0.1:9";
-        state->panelMode = PanelMode::City;
-        state->windowWidth = 968;
-        openWindow(*state);
+        state->city.feedBaseAddress = "http://127.0.0.1:9";
+        showPanel(*state, PanelMode::City);
     }
     void TearDown() override { shutDown(*state); }
 
@@ -460,8 +453,8 @@ protected:
 TEST_F(Refresh, PressInTheCityPanelDownloadsOnce) {
     click(600, 300);
     EXPECT_EQ(clicks(), 1u);
-    EXPECT_FALSE(state->refreshFailure.empty());
-    EXPECT_EQ(state->panelMode, PanelMode::City);
+    EXPECT_FALSE(state->city.refreshFailure.empty());
+    EXPECT_EQ(state->input.panelMode, PanelMode::City);
 }
 
 TEST_F(Refresh, AreaStartsRightOf500AndBelow0) {
@@ -480,11 +473,74 @@ TEST_F(Refresh, AreaStartsRightOf500AndBelow0) {
 }
 
 TEST_F(Refresh, NothingHappensInTheSpareArea) {
-    state->panelMode = PanelMode::Spare;
+    state->input.panelMode = PanelMode::Spare;
     click(600, 300);
     EXPECT_EQ(clicks(), 0u);
-    EXPECT_TRUE(state->refreshFailure.empty());
-    EXPECT_EQ(state->panelMode, PanelMode::Spare);
+    EXPECT_TRUE(state->city.refreshFailure.empty());
+    EXPECT_EQ(state->input.panelMode, PanelMode::Spare);
+}
+
+// Input alone: no window, no sound, no clock. It answers with what the press means, in order, and
+// changes only its own record.
+TEST(InputActions, APressSaysWhatItMeansAndTheShellDoesTheRest) {
+    MainWindow window;
+    window.searchRow.boxRect = SDL_Rect{320, 146, 100, 22};
+    window.searchRow.valuePos = SDL_Rect{330, 146, 0, 0};
+    window.resetPos = SDL_Rect{430, 150, 16, 16};
+    window.fouineurRow.lampPos = SDL_Rect{15, 305, 18, 18};
+    window.pistonRow.lampPos = SDL_Rect{15, 325, 18, 18};
+
+    struct Case {
+        const char* what;
+        InputState before;
+        int x, y;
+        std::vector<ActionKind> says;
+    };
+    InputState collapsed;
+    InputState city;
+    city.panelMode = PanelMode::City;
+    InputState typed;
+    typed.editMode = true;
+    typed.typedText = "01:30:00";
+    InputState typedTooShort = typed;
+    typedTooShort.typedText = "01:30:";
+    const std::vector<Case> cases = {
+        {"box", collapsed, 350, 150, {ActionKind::StartEntry}},
+        {"reset", collapsed, 435, 155, {ActionKind::RearmSearch}},
+        {"scavenger lamp", collapsed, 20, 310, {ActionKind::ToggleFouineur}},
+        {"piston lamp", collapsed, 20, 330, {ActionKind::TogglePiston}},
+        {"upper arrow", collapsed, 470, 100, {ActionKind::SwitchPanel}},
+        {"city panel", city, 600, 300, {ActionKind::RefreshFeed}},
+        {"panel shut", collapsed, 600, 300, {}},
+        {"nothing there", collapsed, 200, 400, {}},
+        {"entry applied", typed, 200, 400, {ActionKind::ApplyTypedTime, ActionKind::EndEntry}},
+        {"entry too short", typedTooShort, 200, 400, {ActionKind::EndEntry}},
+        {"entry ended on a lamp", typed, 20, 330,
+         {ActionKind::ApplyTypedTime, ActionKind::EndEntry, ActionKind::TogglePiston}},
+    };
+    for (const Case& c : cases) {
+        InputState input = c.before;
+        const InputActions actions = handlePress(input, window, c.x, c.y);
+        std::vector<ActionKind> kinds;
+        for (const InputAction& action : actions) {
+            kinds.push_back(action.kind);
+        }
+        EXPECT_EQ(kinds, c.says) << c.what;
+        EXPECT_TRUE(input.clickLatch) << c.what;
+        if (!actions.empty() && actions.front().kind == ActionKind::ApplyTypedTime) {
+            EXPECT_EQ(actions.front().duration.hours, 1) << c.what;
+            EXPECT_EQ(actions.front().duration.minutes, 30) << c.what;
+            EXPECT_EQ(actions.front().duration.seconds, 0.0) << c.what;
+            EXPECT_FALSE(input.editMode) << c.what;
+            EXPECT_TRUE(input.typedText.empty()) << c.what;
+        }
+    }
+
+    InputState input;
+    handlePress(input, window, 20, 330);
+    EXPECT_TRUE(input.optionPiston) << "input keeps the option it switched";
+    handlePress(input, window, 470, 100);
+    EXPECT_EQ(input.panelMode, PanelMode::City) << "and the panel it opened";
 }
 
 }  // namespace

@@ -48,24 +48,18 @@ bool near(const Rgb& a, const Rgb& b, int tolerance = 3) {
            std::abs(a.b - b.b) <= tolerance;
 }
 
-void showPanel(AppState& state, PanelMode mode) {
-    state.panelMode = mode;
-    state.windowWidth = mode == PanelMode::Collapsed ? 475 : 968;
-    openWindow(state);
-}
-
-class MainWindow : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { state = startHeadless(onAPlainDay(14, 10, 5)); }
     void TearDown() override { shutDown(*state); }
 
-    Rgb screenAt(int x, int y) { return rgbAt(state->screen, x, y); }
-    Rgb pictureAt(int x, int y) { return rgbAt(state->backgroundImage.get(), x, y); }
+    Rgb screenAt(int x, int y) { return rgbAt(state->window.screen, x, y); }
+    Rgb pictureAt(int x, int y) { return rgbAt(state->window.backgroundImage.get(), x, y); }
 
     std::unique_ptr<AppState> state;
 };
 
-TEST_F(MainWindow, GroundShowsThroughTheBackgroundAroundTheTitle) {
+TEST_F(MainWindowTest, GroundShowsThroughTheBackgroundAroundTheTitle) {
     runTick(*state);
     // Left of and above the title, where nothing but the ground and the picture lie.
     for (auto [x, y] : {std::pair{5, 5}, std::pair{115, 20}, std::pair{300, 3}}) {
@@ -78,7 +72,7 @@ TEST_F(MainWindow, GroundShowsThroughTheBackgroundAroundTheTitle) {
     }
 }
 
-TEST_F(MainWindow, TheBackgroundIsTiledEvery640Pixels) {
+TEST_F(MainWindowTest, TheBackgroundIsTiledEvery640Pixels) {
     // Narrow: the one tile reaches the window's right edge.
     runTick(*state);
     EXPECT_TRUE(near(screenAt(470, 470), blendedBackground(pictureAt(470, 470))));
@@ -86,7 +80,7 @@ TEST_F(MainWindow, TheBackgroundIsTiledEvery640Pixels) {
     // Wide: the second tile starts at 640 with the picture's first column.
     showPanel(*state, PanelMode::Spare);
     runTick(*state);
-    ASSERT_EQ(state->screen->w, 968);
+    ASSERT_EQ(state->window.screen->w, 968);
     for (int y : {5, 240, 470}) {
         for (int dx : {0, 1, 200, 327}) {
             const Rgb expected = blendedBackground(pictureAt(dx, y));
@@ -105,13 +99,13 @@ struct EdgeCase {
     int lowerLineX;
 };
 
-class Separators : public MainWindow, public ::testing::WithParamInterface<EdgeCase> {};
+class Separators : public MainWindowTest, public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(Separators, StandWhereTheOpenAreaSays) {
     const EdgeCase edge = GetParam();
     showPanel(*state, edge.mode);
     runTick(*state);
-    ASSERT_EQ(state->screen->w, edge.width);
+    ASSERT_EQ(state->window.screen->w, edge.width);
 
     auto checkLine = [&](int x, int top, int otherX) {
         for (int y = top; y < top + 220; ++y) {
@@ -170,7 +164,7 @@ struct ArrowCase {
     const char* lowerArrow;
 };
 
-class Arrows : public MainWindow, public ::testing::WithParamInterface<ArrowCase> {};
+class Arrows : public MainWindowTest, public ::testing::WithParamInterface<ArrowCase> {};
 
 // The open area's arrow points back, towards the clock.
 TEST_P(Arrows, ShowWhichAreaIsOpen) {
@@ -180,13 +174,13 @@ TEST_P(Arrows, ShowWhichAreaIsOpen) {
     auto other = [](const char* path) {
         return std::string(path) == "img/h_arrow.gif" ? "img/h_arrow_left.gif" : "img/h_arrow.gif";
     };
-    EXPECT_TRUE(showsPicture(state->screen, arrows.upperArrow, 458, 120));
-    EXPECT_FALSE(showsPicture(state->screen, other(arrows.upperArrow), 458, 120));
-    EXPECT_TRUE(showsPicture(state->screen, arrows.lowerArrow, 458, 360));
-    EXPECT_FALSE(showsPicture(state->screen, other(arrows.lowerArrow), 458, 360));
+    EXPECT_TRUE(showsPicture(state->window.screen, arrows.upperArrow, 458, 120));
+    EXPECT_FALSE(showsPicture(state->window.screen, other(arrows.upperArrow), 458, 120));
+    EXPECT_TRUE(showsPicture(state->window.screen, arrows.lowerArrow, 458, 360));
+    EXPECT_FALSE(showsPicture(state->window.screen, other(arrows.lowerArrow), 458, 360));
     // The lower picture is kept until the next Tick replaces it.
-    ASSERT_TRUE(state->lowerArrowImage);
-    EXPECT_EQ(state->arrowPos.y, 360);
+    ASSERT_TRUE(state->window.lowerArrowImage);
+    EXPECT_EQ(state->window.arrowPos.y, 360);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrowCase{PanelMode::City, "img/h_arrow_left.gif", "img/h_arrow.gif"}),
     [](const auto& info) { return panelName(info.param.mode); });
 
-TEST_F(MainWindow, EditFrameSurroundsTheValueBoxOnlyWhileEditing) {
+TEST_F(MainWindowTest, EditFrameSurroundsTheValueBoxOnlyWhileEditing) {
     auto framePixels = [&] {
         std::set<std::pair<int, int>> found;
         for (int y = 130; y < 185; ++y) {
@@ -234,13 +228,13 @@ TEST_F(MainWindow, EditFrameSurroundsTheValueBoxOnlyWhileEditing) {
     EXPECT_TRUE(framePixels().empty());
 }
 
-TEST_F(MainWindow, DateLineIsEnglishInTheDateColour) {
+TEST_F(MainWindowTest, DateLineIsEnglishInTheDateColour) {
     runTick(*state);
-    EXPECT_EQ(state->dateText, "Wednesday 16 December 2026 - 14:10:05");
-    ASSERT_TRUE(state->dateImage);
+    EXPECT_EQ(state->window.dateText, "Wednesday 16 December 2026 - 14:10:05");
+    ASSERT_TRUE(state->window.dateImage);
     int coloured = 0;
-    for (int y = 90; y < 90 + state->dateImage->h; ++y) {
-        for (int x = 40; x < 40 + state->dateImage->w; ++x) {
+    for (int y = 90; y < 90 + state->window.dateImage->h; ++y) {
+        for (int x = 40; x < 40 + state->window.dateImage->w; ++x) {
             coloured += screenAt(x, y) == kDateColour;
         }
     }
@@ -248,13 +242,13 @@ TEST_F(MainWindow, DateLineIsEnglishInTheDateColour) {
 
     stepTestClock(state->clock, 1000);
     runTick(*state);
-    EXPECT_EQ(state->dateText, "Wednesday 16 December 2026 - 14:10:06");
+    EXPECT_EQ(state->window.dateText, "Wednesday 16 December 2026 - 14:10:06");
 }
 
 // Dark pixels in the value box right of the caret's place: the value text.
 int darkPixelsInValueArea(AppState& state) {
     int dark = 0;
-    SDL_Surface* screen = state.screen;
+    SDL_Surface* screen = state.window.screen;
     for (int y = 147; y < 168; ++y) {
         for (int x = 345; x < 420; ++x) {
             const Rgb c = rgbAt(screen, x, y);
@@ -264,17 +258,17 @@ int darkPixelsInValueArea(AppState& state) {
     return dark;
 }
 
-TEST_F(MainWindow, AnEntryJustBegunShowsTheCaretAlone) {
+TEST_F(MainWindowTest, AnEntryJustBegunShowsTheCaretAlone) {
     runTick(*state);
-    ASSERT_FALSE(state->searchText.empty());
+    ASSERT_FALSE(state->clockState.searchText.empty());
     EXPECT_GT(darkPixelsInValueArea(*state), 20) << "the countdown is shown while idle";
 
     clickAt(*state, 350, 150);
     runTick(*state);
-    EXPECT_TRUE(state->searchText.empty());
-    EXPECT_FALSE(state->searchRow.valueText);
-    ASSERT_TRUE(state->caretImage);
-    EXPECT_EQ(state->caretText, "|");
+    EXPECT_TRUE(state->clockState.searchText.empty());
+    EXPECT_FALSE(state->window.searchRow.valueText);
+    ASSERT_TRUE(state->window.caretImage);
+    EXPECT_EQ(state->input.caretText, "|");
     EXPECT_EQ(darkPixelsInValueArea(*state), 0);
     int caret = 0;
     for (int y = 147; y < 168; ++y) {
@@ -300,7 +294,7 @@ TEST(CreditLines, EachFitsLeftOfTheSeparators) {
     TTF_Quit();
 }
 
-TEST_F(MainWindow, CreditLinesAreDrawnInWhite) {
+TEST_F(MainWindowTest, CreditLinesAreDrawnInWhite) {
     runTick(*state);
     for (const CreditLine& line : kCreditLines) {
         int white = 0;

@@ -56,10 +56,8 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     // From 22:00 on a day without a change of time, 20,000 steps of 5 s end at 01:46:40 two
     // days later: two evenings of alerts, two attacks, a daybreak and a nightfall.
     auto state = startHeadless(onAPlainDay(22, 0, 0));
-    state->feedBaseAddress = server.address();
-    state->windowWidth = 968;
-    openWindow(*state);
-    state->panelMode = PanelMode::City;
+    state->city.feedBaseAddress = server.address();
+    showPanel(*state, PanelMode::City);
 
     std::map<std::string, int> attackLabels;
     std::map<std::string, int> dayNightLabels;
@@ -70,21 +68,21 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     for (int tick = 1; tick <= kTicks; ++tick) {
         // As a click in the panel does, in the pass before the Tick.
         if (tick % kTicksBetweenRefreshes == 0) {
-            refreshCityFeed(*state);
-            if (!state->refreshFailure.empty()) {
+            clickAt(*state, 600, 300);
+            if (!state->city.refreshFailure.empty()) {
                 ++failedRefreshes;
-                ADD_FAILURE() << "refresh before Tick " << tick << ": " << state->refreshFailure;
+                ADD_FAILURE() << "refresh before Tick " << tick << ": " << state->city.refreshFailure;
             }
         }
         stepTestClock(state->clock, kStepMs);
         runTick(*state);
 
-        ++attackLabels[state->attackLabel];
-        ++dayNightLabels[state->dayNightLabel];
-        if (state->searchText == "Attaque" || state->searchText == "en cours") {
-            ++searchWords[state->searchText];
+        ++attackLabels[state->clockState.attackLabel];
+        ++dayNightLabels[state->clockState.dayNightLabel];
+        if (state->clockState.searchText == "Attaque" || state->clockState.searchText == "en cours") {
+            ++searchWords[state->clockState.searchText];
         }
-        if (state->cityReport.status != ReportStatus::Ready || state->cityReport.citizenCount != 40) {
+        if (state->city.cityReport.status != ReportStatus::Ready || state->city.cityReport.citizenCount != 40) {
             ++ticksWithoutTheTown;
         }
         if (tick == kTicksBetweenRefreshes) {

@@ -83,6 +83,12 @@ inline void clickAt(AppState& state, int x, int y) {
     dispatchEvent(state);
 }
 
+// The window as a press on an arrow leaves it for this panel, without the press.
+inline void showPanel(AppState& state, PanelMode mode) {
+    state.input.panelMode = mode;
+    reopenWindow(state);
+}
+
 // For the names of parameterised tests.
 inline const char* panelName(PanelMode mode) {
     switch (mode) {

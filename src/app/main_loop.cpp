@@ -1,6 +1,8 @@
 #include "app/main_loop.h"
 
+#include "app/actions.h"
 #include "app/app_state.h"
+#include "city/city_panel.h"
 #include "city/city_report.h"
 #include "clock/countdowns.h"
 #include "ui/input.h"
@@ -15,21 +17,22 @@ constexpr Sint32 kTickPeriodMs = 250;
 void dispatchEvent(AppState& state) {
     switch (state.event.type) {
     case SDL_MOUSEBUTTONUP:
-        state.clickLatch = false;
+        state.input.clickLatch = false;
         break;
     case SDL_QUIT:
         state.running = false;
         break;
     case SDL_MOUSEBUTTONDOWN:
         // A press while another button is still down does nothing, so one press acts once.
-        if (!state.clickLatch && state.event.button.button == SDL_BUTTON_LEFT) {
-            handlePress(state);
+        if (!state.input.clickLatch && state.event.button.button == SDL_BUTTON_LEFT) {
+            carryOut(state, handlePress(state.input, state.window, state.event.button.x,
+                                        state.event.button.y));
         }
-        state.clickLatch = true;
+        state.input.clickLatch = true;
         break;
     case SDL_KEYDOWN:
-        if (state.editMode) {
-            handleEditKey(state, state.event.key.keysym);
+        if (state.input.editMode) {
+            carryOut(state, handleEditKey(state.input, state.window, state.event.key.keysym));
         }
         break;
     default:
@@ -39,14 +42,26 @@ void dispatchEvent(AppState& state) {
 
 void runTick(AppState& state) {
     state.now = clockNow(state.clock);
-    updateClock(state);
-    if (state.editMode) {
-        handleEditKeys(state);
+    ClockState& clock = state.clockState;
+    for (const SoundId sample :
+         updateClock(clock, state.now, state.input.optionFouineur, state.input.optionPiston)) {
+        playSample(state.sounds, sample);
     }
-    renderSearchValue(state);
-    readCityReport(state.cityReport, state.fonts.panelFont.get());
-    drawMainWindow(state);
-    SDL_Flip(state.screen);
+    renderClockRows(state.window, state.fonts, clock);
+    if (state.input.editMode) {
+        blinkCaret(state.input);
+        clock.searchText = state.input.typedText;
+    }
+    renderSearchValue(state.window, state.fonts, clock.searchText, state.input.caretText);
+    readCityReport(state.city.cityReport, state.fonts.panelFont.get(), state.city.paths.feed.c_str());
+
+    updateCaption(clock, state.now);
+    SDL_WM_SetCaption(clock.captionText.c_str(), nullptr);
+    drawMainWindow(state.window, state.fonts, state.input, state.now);
+    if (state.input.panelMode == PanelMode::City) {
+        drawCityPanel(state.window.screen, state.cityPanel, state.fonts, state.city);
+    }
+    SDL_Flip(state.window.screen);
 }
 
 void runPass(AppState& state) {

@@ -10,5 +10,6 @@ void startUp(AppState& state);
 // Fonts, then images, then the sounds, then SDL itself.
 void shutDown(AppState& state);
 
-// The window at the state's width, made anew; a window that cannot be made ends the program.
-void openWindow(AppState& state);
+// The window at the width of the open panel, made anew; a window that cannot be made ends the
+// program.
+void reopenWindow(AppState& state);

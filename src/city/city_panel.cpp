@@ -1,6 +1,6 @@
 #include "city/city_panel.h"
 
-#include "app/app_state.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -16,26 +16,34 @@ std::string refreshFailureLine(const std::string& reason) {
     return "[Échec de l'actualisation : " + reason + "]";
 }
 
-void drawBox(AppState& state, int x, int y, int width, int height) {
+// What every drawing of the panel needs.
+struct Canvas {
+    SDL_Surface* screen;
+    CityPanel& panel;
+    const FontSet& fonts;
+};
+
+void drawBox(Canvas& canvas, int x, int y, int width, int height) {
     SDL_Rect pos = at(x, y);
-    drawTranslucentBox(state.screen, state.panelBoxSurface, pos, width, height, state.panelBoxColor);
+    drawTranslucentBox(canvas.screen, canvas.panel.panelBoxSurface, pos, width, height,
+                       canvas.panel.panelBoxColor);
 }
 
-void drawMessageLayout(AppState& state) {
-    const CityReport& report = state.cityReport;
-    TTF_Font* font = state.fonts.panelFont.get();
-    drawTextAt(state.screen, report.messageLines[0], at(560, 200), font, kWhite);
-    drawTextAt(state.screen, report.messageLines[1], at(600, 250), font, kWhite);
-    drawTextAt(state.screen, report.messageLines[2], at(600, 265), font, kWhite);
-    if (!state.refreshFailure.empty()) {
-        drawTextAt(state.screen, refreshFailureLine(state.refreshFailure), at(600, 285), font, kWhite);
+void drawMessageLayout(Canvas& canvas, const CityState& city) {
+    SDL_Surface* screen = canvas.screen;
+    const CityReport& report = city.cityReport;
+    TTF_Font* font = canvas.fonts.panelFont.get();
+    drawTextAt(screen, report.messageLines[0], at(560, 200), font, kWhite);
+    drawTextAt(screen, report.messageLines[1], at(600, 250), font, kWhite);
+    drawTextAt(screen, report.messageLines[2], at(600, 265), font, kWhite);
+    if (!city.refreshFailure.empty()) {
+        drawTextAt(screen, refreshFailureLine(city.refreshFailure), at(600, 285), font, kWhite);
     }
 }
 
 // The first half of the names (rounded down) in the first column, the rest in the second. Lines
 // that would start below the window are not rendered: with a thousand citizens they are most.
-void drawCitizenNames(AppState& state) {
-    const CityReport& report = state.cityReport;
+void drawCitizenNames(Canvas& canvas, const CityReport& report) {
     const int count = report.citizenCount;
     if (count <= 0) {
         return;
@@ -45,9 +53,9 @@ void drawCitizenNames(AppState& state) {
     int y = 40;
     for (std::size_t i = 0; i < report.citizenNames.size(); ++i) {
         y += kCitizenLineStep;
-        if (y < state.windowHeight) {
-            drawTextAt(state.screen, "- " + report.citizenNames[i], at(x, y), state.fonts.panelFont.get(),
-                       kWhite);
+        if (y < canvas.screen->h) {
+            drawTextAt(canvas.screen, "- " + report.citizenNames[i], at(x, y),
+                       canvas.fonts.panelFont.get(), kWhite);
         }
         if (static_cast<int>(i) == lastOfFirstColumn) {
             x += kCitizenColumnStep;
@@ -56,51 +64,53 @@ void drawCitizenNames(AppState& state) {
     }
 }
 
-void drawDataLayout(AppState& state) {
-    const CityReport& report = state.cityReport;
-    TTF_Font* heading = state.fonts.panelHeadingFont.get();
-    TTF_Font* font = state.fonts.panelFont.get();
+void drawDataLayout(Canvas& canvas, const CityState& city) {
+    SDL_Surface* screen = canvas.screen;
+    const CityReport& report = city.cityReport;
+    TTF_Font* heading = canvas.fonts.panelHeadingFont.get();
+    TTF_Font* font = canvas.fonts.panelFont.get();
 
-    drawTextAt(state.screen, report.titleLine, at(500, 10), heading, kHeadingColour);
-    drawTextAt(state.screen, report.dateLine, at(500, 40), heading, kHeadingColour);
+    drawTextAt(screen, report.titleLine, at(500, 10), heading, kHeadingColour);
+    drawTextAt(screen, report.dateLine, at(500, 40), heading, kHeadingColour);
     const std::string refreshLabel =
-        state.refreshFailure.empty() ? report.refreshLabel : refreshFailureLine(state.refreshFailure);
-    drawTextAt(state.screen, refreshLabel, at(500, 70), heading, kHeadingColour);
+        city.refreshFailure.empty() ? report.refreshLabel : refreshFailureLine(city.refreshFailure);
+    drawTextAt(screen, refreshLabel, at(500, 70), heading, kHeadingColour);
 
-    drawBox(state, 495, 130, 200, 25);
+    drawBox(canvas, 495, 130, 200, 25);
     SDL_Rect gatePos = at(500, 135);
-    guardedBlit(report.gateImage.get(), state.screen, gatePos);
+    guardedBlit(report.gateImage.get(), screen, gatePos);
 
-    drawBox(state, 495, 165, 200, 65);
-    drawTextAt(state.screen, "Nos réserves d'eau :", at(500, 170), font, kWhite);
-    drawTextAt(state.screen, report.waterLine, at(500, 190), font, kWhite);
-    drawTextAt(state.screen, report.jerrycanLine, at(500, 210), font, kWhite);
+    drawBox(canvas, 495, 165, 200, 65);
+    drawTextAt(screen, "Nos réserves d'eau :", at(500, 170), font, kWhite);
+    drawTextAt(screen, report.waterLine, at(500, 190), font, kWhite);
+    drawTextAt(screen, report.jerrycanLine, at(500, 210), font, kWhite);
 
-    drawBox(state, 495, 240, 200, 85);
-    drawTextAt(state.screen, report.defenceTotalLine, at(500, 245), font, kWhite);
+    drawBox(canvas, 495, 240, 200, 85);
+    drawTextAt(screen, report.defenceTotalLine, at(500, 245), font, kWhite);
     for (std::size_t i = 0; i < report.defenceLines.size(); ++i) {
-        drawTextAt(state.screen, report.defenceLines[i], at(500, 265 + 20 * static_cast<int>(i)), font,
+        drawTextAt(screen, report.defenceLines[i], at(500, 265 + 20 * static_cast<int>(i)), font,
                    kWhite);
     }
 
-    drawBox(state, 495, 335, 200, 125);
-    drawTextAt(state.screen, "Contenu de la banque :", at(500, 340), font, kWhite);
+    drawBox(canvas, 495, 335, 200, 125);
+    drawTextAt(screen, "Contenu de la banque :", at(500, 340), font, kWhite);
     for (std::size_t i = 0; i < report.bankLines.size(); ++i) {
-        drawTextAt(state.screen, report.bankLines[i], at(500, 360 + 20 * static_cast<int>(i)), font,
+        drawTextAt(screen, report.bankLines[i], at(500, 360 + 20 * static_cast<int>(i)), font,
                    kWhite);
     }
 
-    drawBox(state, 715, 35, 210, 425);
-    drawTextAt(state.screen, report.citizensLine, at(720, 40), font, kWhite);
-    drawCitizenNames(state);
+    drawBox(canvas, 715, 35, 210, 425);
+    drawTextAt(screen, report.citizensLine, at(720, 40), font, kWhite);
+    drawCitizenNames(canvas, report);
 }
 
 }  // namespace
 
-void drawCityPanel(AppState& state) {
-    if (state.cityReport.status == ReportStatus::Ready) {
-        drawDataLayout(state);
+void drawCityPanel(SDL_Surface* screen, CityPanel& panel, const FontSet& fonts, const CityState& city) {
+    Canvas canvas{screen, panel, fonts};
+    if (city.cityReport.status == ReportStatus::Ready) {
+        drawDataLayout(canvas, city);
     } else {
-        drawMessageLayout(state);
+        drawMessageLayout(canvas, city);
     }
 }

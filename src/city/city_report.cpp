@@ -1,6 +1,6 @@
 #include "city/city_report.h"
 
-#include "app/fatal.h"
+#include "base/fatal.h"
 
 #include <libxml/parser.h>
 #include <libxml/xpath.h>

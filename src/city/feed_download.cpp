@@ -1,7 +1,5 @@
 #include "city/feed_download.h"
 
-#include "app/app_state.h"
-
 #include <curl/curl.h>
 
 #include <fcntl.h>
@@ -100,8 +98,8 @@ std::string escapedForUrl(CURL* handle, const std::string& text) {
 
 }  // namespace
 
-std::string readFeedBaseAddress() {
-    std::ifstream file(kFeedAddressFile);
+std::string readFeedBaseAddress(const std::string& path) {
+    std::ifstream file(path);
     std::string line;
     if (!file || !std::getline(file, line)) {
         return kDefaultFeedBaseAddress;
@@ -179,12 +177,11 @@ std::string downloadToFile(const std::string& path, const std::string& url,
     return failure;
 }
 
-void refreshCityFeed(AppState& state, const DownloadLimits& limits) {
-    const std::string key = readApiKey();
-    std::string url = state.feedBaseAddress + "/xml/?k=";
+void refreshCityFeed(CityState& city, const DownloadLimits& limits) {
+    const std::string key = readApiKey(city.paths.key.c_str());
+    std::string url = city.feedBaseAddress + "/xml/?k=";
     if (const CurlPtr handle{curl_easy_init()}) {
         url += escapedForUrl(handle.get(), key);
     }
-    state.refreshFailure = downloadToFile(kCityFeedFile, url, limits);
-    playSample(state.sounds, SoundId::Click);
+    city.refreshFailure = downloadToFile(city.paths.feed, url, limits);
 }

@@ -2,10 +2,9 @@
 #pragma once
 
 #include "city/city_report.h"
+#include "city/city_state.h"
 
 #include <string>
-
-struct AppState;
 
 constexpr const char* kApiKeyFile = "data/apikey_fr.txt";
 constexpr const char* kFeedAddressFile = "data/feed_address.txt";
@@ -19,8 +18,9 @@ struct DownloadLimits {
     long maxBytes = kFeedSizeLimit;
 };
 
-// The first line of data/feed_address.txt when that file exists, else the game's own site.
-std::string readFeedBaseAddress();
+// The first line of the address file (data/feed_address.txt) when it exists, else the game's own
+// site.
+std::string readFeedBaseAddress(const std::string& path);
 
 // The player's key: the first line of the key file, trimmed, at most 32 characters. A missing key
 // file is created empty, readable by its owner alone.
@@ -31,5 +31,6 @@ std::string readApiKey(const char* path = kApiKeyFile);
 std::string downloadToFile(const std::string& path, const std::string& url,
                            const DownloadLimits& limits = DownloadLimits{});
 
-// The action of a click in the city panel: reads the key, downloads the feed, plays Click.
-void refreshCityFeed(AppState& state, const DownloadLimits& limits = DownloadLimits{});
+// The action of a press in the city panel: reads the key, downloads the feed, and keeps why it
+// failed in refreshFailure.
+void refreshCityFeed(CityState& city, const DownloadLimits& limits = DownloadLimits{});

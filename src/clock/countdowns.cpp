@@ -1,9 +1,5 @@
 #include "clock/countdowns.h"
 
-#include "app/app_state.h"
-
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -50,31 +46,31 @@ bool applies(PistonRule rule, bool optionPiston) {
     return true;
 }
 
-void playAtClockTime(AppState& state, const std::tm& local, const ClockMoment& moment) {
-    if (applies(moment.rule, state.optionPiston) && local.tm_hour == moment.hour &&
-        local.tm_min == moment.minute && local.tm_sec == 0) {
-        playSample(state.sounds, moment.sample);
-    }
+bool isMoment(const std::tm& local, const ClockMoment& moment, bool optionPiston) {
+    return applies(moment.rule, optionPiston) && local.tm_hour == moment.hour &&
+           local.tm_min == moment.minute && local.tm_sec == 0;
 }
 
 // Every second since the last one rung is looked at once, so a moment rings once however many
 // Ticks fall in its second, and also when no Tick fell in it at all.
-void ringDueMoments(AppState& state) {
-    if (state.now > state.lastSoundCheck) {
-        const time_t first = std::max<time_t>(state.lastSoundCheck + 1, state.now - kCatchUpSeconds);
-        for (time_t t = first; t <= state.now; ++t) {
+void collectDueMoments(ClockState& clock, time_t now, bool optionPiston, std::vector<SoundId>& due) {
+    if (now > clock.lastSoundCheck) {
+        const time_t first = std::max<time_t>(clock.lastSoundCheck + 1, now - kCatchUpSeconds);
+        for (time_t t = first; t <= now; ++t) {
             const std::tm local = localTime(t);
             for (const ClockMoment& moment : kMoments) {
-                playAtClockTime(state, local, moment);
+                if (isMoment(local, moment, optionPiston)) {
+                    due.push_back(moment.sample);
+                }
             }
             // The countdown reads 00:00:01 during its target's last second.
-            if (t == state.searchTarget - 1) {
-                playSample(state.sounds, SoundId::SearchOver);
+            if (t == clock.searchTarget - 1) {
+                due.push_back(SoundId::SearchOver);
             }
         }
     }
     // A clock set back starts over from its new instant; what it passes again rings again.
-    state.lastSoundCheck = state.now;
+    clock.lastSoundCheck = now;
 }
 
 // Truncating toward zero, so a negative total gives fields that are all 0 or negative.
@@ -96,85 +92,75 @@ int64_t secondsUntilToday(time_t now, int hour, int minute, int second) {
     return static_cast<int64_t>(std::mktime(&target)) - now;
 }
 
-void updateSearchCountdown(AppState& state) {
-    int64_t remaining = static_cast<int64_t>(state.searchTarget) - state.now;
+void updateSearchCountdown(ClockState& clock, time_t now, bool optionFouineur) {
+    int64_t remaining = static_cast<int64_t>(clock.searchTarget) - now;
     if (remaining <= 0) {
         // Shown as 00:00:00 for this Tick; a target already past (a held-up loop, a typed
         // duration in the past) starts over at once instead of counting below zero.
         remaining = 0;
-        rearmSearchTarget(state);
+        rearmSearchTarget(clock, now, optionFouineur);
     }
-    state.searchCountdown = splitSeconds(remaining);
-    state.searchText = formatTimeOfDay(state.searchCountdown);
+    clock.searchCountdown = splitSeconds(remaining);
+    clock.searchText = formatTimeOfDay(clock.searchCountdown);
 }
 
-void updateDayNightRow(AppState& state) {
-    const int hour = readClockField(state.now, ClockField::hour);
-    state.dayNightRow.icon.reset();
+void updateDayNightRow(ClockState& clock, time_t now) {
+    const int hour = readClockField(now, ClockField::hour);
     if (hour < 7) {
-        state.dayNightCountdown = splitSeconds(secondsUntilToday(state.now, 6, 59, 59));
-        state.dayNightText = formatTimeOfDay(state.dayNightCountdown);
-        state.dayNightLabel = "Le jour se lève dans :";
-        // A BMP has no transparency of its own: its pure blue is the background.
-        state.dayNightRow.icon = loadBmp("img/r_cmplst.bmp");
-        keyOutBlue(state.dayNightRow.icon.get());
+        clock.dayNightCountdown = splitSeconds(secondsUntilToday(now, 6, 59, 59));
+        clock.dayNightText = formatTimeOfDay(clock.dayNightCountdown);
+        clock.dayNightLabel = "Le jour se lève dans :";
+        clock.dayNightIcon = DayNightIcon::Dawn;
     } else {
-        state.dayNightCountdown = splitSeconds(secondsUntilToday(state.now, 18, 59, 59));
-        state.dayNightText = formatTimeOfDay(state.dayNightCountdown);
-        state.dayNightLabel = "La nuit tombe dans :";
-        state.dayNightRow.icon = loadImage("img/h_camp.gif");
+        clock.dayNightCountdown = splitSeconds(secondsUntilToday(now, 18, 59, 59));
+        clock.dayNightText = formatTimeOfDay(clock.dayNightCountdown);
+        clock.dayNightLabel = "La nuit tombe dans :";
+        clock.dayNightIcon = DayNightIcon::CampFire;
         if (hour > 18) {
-            state.dayNightLabel = "Il fait nuit, la horde approche...";
-            state.dayNightText = "--:--:--";
+            clock.dayNightLabel = "Il fait nuit, la horde approche...";
+            clock.dayNightText = "--:--:--";
         }
     }
-    state.dayNightRow.label.reset();
-    state.dayNightRow.label = renderText(state.fonts.rowFont.get(), state.dayNightLabel, kWhite);
 }
 
-void updateAttackRow(AppState& state) {
-    if (isAttackWindow(state.now)) {
+void updateAttackRow(ClockState& clock, time_t now) {
+    if (isAttackWindow(now)) {
         // Four Ticks of each word, about a second each, over the search row's value.
-        state.searchText = state.attackBlinkCounter <= 3 ? "Attaque" : "en cours";
-        state.attackBlinkCounter = (state.attackBlinkCounter + 1) % 8;
-        state.attackCountdown = splitSeconds(secondsUntilToday(state.now, 0, 39, 59));
-        state.attackLabel = "Fin de l'attaque zombie :";
+        clock.searchText = clock.attackBlinkCounter <= 3 ? "Attaque" : "en cours";
+        clock.attackBlinkCounter = (clock.attackBlinkCounter + 1) % 8;
+        clock.attackCountdown = splitSeconds(secondsUntilToday(now, 0, 39, 59));
+        clock.attackLabel = "Fin de l'attaque zombie :";
     } else {
-        state.attackCountdown = splitSeconds(secondsUntilToday(state.now, 23, 59, 59));
-        state.attackLabel = "Prochaine attaque zombie :";
+        clock.attackCountdown = splitSeconds(secondsUntilToday(now, 23, 59, 59));
+        clock.attackLabel = "Prochaine attaque zombie :";
     }
-    state.attackText = formatTimeOfDay(state.attackCountdown);
-
-    state.attackRow.label.reset();
-    state.attackRow.valueText.reset();
-    state.dayNightRow.valueText.reset();
-    state.attackRow.label = renderText(state.fonts.rowFont.get(), state.attackLabel, kWhite);
-    state.attackRow.valueText = renderText(state.fonts.digitFont.get(), state.attackText, kBlack);
-    state.dayNightRow.valueText = renderText(state.fonts.digitFont.get(), state.dayNightText, kBlack);
+    clock.attackText = formatTimeOfDay(clock.attackCountdown);
 }
 
 }  // namespace
 
-void rearmSearchTarget(AppState& state) {
-    state.searchTarget = state.now + (state.optionFouineur ? kScavengerSearchPeriod : kSearchPeriod);
+void rearmSearchTarget(ClockState& clock, time_t now, bool optionFouineur) {
+    clock.searchTarget = now + (optionFouineur ? kScavengerSearchPeriod : kSearchPeriod);
 }
 
-void armSearchTarget(AppState& state, const TimeOfDay& duration) {
+void armSearchTarget(ClockState& clock, time_t now, const TimeOfDay& duration) {
     const int64_t seconds = int64_t{3600} * duration.hours + int64_t{60} * duration.minutes +
                             wholeSeconds(duration.seconds);
-    state.searchTarget = state.now + seconds;
+    clock.searchTarget = now + seconds;
 }
 
-void updateClock(AppState& state) {
+std::vector<SoundId> updateClock(ClockState& clock, time_t now, bool optionFouineur,
+                                 bool optionPiston) {
+    std::vector<SoundId> due;
     // Before any re-arm of this Tick, so that a target whose last second no Tick saw still rings.
-    ringDueMoments(state);
-    updateSearchCountdown(state);
-    updateDayNightRow(state);
-    updateAttackRow(state);
+    collectDueMoments(clock, now, optionPiston, due);
+    updateSearchCountdown(clock, now, optionFouineur);
+    updateDayNightRow(clock, now);
+    updateAttackRow(clock, now);
+    return due;
 }
 
-void updateCaption(AppState& state) {
+void updateCaption(ClockState& clock, time_t now) {
     // During the attack the end of the attack matters more than the blinking word.
-    state.captionText = "GW - " + (isAttackWindow(state.now) ? state.attackText : state.searchText);
-    SDL_WM_SetCaption(state.captionText.c_str(), nullptr);
+    clock.captionText = "GW - " + (isAttackWindow(now) ? clock.attackText : clock.searchText);
 }

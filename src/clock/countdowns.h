@@ -1,20 +1,24 @@
 // The three countdown rows, the search target, the caption and the sounds of fixed moments.
 #pragma once
 
+#include "clock/clock_state.h"
 #include "clock/time_of_day.h"
-#include "sound/sound_bank.h"
+#include "sound/sound_id.h"
 
-struct AppState;
+#include <ctime>
+#include <vector>
 
-// The first step of every Tick, at state.now: countdowns, texts, labels, day/night icon, and the
-// sounds whose moment came since the previous Tick.
-void updateClock(AppState& state);
+// The first step of every Tick, at the instant now: countdowns, texts, labels and which day/night
+// picture to show. Returns the samples whose moment came since the previous Tick, for the caller
+// to play.
+std::vector<SoundId> updateClock(ClockState& clock, time_t now, bool optionFouineur,
+                                 bool optionPiston);
 
-// "GW - " and the countdown the player cares about now, as the window caption.
-void updateCaption(AppState& state);
+// "GW - " and the countdown the player cares about now.
+void updateCaption(ClockState& clock, time_t now);
 
 // Now plus 2 h, or plus 1 h 30 while the scavenger option is on.
-void rearmSearchTarget(AppState& state);
+void rearmSearchTarget(ClockState& clock, time_t now, bool optionFouineur);
 
 // Now plus a typed duration, which may be negative or put the target in the past.
-void armSearchTarget(AppState& state, const TimeOfDay& duration);
+void armSearchTarget(ClockState& clock, time_t now, const TimeOfDay& duration);

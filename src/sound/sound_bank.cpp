@@ -1,6 +1,6 @@
 #include "sound/sound_bank.h"
 
-#include "app/fatal.h"
+#include "base/fatal.h"
 
 #include <SDL.h>
 

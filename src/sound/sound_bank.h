@@ -2,13 +2,12 @@
 // most two channels.
 #pragma once
 
+#include "sound/sound_id.h"
+
 #include <SDL_mixer.h>
 
 #include <array>
 #include <memory>
-
-enum class SoundId { SearchOver, ReturnAlert, DoorAlert, AttackAlert, Click, Night };
-constexpr int kSoundCount = 6;
 
 struct ChunkDeleter {
     void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }

@@ -1,6 +1,6 @@
 #include "ui/fonts.h"
 
-#include "app/fatal.h"
+#include "base/fatal.h"
 
 namespace {
 

@@ -1,24 +1,57 @@
 // What the player does to the window besides closing it: presses and the typed search time.
+// Input keeps its own record and says what a press or a key means; the caller carries it out.
 #pragma once
+
+#include "clock/time_of_day.h"
 
 #include <SDL.h>
 
-struct AppState;
-struct OptionRow;
+#include <string>
+#include <vector>
+
+struct MainWindow;
 
 enum class PanelMode { Collapsed = 0, Spare = 1, City = 2 };
 
-// A left press at the pointer position held in state.event.
-void handlePress(AppState& state);
+struct InputState {
+    bool clickLatch = false;
+    bool editMode = false;
+    std::string typedText;  // at most 9 characters, colons included
+    std::string caretText = " ";
+    SDL_Rect caretPos{326, 146, 0, 0};
+    bool optionFouineur = false;
+    bool optionPiston = false;
+    PanelMode panelMode = PanelMode::Collapsed;
+};
+
+enum class ActionKind {
+    StartEntry,      // the search box takes typed keys
+    EndEntry,        // the entry is over, applied or not
+    ApplyTypedTime,  // arm the search at now plus duration
+    RearmSearch,     // the reset button
+    RefreshFeed,     // a press in the city panel
+    SwitchPanel,     // panelMode changed: the window is made anew at its width
+    ToggleFouineur,  // optionFouineur changed
+    TogglePiston,    // optionPiston changed
+};
+
+struct InputAction {
+    ActionKind kind;
+    TimeOfDay duration{};  // for ApplyTypedTime
+};
+using InputActions = std::vector<InputAction>;
+
+// A left press at (x, y). The zones are the window's, as last laid out.
+InputActions handlePress(InputState& input, const MainWindow& window, int x, int y);
 
 // One key press of the typed entry, applied once, when it is polled.
-void handleEditKey(AppState& state, const SDL_keysym& key);
+InputActions handleEditKey(InputState& input, const MainWindow& window, const SDL_keysym& key);
 
-// The Tick's part of the entry: the caret blinks and the box shows the typed text.
-void handleEditKeys(AppState& state);
+// The Tick's part of the entry: the caret blinks.
+void blinkCaret(InputState& input);
 
 // Strict on all four sides; the width is the caller's, the height the zone's own.
 bool pointInZone(int x, int y, const SDL_Rect& zone, int width);
 
-// A press on the row's lamp switches the flag, swaps the lamp and clicks.
-void toggleOption(AppState& state, int x, int y, OptionRow& row, bool& flag);
+// The width of the window for a panel mode.
+Sint16 windowWidthFor(PanelMode mode);

@@ -1,8 +1,5 @@
 #include "ui/main_window.h"
 
-#include "app/app_state.h"
-#include "city/city_panel.h"
-#include "clock/countdowns.h"
 #include "ui/widgets.h"
 
 #include <array>
@@ -50,135 +47,201 @@ std::string formatDateLine(time_t now) {
     return std::string(buffer.data(), length);
 }
 
-bool tilesCoverWindow(const AppState& state) {
-    const SDL_Surface* tile = state.backgroundTile.get();
-    return tile != nullptr && tile->w >= state.backgroundTileWidth && tile->h >= state.windowHeight;
+bool tilesCoverWindow(const MainWindow& window) {
+    const SDL_Surface* tile = window.backgroundTile.get();
+    return tile != nullptr && tile->w >= window.backgroundTileWidth && tile->h >= window.windowHeight;
 }
 
 // The step is fixed, not the picture's width.
-void drawBackground(AppState& state) {
-    for (int x = 0; x < state.windowWidth; x += state.backgroundTileWidth) {
+void drawBackground(MainWindow& window) {
+    for (int x = 0; x < window.windowWidth; x += window.backgroundTileWidth) {
         SDL_Rect tile{static_cast<Sint16>(x), 0, 0, 0};
-        guardedBlit(state.backgroundTile.get(), state.screen, tile);
+        guardedBlit(window.backgroundTile.get(), window.screen, tile);
     }
 }
 
-void drawValues(AppState& state) {
-    guardedBlit(state.dayNightRow.valueText.get(), state.screen, state.dayNightRow.valuePos);
-    guardedBlit(state.caretImage.get(), state.screen, state.caretPos);
-    guardedBlit(state.resetButton.get(), state.screen, state.resetPos);
+void drawValues(MainWindow& window, SDL_Rect caretPos) {
+    guardedBlit(window.dayNightRow.valueText.get(), window.screen, window.dayNightRow.valuePos);
+    guardedBlit(window.caretImage.get(), window.screen, caretPos);
+    guardedBlit(window.resetButton.get(), window.screen, window.resetPos);
     // An entry just begun has no text yet: the box shows the caret alone.
-    if (state.searchRow.valueText) {
-        guardedBlit(state.searchRow.valueText.get(), state.screen, state.searchRow.valuePos);
+    if (window.searchRow.valueText) {
+        guardedBlit(window.searchRow.valueText.get(), window.screen, window.searchRow.valuePos);
     }
-    guardedBlit(state.attackRow.valueText.get(), state.screen, state.attackRow.valuePos);
+    guardedBlit(window.attackRow.valueText.get(), window.screen, window.attackRow.valuePos);
 }
 
 // The left bar lies inside the box's first columns, the right one just outside its last.
-void drawEditFrame(AppState& state) {
-    const SDL_Rect& box = state.searchRow.boxRect;
-    const Uint32 red = mapColour(state.screen, kEditFrame);
+void drawEditFrame(MainWindow& window) {
+    const SDL_Rect& box = window.searchRow.boxRect;
+    const Uint32 red = mapColour(window.screen, kEditFrame);
     const int tall = box.h + 2 * kFrameThickness;
     const int top = box.y - kFrameThickness;
-    drawFilledRect(state.screen, box.x, top, tall, kFrameThickness, red);
-    drawFilledRect(state.screen, box.x + box.w, top, tall, kFrameThickness, red);
-    drawFilledRect(state.screen, box.x, top, kFrameThickness, box.w, red);
-    drawFilledRect(state.screen, box.x, box.y + box.h, kFrameThickness, box.w, red);
+    drawFilledRect(window.screen, box.x, top, tall, kFrameThickness, red);
+    drawFilledRect(window.screen, box.x + box.w, top, tall, kFrameThickness, red);
+    drawFilledRect(window.screen, box.x, top, kFrameThickness, box.w, red);
+    drawFilledRect(window.screen, box.x, box.y + box.h, kFrameThickness, box.w, red);
 }
 
-void drawOptionRow(AppState& state, OptionRow& row) {
-    guardedBlit(row.lamp.get(), state.screen, row.lampPos);
-    guardedBlit(row.label.get(), state.screen, row.labelPos);
+void drawOptionRow(SDL_Surface* screen, OptionRow& row) {
+    guardedBlit(row.lamp.get(), screen, row.lampPos);
+    guardedBlit(row.label.get(), screen, row.labelPos);
 }
 
-void drawCredits(AppState& state) {
+void drawCredits(SDL_Surface* screen, const FontSet& fonts) {
     for (const CreditLine& line : kCreditLines) {
-        drawTextAt(state.screen, line.text, SDL_Rect{line.x, line.y, 0, 0},
-                   state.fonts.creditFont.get(), kWhite);
+        drawTextAt(screen, line.text, SDL_Rect{line.x, line.y, 0, 0}, fonts.creditFont.get(), kWhite);
     }
 }
 
 // The upper arrow's picture lives only while it is drawn; the lower one stays until the next Tick.
-void drawEdge(AppState& state) {
-    const EdgeLook look = edgeLook(state.panelMode);
-    const Uint32 white = mapColour(state.screen, kWhite);
-    const int half = state.windowHeight / 2;
-    const int quarter = state.windowHeight / 4;
+void drawEdge(MainWindow& window, PanelMode panelMode) {
+    const EdgeLook look = edgeLook(panelMode);
+    const Uint32 white = mapColour(window.screen, kWhite);
+    const int half = window.windowHeight / 2;
+    const int quarter = window.windowHeight / 4;
     const int lineHeight = half - 20;
 
-    state.lowerArrowImage.reset();
+    window.lowerArrowImage.reset();
 
-    drawFilledRect(state.screen, look.upperLineX, 10, lineHeight, 1, white);
+    drawFilledRect(window.screen, look.upperLineX, 10, lineHeight, 1, white);
     {
         SurfacePtr upperArrow = loadImage(look.upperArrow);
-        state.arrowPos.y = static_cast<Sint16>(quarter);
-        guardedBlit(upperArrow.get(), state.screen, state.arrowPos);
+        window.arrowPos.y = static_cast<Sint16>(quarter);
+        guardedBlit(upperArrow.get(), window.screen, window.arrowPos);
     }
 
-    drawFilledRect(state.screen, look.lowerLineX, half + 10, lineHeight, 1, white);
-    state.lowerArrowImage = loadImage(look.lowerArrow);
-    state.arrowPos.y = static_cast<Sint16>(3 * quarter);
-    guardedBlit(state.lowerArrowImage.get(), state.screen, state.arrowPos);
+    drawFilledRect(window.screen, look.lowerLineX, half + 10, lineHeight, 1, white);
+    window.lowerArrowImage = loadImage(look.lowerArrow);
+    window.arrowPos.y = static_cast<Sint16>(3 * quarter);
+    guardedBlit(window.lowerArrowImage.get(), window.screen, window.arrowPos);
 }
 
 }  // namespace
 
-void prepareBackgroundTile(AppState& state) {
-    state.backgroundTile.reset();
-    SDL_Surface* picture = state.backgroundImage.get();
+void buildMainWindow(MainWindow& window, const FontSet& fonts) {
+    window.backgroundImage = loadImage("img/fond_ecran.jpg");
+    if (window.backgroundImage) {
+        // Converted once to the window's format, so that the blit at every Tick is not a conversion.
+        if (SurfacePtr converted{SDL_DisplayFormat(window.backgroundImage.get())}) {
+            window.backgroundImage = std::move(converted);
+        }
+        SDL_SetAlpha(window.backgroundImage.get(), SDL_SRCALPHA, 130);
+    }
+    prepareBackgroundTile(window);
+    window.titleImage = renderText(fonts.titleFont.get(), "Gloamwatch", SDL_Color{250, 120, 100, 0});
+    window.titlePos = SDL_Rect{120, 10, 0, 0};
+    window.datePos = SDL_Rect{40, static_cast<Sint16>(window.titlePos.y + 80), 0, 0};
+    window.arrowPos.x = 458;
+
+    TTF_Font* rowFont = fonts.rowFont.get();
+    window.searchRow.iconPos = SDL_Rect{15, 150, 0, 0};
+    buildCountdownRow(window.searchRow, window.screen, rowFont, "small_gather.gif",
+                      "Prochaine fouille automatique : ", kWhite);
+    window.resetButton = loadImage("img/res_rec.gif");
+    // The press zone needs the button's height before the first Tick has drawn it.
+    window.resetPos = SDL_Rect{static_cast<Sint16>(window.searchRow.boxRect.x + 110), 150,
+                               static_cast<Uint16>(window.resetButton ? window.resetButton->w : 0),
+                               static_cast<Uint16>(window.resetButton ? window.resetButton->h : 0)};
+    window.attackRow.iconPos = SDL_Rect{15, 180, 0, 0};
+    buildCountdownRow(window.attackRow, window.screen, rowFont, "h_zombie.gif", "", kWhite);
+    window.dayNightRow.iconPos = SDL_Rect{15, 210, 0, 0};
+    buildCountdownRow(window.dayNightRow, window.screen, rowFont, "", "", kWhite);
+
+    TTF_Font* optionFont = fonts.optionFont.get();
+    buildOptionRow(window.fouineurRow, 150, optionFont, kWhite, "Je suis fouineur (fouilles réduites à 1h30)");
+    buildOptionRow(window.pistonRow, 170, optionFont, kWhite,
+                   "Le piston-verrou est construit (fermeture des portes à 23h30)");
+    buildOptionRow(window.summerTimeRow, 190, optionFont, kWhite, "Activer l'heure d'été (GMT +2)");
+}
+
+void prepareBackgroundTile(MainWindow& window) {
+    window.backgroundTile.reset();
+    SDL_Surface* picture = window.backgroundImage.get();
     if (picture == nullptr) {
         return;  // the first Tick stops on the missing picture
     }
     // The window's own format, so that the blend here is the very one a blit onto the window makes.
-    SurfacePtr tile = createSurfaceLike(state.screen, picture->w, picture->h);
+    SurfacePtr tile = createSurfaceLike(window.screen, picture->w, picture->h);
     if (!tile) {
         return;
     }
     SDL_FillRect(tile.get(), nullptr, mapColour(tile.get(), kGround));
     SDL_UpperBlit(picture, nullptr, tile.get(), nullptr);
-    state.backgroundTile = std::move(tile);
+    window.backgroundTile = std::move(tile);
 }
 
-void renderSearchValue(AppState& state) {
-    TTF_Font* digitFont = state.fonts.digitFont.get();
-    state.searchRow.valueText.reset();
-    state.searchRow.valueText = renderText(digitFont, state.searchText, kBlack);
-    state.caretImage.reset();
-    state.caretImage = renderText(digitFont, state.caretText, kBlack);
+void renderClockRows(MainWindow& window, const FontSet& fonts, const ClockState& clock) {
+    CountdownRow& dayNight = window.dayNightRow;
+    dayNight.icon.reset();
+    if (clock.dayNightIcon == DayNightIcon::Dawn) {
+        // A BMP has no transparency of its own: its pure blue is the background.
+        dayNight.icon = loadBmp("img/r_cmplst.bmp");
+        keyOutBlue(dayNight.icon.get());
+    } else {
+        dayNight.icon = loadImage("img/h_camp.gif");
+    }
+    dayNight.label.reset();
+    dayNight.label = renderText(fonts.rowFont.get(), clock.dayNightLabel, kWhite);
+
+    CountdownRow& attack = window.attackRow;
+    attack.label.reset();
+    attack.valueText.reset();
+    dayNight.valueText.reset();
+    attack.label = renderText(fonts.rowFont.get(), clock.attackLabel, kWhite);
+    attack.valueText = renderText(fonts.digitFont.get(), clock.attackText, kBlack);
+    dayNight.valueText = renderText(fonts.digitFont.get(), clock.dayNightText, kBlack);
 }
 
-void drawMainWindow(AppState& state) {
+void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::string& searchText,
+                       const std::string& caretText) {
+    TTF_Font* digitFont = fonts.digitFont.get();
+    window.searchRow.valueText.reset();
+    window.searchRow.valueText = renderText(digitFont, searchText, kBlack);
+    window.caretImage.reset();
+    window.caretImage = renderText(digitFont, caretText, kBlack);
+}
+
+void paintSearchBox(MainWindow& window, bool editing) {
+    constexpr SDL_Color kBoxWhite{255, 255, 255, 0};
+    SDL_FillRect(window.searchRow.box.get(), nullptr,
+                 mapColour(window.screen, editing ? kBoxWhite : kBoxGrey));
+}
+
+void showLamp(OptionRow& row, bool on) {
+    row.lamp.reset();
+    row.lamp = loadLamp(on);
+    // The press zone's height follows the lamp now shown, before any draw.
+    row.lampPos.w = static_cast<Uint16>(row.lamp ? row.lamp->w : 0);
+    row.lampPos.h = static_cast<Uint16>(row.lamp ? row.lamp->h : 0);
+}
+
+void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& input, time_t now) {
     // The tile already holds the ground under the picture; the ground alone shows only where the
     // tiles leave a gap, which a picture of a full tile's size never does.
-    if (!tilesCoverWindow(state)) {
-        SDL_FillRect(state.screen, nullptr, mapColour(state.screen, kGround));
+    if (!tilesCoverWindow(window)) {
+        SDL_FillRect(window.screen, nullptr, mapColour(window.screen, kGround));
     }
 
-    state.dateText = formatDateLine(state.now);
-    state.dateImage.reset();
-    state.dateImage = renderText(state.fonts.digitFont.get(), state.dateText, kDateColour);
+    window.dateText = formatDateLine(now);
+    window.dateImage.reset();
+    window.dateImage = renderText(fonts.digitFont.get(), window.dateText, kDateColour);
 
-    updateCaption(state);
+    drawBackground(window);
+    guardedBlit(window.titleImage.get(), window.screen, window.titlePos);
+    guardedBlit(window.dateImage.get(), window.screen, window.datePos);
 
-    drawBackground(state);
-    guardedBlit(state.titleImage.get(), state.screen, state.titlePos);
-    guardedBlit(state.dateImage.get(), state.screen, state.datePos);
-
-    drawCountdownRow(state.screen, state.searchRow);
-    drawCountdownRow(state.screen, state.attackRow);
-    drawCountdownRow(state.screen, state.dayNightRow);
-    drawValues(state);
-    if (state.editMode) {
-        drawEditFrame(state);
+    drawCountdownRow(window.screen, window.searchRow);
+    drawCountdownRow(window.screen, window.attackRow);
+    drawCountdownRow(window.screen, window.dayNightRow);
+    drawValues(window, input.caretPos);
+    if (input.editMode) {
+        drawEditFrame(window);
     }
 
     // The summer-time row is built but stands for no setting, so it is not shown.
-    drawOptionRow(state, state.fouineurRow);
-    drawOptionRow(state, state.pistonRow);
-    drawCredits(state);
-    drawEdge(state);
-
-    if (state.panelMode == PanelMode::City) {
-        drawCityPanel(state);
-    }
+    drawOptionRow(window.screen, window.fouineurRow);
+    drawOptionRow(window.screen, window.pistonRow);
+    drawCredits(window.screen, fonts);
+    drawEdge(window, input.panelMode);
 }

@@ -1,9 +1,42 @@
-// The whole main window, painted from scratch at every Tick.
+// The whole main window, painted from scratch at every Tick, and the images it is painted from.
 #pragma once
+
+#include "clock/clock_state.h"
+#include "ui/fonts.h"
+#include "ui/input.h"
+#include "ui/widgets.h"
 
 #include <SDL.h>
 
-struct AppState;
+#include <ctime>
+#include <string>
+
+struct MainWindow {
+    SDL_Surface* screen = nullptr;  // belongs to SDL; replaced when the window is made anew
+    Sint16 windowWidth = 475;
+    Sint16 windowHeight = 480;
+    int backgroundTileWidth = 640;
+
+    CountdownRow searchRow;
+    CountdownRow attackRow;
+    CountdownRow dayNightRow;
+    OptionRow fouineurRow;
+    OptionRow pistonRow;
+    OptionRow summerTimeRow;  // built, never shown
+
+    SurfacePtr backgroundImage;
+    SurfacePtr backgroundTile;  // the picture laid over the ground once, as every Tick shows it
+    SurfacePtr titleImage;
+    SDL_Rect titlePos{120, 10, 0, 0};
+    std::string dateText;
+    SurfacePtr dateImage;
+    SDL_Rect datePos{40, 90, 0, 0};
+    SurfacePtr caretImage;
+    SDL_Rect arrowPos{458, 0, 0, 0};
+    SurfacePtr lowerArrowImage;
+    SurfacePtr resetButton;
+    SDL_Rect resetPos{430, 150, 0, 0};
+};
 
 // The three lines at the foot of the window, in the credit face, white.
 struct CreditLine {
@@ -19,11 +52,26 @@ inline constexpr CreditLine kCreditLines[] = {
 // The credit lines stop short of the separators.
 constexpr int kCreditRightEdge = 455;
 
+// Everything that stays from one Tick to the next: background, title, rows, lamps, reset button.
+// The window must be open.
+void buildMainWindow(MainWindow& window, const FontSet& fonts);
+
 // Lays the background picture over the ground once, at its alpha. The ground and the picture never
 // change, so every Tick copies this tile instead of blending the picture pixel by pixel again.
-void prepareBackgroundTile(AppState& state);
+void prepareBackgroundTile(MainWindow& window);
+
+// The images of the clock's changing texts: the attack and day/night labels and values, and the
+// day/night picture.
+void renderClockRows(MainWindow& window, const FontSet& fonts, const ClockState& clock);
 
 // Renders the search value and the caret for this Tick.
-void renderSearchValue(AppState& state);
+void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::string& searchText,
+                       const std::string& caretText);
 
-void drawMainWindow(AppState& state);
+// The search box white while the time is typed, grey otherwise.
+void paintSearchBox(MainWindow& window, bool editing);
+
+// The lamp that shows an option's state; the press zone follows the lamp shown.
+void showLamp(OptionRow& row, bool on);
+
+void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& input, time_t now);

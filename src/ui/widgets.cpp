@@ -1,6 +1,6 @@
 #include "ui/widgets.h"
 
-#include "app/fatal.h"
+#include "base/fatal.h"
 
 // Boxes share the window's pixel format, so a colour mapped for the window fills them right and
 // their blits are plain copies.

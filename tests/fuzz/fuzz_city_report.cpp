@@ -149,9 +149,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     AppState& state = *fixture->state;
     setTestClock(state.clock, onAPlainDay(20, 0, 0));
     // Wide from the start: the window is made once, as the city panel needs it.
-    state.windowWidth = 968;
+    state.window.windowWidth = 968;
     startUp(state);
-    state.panelMode = PanelMode::City;
+    state.input.panelMode = PanelMode::City;
 
     std::string folder = (std::filesystem::temp_directory_path() / "gloamwatch-fuzz-XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr) {
@@ -166,9 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AppState& state = *fixture->state;
     std::ofstream(fixture->feedPath, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    readCityReport(state.cityReport, state.fonts.panelFont.get(), fixture->feedPath.c_str());
+    readCityReport(state.city.cityReport, state.fonts.panelFont.get(), fixture->feedPath.c_str());
 
-    const CityReport& report = state.cityReport;
+    const CityReport& report = state.city.cityReport;
     if (report.citizenNames.size() > 1000) {
         broken(report, "more than a thousand names");
     }
@@ -191,6 +191,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     checkEveryLineRenders(report);
 
-    drawCityPanel(state);
+    drawCityPanel(state.window.screen, state.cityPanel, state.fonts, state.city);
     return 0;
 }

@@ -38,13 +38,13 @@ Fixture* fixture = nullptr;
 
 [[noreturn]] void broken(const AppState& state, const std::string& what) {
     std::fprintf(stderr, "typed entry: %s (text \"%s\", caret x %d, target now%+lld)\n", what.c_str(),
-                 state.typedText.c_str(), state.caretPos.x,
-                 static_cast<long long>(state.searchTarget - state.now));
+                 state.input.typedText.c_str(), state.input.caretPos.x,
+                 static_cast<long long>(state.clockState.searchTarget - state.now));
     std::abort();
 }
 
 void checkEntry(const AppState& state) {
-    const std::string& text = state.typedText;
+    const std::string& text = state.input.typedText;
     if (text.size() > 9) {
         broken(state, "more than nine characters");
     }
@@ -58,18 +58,18 @@ void checkEntry(const AppState& state) {
             broken(state, "no colon at " + std::to_string(colon));
         }
     }
-    if (state.caretPos.x < kLeftmostCaret || state.caretPos.x > kRightmostCaret) {
+    if (state.input.caretPos.x < kLeftmostCaret || state.input.caretPos.x > kRightmostCaret) {
         broken(state, "caret out of the box");
     }
 }
 
 // HH:MM:SS, the hours with a third digit from 100 h on: 99:99:99 typed is 100:40:39.
 void checkCountdown(const AppState& state) {
-    const int64_t remaining = state.searchTarget - state.now;
+    const int64_t remaining = state.clockState.searchTarget - state.now;
     if (remaining <= 0 || remaining > kLongestApplied) {
         broken(state, "a countdown of " + std::to_string(remaining) + " s");
     }
-    const std::string& text = state.searchText;
+    const std::string& text = state.clockState.searchText;
     const std::size_t hourDigits = text.size() - 6;
     bool shaped = (text.size() == 8 || text.size() == 9) && text[hourDigits] == ':' &&
                   text[hourDigits + 3] == ':';
@@ -104,27 +104,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AppState& state = *fixture->state;
     for (size_t i = 0; i + 1 < size; i += 2) {
-        if (!state.editMode) {
+        if (!state.input.editMode) {
             clickAt(state, kBoxX, kBoxY);
-            if (!state.editMode) {
+            if (!state.input.editMode) {
                 broken(state, "a press in the box does not start an entry");
             }
         }
         // SDL hands over key symbols below SDLK_LAST; nine bits hold every value the type has.
         const auto sym = static_cast<SDLKey>((data[i] | data[i + 1] << 8) & 0x1FF);
-        const time_t targetBefore = state.searchTarget;
-        const TimeOfDay typed = parseTimeOfDay(state.typedText, ":");
-        const bool longEnough = state.typedText.size() > 6;
+        const time_t targetBefore = state.clockState.searchTarget;
+        const TimeOfDay typed = parseTimeOfDay(state.input.typedText, ":");
+        const bool longEnough = state.input.typedText.size() > 6;
         typeKey(state, sym);
 
-        if (state.editMode) {
-            if (state.searchTarget != targetBefore) {
+        if (state.input.editMode) {
+            if (state.clockState.searchTarget != targetBefore) {
                 broken(state, "the target moved while typing");
             }
         } else {
-            const int64_t applied = state.searchTarget - state.now;
+            const int64_t applied = state.clockState.searchTarget - state.now;
             const bool returned = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-            if (!state.typedText.empty() || state.caretText != " " || state.caretPos.x != 330) {
+            if (!state.input.typedText.empty() || state.input.caretText != " " || state.input.caretPos.x != 330) {
                 broken(state, "an ended entry left text or caret behind");
             }
             if (returned && longEnough) {
@@ -134,23 +134,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     broken(state, "the typed time applied as now" + std::to_string(applied));
                 }
                 // The next Tick counts down to it, or starts over from a time already past.
-                updateClock(state);
+                updateClock(state.clockState, state.now, state.input.optionFouineur,
+                            state.input.optionPiston);
                 checkCountdown(state);
-            } else if (state.searchTarget != targetBefore) {
+            } else if (state.clockState.searchTarget != targetBefore) {
                 broken(state, "an entry that was not applied moved the target");
             }
         }
         checkEntry(state);
         // The Tick's share: the caret blinks and the typed text is rendered.
-        if (state.editMode) {
-            handleEditKeys(state);
+        if (state.input.editMode) {
+            blinkCaret(state.input);
+            state.clockState.searchText = state.input.typedText;
         }
-        renderSearchValue(state);
+        renderSearchValue(state.window, state.fonts, state.clockState.searchText, state.input.caretText);
     }
-    if (state.editMode) {
-        const time_t targetBefore = state.searchTarget;
+    if (state.input.editMode) {
+        const time_t targetBefore = state.clockState.searchTarget;
         typeKey(state, SDLK_ESCAPE);
-        if (state.editMode || state.searchTarget != targetBefore || !state.typedText.empty()) {
+        if (state.input.editMode || state.clockState.searchTarget != targetBefore || !state.input.typedText.empty()) {
             broken(state, "Escape did not drop the entry");
         }
     }

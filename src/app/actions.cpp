@@ -1,0 +1,53 @@
+#include "app/actions.h"
+
+#include "app/app_state.h"
+#include "app/startup.h"
+#include "city/feed_download.h"
+#include "clock/countdowns.h"
+
+namespace {
+
+void carryOut(AppState& state, const InputAction& action) {
+    switch (action.kind) {
+    case ActionKind::StartEntry:
+        SDL_EnableUNICODE(1);
+        paintSearchBox(state.window, true);
+        break;
+    case ActionKind::EndEntry:
+        SDL_EnableUNICODE(0);
+        paintSearchBox(state.window, false);
+        break;
+    case ActionKind::ApplyTypedTime:
+        armSearchTarget(state.clockState, state.now, action.duration);
+        break;
+    case ActionKind::RearmSearch:
+        rearmSearchTarget(state.clockState, state.now, state.input.optionFouineur);
+        playSample(state.sounds, SoundId::Click);
+        break;
+    case ActionKind::RefreshFeed:
+        refreshCityFeed(state.city);
+        playSample(state.sounds, SoundId::Click);
+        break;
+    case ActionKind::SwitchPanel:
+        reopenWindow(state);
+        playSample(state.sounds, SoundId::Click);
+        break;
+    case ActionKind::ToggleFouineur:
+        rearmSearchTarget(state.clockState, state.now, state.input.optionFouineur);
+        showLamp(state.window.fouineurRow, state.input.optionFouineur);
+        playSample(state.sounds, SoundId::Click);
+        break;
+    case ActionKind::TogglePiston:
+        showLamp(state.window.pistonRow, state.input.optionPiston);
+        playSample(state.sounds, SoundId::Click);
+        break;
+    }
+}
+
+}  // namespace
+
+void carryOut(AppState& state, const InputActions& actions) {
+    for (const InputAction& action : actions) {
+        carryOut(state, action);
+    }
+}

@@ -1,0 +1,26 @@
+// What the clock knows between two Ticks: the search target, the three countdowns and their texts.
+#pragma once
+
+#include "clock/time_of_day.h"
+
+#include <ctime>
+#include <string>
+
+// The day/night row's picture: the dawn before 07:00, the camp fire after.
+enum class DayNightIcon { Dawn, CampFire };
+
+struct ClockState {
+    time_t searchTarget = 0;  // the instant at which the search countdown ends
+    TimeOfDay searchCountdown{2, 0, 0.0};
+    std::string searchText;
+    TimeOfDay dayNightCountdown;
+    std::string dayNightText;
+    std::string dayNightLabel;
+    DayNightIcon dayNightIcon = DayNightIcon::CampFire;
+    TimeOfDay attackCountdown;
+    std::string attackText;
+    std::string attackLabel;
+    int attackBlinkCounter = 0;
+    std::string captionText;
+    time_t lastSoundCheck = 0;  // moments up to this instant have been rung
+};
