@@ -1,0 +1,96 @@
+#include "city/auto_refresh.h"
+
+#include "clock/time_of_day.h"
+#include "clock/wall_clock.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr long kMinute = 60;
+constexpr long kPeriod = 10 * kMinute;
+constexpr long kLongestWait = 60 * kMinute;
+constexpr long kPressSpacing = 10;
+constexpr long kBeforeAlert = 5 * kMinute;
+
+// The evening alerts, as the piston-lock option places them: time to go home, then the gate.
+struct ClockTime {
+    int hour;
+    int minute;
+};
+constexpr ClockTime kAlerts[] = {{23, 30}, {23, 45}};
+constexpr ClockTime kPistonAlerts[] = {{23, 15}, {23, 30}};
+
+time_t todayAt(time_t now, ClockTime at) {
+    std::tm local = localTime(now);
+    local.tm_hour = at.hour;
+    local.tm_min = at.minute;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+// The alert whose five minutes before it are running now, or 0.
+time_t alertAhead(time_t now, bool optionPiston) {
+    for (const ClockTime at : optionPiston ? kPistonAlerts : kAlerts) {
+        const time_t alert = todayAt(now, at);
+        if (alert - kBeforeAlert <= now && now < alert) {
+            return alert;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+long automaticWait(int failures) {
+    if (failures <= 0) {
+        return kMinute;
+    }
+    // Twice the ten minutes of the regular refresh after one failure, twice that after two...
+    long wait = kPeriod;
+    for (int i = 0; i < failures && wait < kLongestWait; ++i) {
+        wait *= 2;
+    }
+    return std::min(wait, kLongestWait);
+}
+
+RefreshReason dueAutomaticRefresh(AutoRefresh& refresh, const RefreshScene& scene, time_t now) {
+    if (!refresh.enabled || isAttackWindow(now)) {
+        // The server answers horde_attacking during the attack: asking then only costs it.
+        return RefreshReason::None;
+    }
+    // A clock set back does not hold the refresh back until it catches up again.
+    const time_t since = now - refresh.lastRequest;
+    if (refresh.lastRequest != 0 && since >= 0 && since < automaticWait(refresh.failures)) {
+        return RefreshReason::None;
+    }
+    if (!refresh.startUpChecked) {
+        refresh.startUpChecked = true;
+        if (scene.feedModified == 0 || now - scene.feedModified > kPeriod) {
+            return RefreshReason::StartUp;
+        }
+    }
+    if (const time_t alert = alertAhead(now, scene.optionPiston); alert != 0 && alert != refresh.lastBeforeAlert) {
+        refresh.lastBeforeAlert = alert;
+        return RefreshReason::BeforeAlert;
+    }
+    const time_t freshest = std::max(refresh.lastRequest, scene.feedModified);
+    if (scene.panelOpen && now - freshest >= kPeriod) {
+        return RefreshReason::Periodic;
+    }
+    return RefreshReason::None;
+}
+
+bool pressMayRefresh(const AutoRefresh& refresh, time_t now) {
+    return refresh.lastRequest == 0 || now - refresh.lastRequest >= kPressSpacing ||
+           now < refresh.lastRequest;
+}
+
+void noteRequest(AutoRefresh& refresh, time_t now) {
+    refresh.lastRequest = now;
+}
+
+void noteAutomaticResult(AutoRefresh& refresh, bool succeeded) {
+    refresh.failures = succeeded ? 0 : std::min(refresh.failures + 1, 16);
+}

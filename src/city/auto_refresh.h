@@ -1,0 +1,42 @@
+// When the clock asks the game's server for the town by itself, politely: a fresh town at start-up,
+// every ten minutes while the panel shows it, and once before each evening alert; never during the
+// attack, never twice a minute, and less and less often while the server keeps failing.
+#pragma once
+
+#include <ctime>
+
+struct AutoRefresh {
+    bool enabled = true;        // the option row; on when nothing says otherwise
+    time_t lastRequest = 0;     // the last request of any kind, pressed or automatic; 0 for none
+    int failures = 0;           // automatic tries that failed in a row
+    bool startUpChecked = false;
+    time_t lastBeforeAlert = 0;  // the alert moment whose refresh was last made
+};
+
+// What the scheduler needs to know of the world at this instant.
+struct RefreshScene {
+    bool panelOpen = false;     // the city panel is shown
+    bool optionPiston = false;  // moves the evening alerts 15 minutes earlier
+    time_t feedModified = 0;    // when the feed file last changed; 0 when there is none
+};
+
+enum class RefreshReason { None, StartUp, Periodic, BeforeAlert };
+
+// Whether an automatic request is due now. Marks what it returns as served (the start-up check, an
+// alert's refresh), so that each is asked for once; the caller then makes the request, or notes
+// that it could not (no key).
+RefreshReason dueAutomaticRefresh(AutoRefresh& refresh, const RefreshScene& scene, time_t now);
+
+// A press asks for a refresh: refused less than 10 s after the last request.
+bool pressMayRefresh(const AutoRefresh& refresh, time_t now);
+
+// Every request that goes out, pressed or automatic.
+void noteRequest(AutoRefresh& refresh, time_t now);
+
+// How an automatic request ended; a success ends the waiting after failures.
+void noteAutomaticResult(AutoRefresh& refresh, bool succeeded);
+
+// The seconds an automatic try waits after the last request: a minute while all goes well; after
+// failures in a row, twice the ten minutes of the regular refresh, doubled at each further failure,
+// at most an hour.
+long automaticWait(int failures);

@@ -1,0 +1,122 @@
+// The automatic refresh over hours of a test clock: which instants ask the server, and which never.
+#include "city/auto_refresh.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string clockFace(time_t instant) {
+    const std::tm local = localTime(instant);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+struct Schedule {
+    AutoRefresh refresh;
+    RefreshScene scene;
+    std::vector<std::string> requests;  // clock faces of the automatic requests
+    bool serverFails = false;
+
+    // Four Ticks a second, as the loop asks, from `from` up to but not including `to`.
+    void over(time_t from, time_t to) {
+        for (time_t now = from; now < to; ++now) {
+            for (int tick = 0; tick < 4; ++tick) {
+                if (dueAutomaticRefresh(refresh, scene, now) != RefreshReason::None) {
+                    requests.push_back(clockFace(now));
+                    noteRequest(refresh, now);
+                    noteAutomaticResult(refresh, !serverFails);
+                    if (!serverFails) {
+                        scene.feedModified = now;
+                    }
+                }
+            }
+        }
+    }
+};
+
+TEST(AutoRefresh, AStaleFeedIsFetchedAtStartUpAndAFreshOneIsNot) {
+    for (const int ageMinutes : {0, 9, 11}) {
+        Schedule run;
+        const time_t start = onAPlainDay(14, 0, 0);
+        run.scene.feedModified = start - ageMinutes * 60;
+        run.over(start, start + 60);
+        EXPECT_EQ(run.requests, ageMinutes > 10 ? std::vector<std::string>{"14:00:00"} : std::vector<std::string>{})
+            << "feed " << ageMinutes << " min old";
+    }
+    Schedule noFeed;
+    noFeed.over(onAPlainDay(14, 0, 0), onAPlainDay(14, 0, 10));
+    EXPECT_EQ(noFeed.requests, std::vector<std::string>{"14:00:00"});
+}
+
+TEST(AutoRefresh, EveryTenMinutesWhileThePanelIsOpenOnly) {
+    Schedule run;
+    run.scene.feedModified = onAPlainDay(13, 58, 0);
+    run.scene.panelOpen = true;
+    run.over(onAPlainDay(14, 0, 0), onAPlainDay(14, 30, 0));
+    EXPECT_EQ(run.requests, (std::vector<std::string>{"14:08:00", "14:18:00", "14:28:00"}));
+    run.scene.panelOpen = false;
+    run.over(onAPlainDay(14, 30, 0), onAPlainDay(15, 30, 0));
+    EXPECT_EQ(run.requests.size(), 3u) << "nothing while the panel is shut";
+}
+
+TEST(AutoRefresh, FiveMinutesBeforeEachEveningAlertAndNeverDuringTheAttack) {
+    for (const bool piston : {false, true}) {
+        Schedule run;
+        run.scene.optionPiston = piston;
+        run.scene.feedModified = onAPlainDay(21, 59, 0);
+        run.over(onAPlainDay(22, 0, 0), onAPlainDay(22, 0, 0) + 4 * 3600);
+        EXPECT_EQ(run.requests, piston ? (std::vector<std::string>{"23:10:00", "23:25:00"})
+                                       : (std::vector<std::string>{"23:25:00", "23:40:00"}))
+            << "piston " << piston;
+    }
+    // With the panel open all night: every ten minutes, but not from 00:00 to 00:40.
+    Schedule open;
+    open.scene.panelOpen = true;
+    open.scene.feedModified = onAPlainDay(23, 50, 0);
+    open.over(onAPlainDay(23, 50, 0), onAPlainDay(23, 50, 0) + 3600);
+    EXPECT_EQ(open.requests, (std::vector<std::string>{"00:40:00"}));
+}
+
+TEST(AutoRefresh, NeverTwiceInAMinuteAndAPressWaitsTenSeconds) {
+    Schedule run;
+    run.scene.panelOpen = true;
+    const time_t start = onAPlainDay(23, 24, 30);
+    run.scene.feedModified = start - 3600;  // stale: start-up, then the 23:25 alert's refresh
+    run.over(start, start + 120);
+    EXPECT_EQ(run.requests, (std::vector<std::string>{"23:24:30", "23:25:30"}));
+
+    AutoRefresh pressed;
+    EXPECT_TRUE(pressMayRefresh(pressed, start));
+    noteRequest(pressed, start);
+    EXPECT_FALSE(pressMayRefresh(pressed, start + 9));
+    EXPECT_TRUE(pressMayRefresh(pressed, start + 10));
+}
+
+TEST(AutoRefresh, AFailingServerIsAskedLessAndLessOftenUpToAnHour) {
+    Schedule run;
+    run.serverFails = true;
+    run.scene.panelOpen = true;
+    run.over(onAPlainDay(8, 0, 0), onAPlainDay(12, 0, 0));
+    EXPECT_EQ(run.requests, (std::vector<std::string>{"08:00:00", "08:20:00", "09:00:00", "10:00:00",
+                                                      "11:00:00"}));
+    run.serverFails = false;
+    run.over(onAPlainDay(12, 0, 0), onAPlainDay(12, 25, 0));
+    const std::vector<std::string> after(run.requests.begin() + 5, run.requests.end());
+    EXPECT_EQ(after, (std::vector<std::string>{"12:00:00", "12:10:00", "12:20:00"}))
+        << "after a success, every ten minutes again";
+}
+
+TEST(AutoRefresh, TheOptionSwitchesItOff) {
+    Schedule run;
+    run.refresh.enabled = false;
+    run.scene.panelOpen = true;
+    run.over(onAPlainDay(23, 0, 0), onAPlainDay(23, 50, 0));
+    EXPECT_TRUE(run.requests.empty());
+}
+
+}  // namespace
