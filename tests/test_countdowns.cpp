@@ -37,6 +37,7 @@ struct ClockRig {
     struct {
         std::array<unsigned, kSoundCount> playCounts{};
     } sounds;
+    std::vector<AlertMoment> moments;  // every moment rung, in order
 };
 
 // The clock alone, as start-up would leave it: no window, fonts, audio or files needed, so hours of
@@ -59,9 +60,10 @@ protected:
     // The clock's share of one Tick.
     void tick() {
         state.now = clockNow(state.clock);
-        for (const SoundId sample : updateClock(state.clockState, state.now, state.input.optionFouineur,
-                                                state.input.optionPiston)) {
-            ++state.sounds.playCounts[static_cast<int>(sample)];
+        for (const DueAlert& alert : updateClock(state.clockState, state.now, state.input.optionFouineur,
+                                                 state.input.optionPiston)) {
+            ++state.sounds.playCounts[static_cast<int>(alert.sample)];
+            state.moments.push_back(alert.moment);
         }
         updateCaption(state.clockState, state.now);
     }
@@ -181,17 +183,22 @@ TEST_F(ClockTest, FixedMomentsRingOncePerOccurrence) {
         int toH, toM, toS;  // the next day when earlier than the start
         bool piston;
         std::vector<std::pair<SoundId, std::tuple<int, int, int>>> expected;
+        std::vector<AlertMoment> moments;  // what each ring stands for, told to the caller
     };
+    using M = AlertMoment;
     const std::vector<Case> cases = {
         {"evening, gate at 23:45", 23, 14, 58, 23, 45, 2, false,
-         {{SoundId::ReturnAlert, {23, 30, 0}}, {SoundId::DoorAlert, {23, 45, 0}}}},
+         {{SoundId::ReturnAlert, {23, 30, 0}}, {SoundId::DoorAlert, {23, 45, 0}}},
+         {M::ReturnHome, M::GateClosing}},
         {"evening, piston-lock built", 23, 14, 58, 23, 45, 2, true,
-         {{SoundId::ReturnAlert, {23, 15, 0}}, {SoundId::DoorAlert, {23, 30, 0}}}},
+         {{SoundId::ReturnAlert, {23, 15, 0}}, {SoundId::DoorAlert, {23, 30, 0}}},
+         {M::ReturnHome, M::GateClosing}},
         {"attack", 23, 59, 58, 0, 40, 2, false,
-         {{SoundId::AttackAlert, {0, 0, 0}}, {SoundId::AttackAlert, {0, 40, 0}}}},
+         {{SoundId::AttackAlert, {0, 0, 0}}, {SoundId::AttackAlert, {0, 40, 0}}},
+         {M::AttackStart, M::AttackEnd}},
         {"nightfall", 18, 44, 58, 19, 0, 2, false,
-         {{SoundId::Night, {18, 45, 0}}, {SoundId::Night, {19, 0, 0}}}},
-        {"daybreak", 6, 59, 58, 7, 0, 2, false, {{SoundId::Night, {7, 0, 0}}}},
+         {{SoundId::Night, {18, 45, 0}}, {SoundId::Night, {19, 0, 0}}}, {M::NightSoon, M::Nightfall}},
+        {"daybreak", 6, 59, 58, 7, 0, 2, false, {{SoundId::Night, {7, 0, 0}}}, {M::Daybreak}},
     };
     for (const Case& c : cases) {
         const time_t from = onAPlainDay(c.fromH, c.fromM, c.fromS);
@@ -210,6 +217,7 @@ TEST_F(ClockTest, FixedMomentsRingOncePerOccurrence) {
         state.input.optionPiston = c.piston;
         startAt(from);
         EXPECT_EQ(ringsUntil(to), expected) << c.what;
+        EXPECT_EQ(state.moments, c.moments) << c.what;
     }
 }
 

@@ -43,9 +43,9 @@ void dispatchEvent(AppState& state) {
 void runTick(AppState& state) {
     state.now = clockNow(state.clock);
     ClockState& clock = state.clockState;
-    for (const SoundId sample :
+    for (const DueAlert& alert :
          updateClock(clock, state.now, state.input.optionFouineur, state.input.optionPiston)) {
-        playSample(state.sounds, sample);
+        playSample(state.sounds, alert.sample);
     }
     renderClockRows(state.window, state.fonts, clock);
     if (state.input.editMode) {

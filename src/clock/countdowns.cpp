@@ -15,6 +15,7 @@ constexpr int64_t kCatchUpSeconds = 59;
 enum class PistonRule { any, withoutPiston, withPiston };
 
 struct ClockMoment {
+    AlertMoment moment;
     SoundId sample;
     int hour;
     int minute;
@@ -23,15 +24,15 @@ struct ClockMoment {
 
 // The piston-lock closes the gate at 23:30 instead of 23:45, so both evening alerts come earlier.
 constexpr ClockMoment kMoments[] = {
-    {SoundId::ReturnAlert, 23, 30, PistonRule::withoutPiston},
-    {SoundId::DoorAlert, 23, 45, PistonRule::withoutPiston},
-    {SoundId::ReturnAlert, 23, 15, PistonRule::withPiston},
-    {SoundId::DoorAlert, 23, 30, PistonRule::withPiston},
-    {SoundId::AttackAlert, 0, 0, PistonRule::any},
-    {SoundId::AttackAlert, 0, 40, PistonRule::any},
-    {SoundId::Night, 18, 45, PistonRule::any},
-    {SoundId::Night, 19, 0, PistonRule::any},
-    {SoundId::Night, 7, 0, PistonRule::any},
+    {AlertMoment::ReturnHome, SoundId::ReturnAlert, 23, 30, PistonRule::withoutPiston},
+    {AlertMoment::GateClosing, SoundId::DoorAlert, 23, 45, PistonRule::withoutPiston},
+    {AlertMoment::ReturnHome, SoundId::ReturnAlert, 23, 15, PistonRule::withPiston},
+    {AlertMoment::GateClosing, SoundId::DoorAlert, 23, 30, PistonRule::withPiston},
+    {AlertMoment::AttackStart, SoundId::AttackAlert, 0, 0, PistonRule::any},
+    {AlertMoment::AttackEnd, SoundId::AttackAlert, 0, 40, PistonRule::any},
+    {AlertMoment::NightSoon, SoundId::Night, 18, 45, PistonRule::any},
+    {AlertMoment::Nightfall, SoundId::Night, 19, 0, PistonRule::any},
+    {AlertMoment::Daybreak, SoundId::Night, 7, 0, PistonRule::any},
 };
 
 bool applies(PistonRule rule, bool optionPiston) {
@@ -53,19 +54,19 @@ bool isMoment(const std::tm& local, const ClockMoment& moment, bool optionPiston
 
 // Every second since the last one rung is looked at once, so a moment rings once however many
 // Ticks fall in its second, and also when no Tick fell in it at all.
-void collectDueMoments(ClockState& clock, time_t now, bool optionPiston, std::vector<SoundId>& due) {
+void collectDueMoments(ClockState& clock, time_t now, bool optionPiston, std::vector<DueAlert>& due) {
     if (now > clock.lastSoundCheck) {
         const time_t first = std::max<time_t>(clock.lastSoundCheck + 1, now - kCatchUpSeconds);
         for (time_t t = first; t <= now; ++t) {
             const std::tm local = localTime(t);
             for (const ClockMoment& moment : kMoments) {
                 if (isMoment(local, moment, optionPiston)) {
-                    due.push_back(moment.sample);
+                    due.push_back({moment.moment, moment.sample});
                 }
             }
             // The countdown reads 00:00:01 during its target's last second.
             if (t == clock.searchTarget - 1) {
-                due.push_back(SoundId::SearchOver);
+                due.push_back({AlertMoment::SearchOver, SoundId::SearchOver});
             }
         }
     }
@@ -149,9 +150,9 @@ void armSearchTarget(ClockState& clock, time_t now, const TimeOfDay& duration) {
     clock.searchTarget = now + seconds;
 }
 
-std::vector<SoundId> updateClock(ClockState& clock, time_t now, bool optionFouineur,
-                                 bool optionPiston) {
-    std::vector<SoundId> due;
+std::vector<DueAlert> updateClock(ClockState& clock, time_t now, bool optionFouineur,
+                                  bool optionPiston) {
+    std::vector<DueAlert> due;
     // Before any re-arm of this Tick, so that a target whose last second no Tick saw still rings.
     collectDueMoments(clock, now, optionPiston, due);
     updateSearchCountdown(clock, now, optionFouineur);

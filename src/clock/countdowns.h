@@ -8,11 +8,30 @@
 #include <ctime>
 #include <vector>
 
+// The moments the clock rings at, each with its sample.
+enum class AlertMoment {
+    ReturnHome,   // 23:30, or 23:15 with the piston-lock
+    GateClosing,  // 23:45, or 23:30 with the piston-lock
+    AttackStart,  // 00:00
+    AttackEnd,    // 00:40
+    NightSoon,    // 18:45
+    Nightfall,    // 19:00
+    Daybreak,     // 07:00
+    SearchOver,   // the search countdown ran out
+};
+
+struct DueAlert {
+    AlertMoment moment;
+    SoundId sample;
+    bool operator==(const DueAlert& other) const {
+        return moment == other.moment && sample == other.sample;
+    }
+};
+
 // The first step of every Tick, at the instant now: countdowns, texts, labels and which day/night
-// picture to show. Returns the samples whose moment came since the previous Tick, for the caller
-// to play.
-std::vector<SoundId> updateClock(ClockState& clock, time_t now, bool optionFouineur,
-                                 bool optionPiston);
+// picture to show. Returns the moments that came since the previous Tick, for the caller to ring.
+std::vector<DueAlert> updateClock(ClockState& clock, time_t now, bool optionFouineur,
+                                  bool optionPiston);
 
 // "GW - " and the countdown the player cares about now.
 void updateCaption(ClockState& clock, time_t now);
