@@ -501,3 +501,28 @@ TEST_F(CityReportTest, TheGateLineIsRenderedAtEachReadAndDroppedWithoutData) {
 }
 
 }  // namespace
+
+// Who is outside: the owner's "out" gives the player's place, each citizen's "out" its own.
+TEST_F(CityReportTest, TellsWhoIsOutsideTheTown) {
+    struct Case {
+        const char* owner;  // the owner's entry in the headers, or none
+        OwnerPlace place;
+    };
+    const std::vector<Case> cases = {
+        {"<owner><citizen name=\"Moi\" out=\"1\"/></owner>", OwnerPlace::Outside},
+        {"<owner><citizen name=\"Moi\" out=\"0\"/></owner>", OwnerPlace::InTown},
+        {"<owner><citizen name=\"Moi\"/></owner>", OwnerPlace::Unknown},
+        {"<owner><citizen name=\"Moi\" out=\"yes\"/></owner>", OwnerPlace::Unknown},
+        {"", OwnerPlace::Unknown},
+    };
+    for (const Case& c : cases) {
+        readFeed(std::string("<hordes><headers><game days=\"5\"/>") + c.owner +
+                 "</headers><data><city city=\"Ici\" door=\"1\"/><citizens>"
+                 "<citizen name=\"A\" out=\"1\"/><citizen name=\"B\" out=\"0\"/>"
+                 "<citizen name=\"C\"/><citizen name=\"D\" out=\"1\"/></citizens></data></hordes>");
+        ASSERT_EQ(report.status, ReportStatus::Ready) << c.owner;
+        EXPECT_EQ(report.ownerPlace, c.place) << c.owner;
+        EXPECT_EQ(report.citizensOutside, (std::vector<bool>{true, false, false, true})) << c.owner;
+        EXPECT_TRUE(report.gateOpen);
+    }
+}

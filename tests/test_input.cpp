@@ -179,13 +179,34 @@ TEST_F(Input, ScavengerRearmsFromNowAndPistonMovesNoTarget) {
     EXPECT_EQ(clicks(), before + 1);
 }
 
-TEST_F(Input, SummerTimeRowDoesNotAnswer) {
+// The two rows below the game's options start lit, switch their own flag only, and click.
+TEST_F(Input, AutoRefreshAndNotificationRowsSwitchTheirOwnOption) {
     const time_t target = state->clockState.searchTarget;
+    EXPECT_TRUE(state->input.optionAutoRefresh);
+    EXPECT_TRUE(state->input.optionNotifications);
+    const SurfacePtr lit = loadLamp(true);
+    const SurfacePtr unlit = loadLamp(false);
+    ASSERT_TRUE(lit && unlit);
+    const int cx = lit->w / 2, cy = lit->h / 2;
+    ASSERT_FALSE(sameColour(pixelAt(lit.get(), cx, cy), pixelAt(unlit.get(), cx, cy)));
+    for (const OptionRow* row : {&state->window.autoRefreshRow, &state->window.notificationsRow}) {
+        EXPECT_TRUE(sameColour(pixelAt(row->lamp.get(), cx, cy), pixelAt(lit.get(), cx, cy)))
+            << "shown lit from the start";
+    }
+
     click(16, 346);
+    EXPECT_FALSE(state->input.optionAutoRefresh);
+    EXPECT_TRUE(state->input.optionNotifications);
+    click(16, 366);
+    EXPECT_FALSE(state->input.optionNotifications);
+    click(16, 346);
+    EXPECT_TRUE(state->input.optionAutoRefresh);
     EXPECT_FALSE(state->input.optionFouineur);
     EXPECT_FALSE(state->input.optionPiston);
     EXPECT_EQ(state->clockState.searchTarget, target);
-    EXPECT_EQ(clicks(), 0u);
+    EXPECT_EQ(clicks(), 3u);
+    EXPECT_EQ(state->window.autoRefreshRow.lampPos.y, 345);
+    EXPECT_EQ(state->window.notificationsRow.lampPos.y, 365);
 }
 
 TEST_F(Input, TypedEntryOfMoreThanSixCharactersIsAppliedFromNow) {

@@ -41,6 +41,14 @@ void carryOut(AppState& state, const InputAction& action) {
         showLamp(state.window.pistonRow, state.input.optionPiston);
         playSample(state.sounds, SoundId::Click);
         break;
+    case ActionKind::ToggleAutoRefresh:
+        showLamp(state.window.autoRefreshRow, state.input.optionAutoRefresh);
+        playSample(state.sounds, SoundId::Click);
+        break;
+    case ActionKind::ToggleNotifications:
+        showLamp(state.window.notificationsRow, state.input.optionNotifications);
+        playSample(state.sounds, SoundId::Click);
+        break;
     }
 }
 

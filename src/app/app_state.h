@@ -7,6 +7,7 @@
 #include "clock/clock_state.h"
 #include "clock/wall_clock.h"
 #include "sound/sound_bank.h"
+#include "ui/desktop_notifier.h"
 #include "ui/fonts.h"
 #include "ui/input.h"
 #include "ui/main_window.h"
@@ -25,6 +26,7 @@ struct AppState {
     WallClock clock;
     FontSet fonts;
     SoundBank sounds;
+    DesktopNotifier notifier;
 
     MainWindow window;       // ui/main_window
     InputState input;        // ui/input

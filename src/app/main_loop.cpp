@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include "app/actions.h"
+#include "app/alerts.h"
 #include "app/app_state.h"
 #include "city/city_panel.h"
 #include "city/city_report.h"
@@ -43,10 +44,7 @@ void dispatchEvent(AppState& state) {
 void runTick(AppState& state) {
     state.now = clockNow(state.clock);
     ClockState& clock = state.clockState;
-    for (const DueAlert& alert :
-         updateClock(clock, state.now, state.input.optionFouineur, state.input.optionPiston)) {
-        playSample(state.sounds, alert.sample);
-    }
+    ringAlerts(state, updateClock(clock, state.now, state.input.optionFouineur, state.input.optionPiston));
     renderClockRows(state.window, state.fonts, clock);
     if (state.input.editMode) {
         blinkCaret(state.input);

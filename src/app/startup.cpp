@@ -4,6 +4,7 @@
 #include "base/fatal.h"
 #include "city/feed_download.h"
 #include "clock/countdowns.h"
+#include "ui/desktop_notifier.h"
 #include "ui/main_window.h"
 
 #include <SDL_ttf.h>
@@ -50,6 +51,12 @@ void startUp(AppState& state) {
     const CountdownRow& searchRow = state.window.searchRow;
     state.input = InputState{};
     state.input.caretPos = SDL_Rect{static_cast<Sint16>(searchRow.valuePos.x - 4), searchRow.valuePos.y, 0, 0};
+    // The lamps show the options as they stand, some of which are on from the start.
+    showLamp(state.window.fouineurRow, state.input.optionFouineur);
+    showLamp(state.window.pistonRow, state.input.optionPiston);
+    showLamp(state.window.autoRefreshRow, state.input.optionAutoRefresh);
+    showLamp(state.window.notificationsRow, state.input.optionNotifications);
+    openDesktopNotifier(state.notifier);
 
     state.now = clockNow(state.clock);
     state.clockState.lastSoundCheck = state.now;
@@ -62,6 +69,7 @@ void startUp(AppState& state) {
 }
 
 void shutDown(AppState& state) {
+    closeDesktopNotifier(state.notifier);
     closeFontSet(state.fonts);
     TTF_Quit();
     closeSoundBank(state.sounds);

@@ -169,6 +169,23 @@ std::string textOrAbsent(const XmlStringPtr& text) {
     return text ? asText(text) : kAbsentText;
 }
 
+// Flags in the feed are "1" or "0", compared byte for byte.
+bool isOne(const XmlStringPtr& text) {
+    return text && xmlStrEqual(text.get(), reinterpret_cast<const xmlChar*>("1"));
+}
+
+OwnerPlace ownerPlaceOf(xmlXPathContext* feed) {
+    const XmlStringPtr out = firstNodeAttribute(feed, "/hordes/headers/owner/citizen", "out");
+    if (!out) {
+        return OwnerPlace::Unknown;
+    }
+    if (isOne(out)) {
+        return OwnerPlace::Outside;
+    }
+    return xmlStrEqual(out.get(), reinterpret_cast<const xmlChar*>("0")) ? OwnerPlace::InTown
+                                                                          : OwnerPlace::Unknown;
+}
+
 int32_t integerOf(const XmlStringPtr& text) {
     return feedInteger(asText(text));
 }
@@ -220,8 +237,11 @@ void readCitizens(CityReport& report, xmlXPathContext* feed) {
     report.citizensLine = std::to_string(count) + " citoyens en vie :";
     const std::size_t kept = std::min(static_cast<std::size_t>(count), kMaxCitizenNames);
     report.citizenNames.reserve(kept);
+    report.citizensOutside.reserve(kept);
     for (std::size_t i = 0; i < kept; ++i) {
-        report.citizenNames.push_back(textOrAbsent(attributeOf(result->nodesetval->nodeTab[i], "name")));
+        xmlNode* citizen = result->nodesetval->nodeTab[i];
+        report.citizenNames.push_back(textOrAbsent(attributeOf(citizen, "name")));
+        report.citizensOutside.push_back(isOne(attributeOf(citizen, "out")));
     }
 }
 
@@ -242,8 +262,10 @@ void readTownData(CityReport& report, xmlXPathContext* feed, TTF_Font* panelFont
         "Date : " + textOrAbsent(firstNodeAttribute(feed, "/hordes/headers/game", "datetime"));
 
     const XmlStringPtr door = firstNodeAttribute(feed, "/hordes/data/city[@door]", "door");
-    const bool open = door && xmlStrEqual(door.get(), reinterpret_cast<const xmlChar*>("1"));
+    const bool open = isOne(door);
+    report.gateOpen = open;
     report.gateLine = open ? "La porte est ouverte" : "La porte est fermée";
+    report.ownerPlace = ownerPlaceOf(feed);
 
     const int32_t townWater = integerOf(firstNodeAttribute(feed, "/hordes/data/city", "water"));
     const int32_t bankWater = sumCountAttribute(feed, "/hordes/data/bank/item[@img='water']");

@@ -10,6 +10,9 @@
 
 enum class ReportStatus { Ready, NoFeed, FeedError };
 
+// Where the feed says the player is: the "out" attribute of the owner's citizen entry.
+enum class OwnerPlace { Unknown, InTown, Outside };
+
 constexpr const char* kCityFeedFile = "data/city_fr.xml";
 
 // A real feed weighs a few dozen kilobytes. Anything far larger is refused, by the download and by
@@ -25,6 +28,7 @@ struct CityReport {
     std::string dateLine;
     std::string refreshLabel;
     std::string gateLine;
+    bool gateOpen = false;
     SurfacePtr gateImage;  // gateLine rendered, white
     std::string waterLine;
     std::string jerrycanLine;
@@ -34,6 +38,8 @@ struct CityReport {
     std::string citizensLine;
     int32_t citizenCount = 0;
     std::vector<std::string> citizenNames;  // at most 1000, in document order
+    std::vector<bool> citizensOutside;      // beside each name: outside the town
+    OwnerPlace ownerPlace = OwnerPlace::Unknown;
 
     // The last problem written to standard error. It outlives the reads, so that a file that stays
     // bad is reported once and not four times a second.

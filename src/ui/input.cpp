@@ -127,6 +127,10 @@ InputActions handlePress(InputState& input, const MainWindow& window, int x, int
     // The lamps answer every press, also one that only ended an entry.
     toggleOption(x, y, window.fouineurRow, input.optionFouineur, ActionKind::ToggleFouineur, actions);
     toggleOption(x, y, window.pistonRow, input.optionPiston, ActionKind::TogglePiston, actions);
+    toggleOption(x, y, window.autoRefreshRow, input.optionAutoRefresh, ActionKind::ToggleAutoRefresh,
+                 actions);
+    toggleOption(x, y, window.notificationsRow, input.optionNotifications,
+                 ActionKind::ToggleNotifications, actions);
     input.clickLatch = true;
     return actions;
 }

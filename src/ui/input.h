@@ -21,6 +21,8 @@ struct InputState {
     SDL_Rect caretPos{326, 146, 0, 0};
     bool optionFouineur = false;
     bool optionPiston = false;
+    bool optionAutoRefresh = true;    // the town refreshed by itself
+    bool optionNotifications = true;  // a desktop notification beside each alert
     PanelMode panelMode = PanelMode::Collapsed;
 };
 
@@ -33,6 +35,8 @@ enum class ActionKind {
     SwitchPanel,     // panelMode changed: the window is made anew at its width
     ToggleFouineur,  // optionFouineur changed
     TogglePiston,    // optionPiston changed
+    ToggleAutoRefresh,
+    ToggleNotifications,
 };
 
 struct InputAction {

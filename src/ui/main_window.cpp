@@ -152,7 +152,9 @@ void buildMainWindow(MainWindow& window, const FontSet& fonts) {
     buildOptionRow(window.fouineurRow, 150, optionFont, kWhite, "Je suis fouineur (fouilles réduites à 1h30)");
     buildOptionRow(window.pistonRow, 170, optionFont, kWhite,
                    "Le piston-verrou est construit (fermeture des portes à 23h30)");
-    buildOptionRow(window.summerTimeRow, 190, optionFont, kWhite, "Activer l'heure d'été (GMT +2)");
+    buildOptionRow(window.autoRefreshRow, 190, optionFont, kWhite,
+                   "Actualiser la ville toute seule (toutes les 10 min)");
+    buildOptionRow(window.notificationsRow, 210, optionFont, kWhite, "Notifications du bureau");
 }
 
 void prepareBackgroundTile(MainWindow& window) {
@@ -239,9 +241,10 @@ void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& 
         drawEditFrame(window);
     }
 
-    // The summer-time row is built but stands for no setting, so it is not shown.
     drawOptionRow(window.screen, window.fouineurRow);
     drawOptionRow(window.screen, window.pistonRow);
+    drawOptionRow(window.screen, window.autoRefreshRow);
+    drawOptionRow(window.screen, window.notificationsRow);
     drawCredits(window.screen, fonts);
     drawEdge(window, input.panelMode);
 }

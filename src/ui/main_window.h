@@ -22,7 +22,8 @@ struct MainWindow {
     CountdownRow dayNightRow;
     OptionRow fouineurRow;
     OptionRow pistonRow;
-    OptionRow summerTimeRow;  // built, never shown
+    OptionRow autoRefreshRow;
+    OptionRow notificationsRow;
 
     SurfacePtr backgroundImage;
     SurfacePtr backgroundTile;  // the picture laid over the ground once, as every Tick shows it

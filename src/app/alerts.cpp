@@ -1,0 +1,38 @@
+#include "app/alerts.h"
+
+#include "app/app_state.h"
+#include "ui/desktop_notifier.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+// Older figures would tell a player who came home since that they are still outside.
+constexpr time_t kFreshFeed = 15 * 60;
+
+}  // namespace
+
+PlayerNews playerNews(const CityState& city, time_t now) {
+    PlayerNews news;
+    const CityReport& report = city.cityReport;
+    struct stat info {};
+    if (report.status != ReportStatus::Ready || stat(city.paths.feed.c_str(), &info) != 0 ||
+        now - info.st_mtime > kFreshFeed) {
+        return news;
+    }
+    news.gateKnown = true;
+    news.gateOpen = report.gateOpen;
+    news.placeKnown = report.ownerPlace != OwnerPlace::Unknown;
+    news.outside = report.ownerPlace == OwnerPlace::Outside;
+    return news;
+}
+
+void ringAlerts(AppState& state, const std::vector<DueAlert>& alerts) {
+    for (const DueAlert& alert : alerts) {
+        playSample(state.sounds, alert.sample);
+        if (state.input.optionNotifications) {
+            showNotice(state.notifier, alertNotice(alert.moment, state.input.optionPiston,
+                                                   playerNews(state.city, state.now)));
+        }
+    }
+}

@@ -1,0 +1,17 @@
+// Ringing the moments the clock says are due: the sound, and a desktop notification beside it.
+#pragma once
+
+#include "city/city_state.h"
+#include "clock/countdowns.h"
+#include "ui/notices.h"
+
+#include <ctime>
+#include <vector>
+
+struct AppState;
+
+// What the feed tells of the player, when the feed file changed less than a quarter of an hour
+// before now and holds a town.
+PlayerNews playerNews(const CityState& city, time_t now);
+
+void ringAlerts(AppState& state, const std::vector<DueAlert>& alerts);

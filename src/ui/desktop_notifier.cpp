@@ -1,0 +1,57 @@
+#include "ui/desktop_notifier.h"
+
+#include <libnotify/notify.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct ObjectUnref {
+    void operator()(NotifyNotification* notification) const { g_object_unref(notification); }
+};
+using NotificationPtr = std::unique_ptr<NotifyNotification, ObjectUnref>;
+
+struct ErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+
+void reportOnce(DesktopNotifier& notifier, const char* reason) {
+    if (!notifier.reported) {
+        notifier.reported = true;
+        std::fprintf(stderr, "Notifications du bureau indisponibles : %s\n", reason);
+    }
+}
+
+}  // namespace
+
+void openDesktopNotifier(DesktopNotifier& notifier) {
+    notifier.open = notify_init("Gloamwatch");
+}
+
+void showNotice(DesktopNotifier& notifier, const Notice& notice) {
+    if (!notifier.open) {
+        reportOnce(notifier, "initialisation impossible");
+        return;
+    }
+    const NotificationPtr notification(
+        notify_notification_new(notice.title.c_str(), notice.body.c_str(), "gloamwatch"));
+    if (!notification) {
+        reportOnce(notifier, "notification impossible");
+        return;
+    }
+    notify_notification_set_app_name(notification.get(), "Gloamwatch");
+    GError* raw = nullptr;
+    if (!notify_notification_show(notification.get(), &raw)) {
+        const ErrorPtr error(raw);
+        reportOnce(notifier, error ? error->message : "service absent");
+    }
+}
+
+void closeDesktopNotifier(DesktopNotifier& notifier) {
+    if (notifier.open) {
+        notify_uninit();
+        notifier.open = false;
+    }
+}

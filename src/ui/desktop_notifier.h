@@ -1,0 +1,16 @@
+// Desktop notifications through the desktop's own service (libnotify over D-Bus).
+#pragma once
+
+#include "ui/notices.h"
+
+struct DesktopNotifier {
+    bool open = false;
+    bool reported = false;  // a missing service is told once on standard error, not at every alert
+};
+
+void openDesktopNotifier(DesktopNotifier& notifier);
+
+// Shows the notice; without a notification service, says so once and carries on.
+void showNotice(DesktopNotifier& notifier, const Notice& notice);
+
+void closeDesktopNotifier(DesktopNotifier& notifier);

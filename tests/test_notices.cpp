@@ -1,0 +1,56 @@
+// What the desktop notifications say, for each moment and what a recent feed tells of the player.
+#include "ui/notices.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(Notices, EveryMomentHasItsFrenchTitleAndBody) {
+    struct Case {
+        AlertMoment moment;
+        const char* title;
+        const char* body;
+    };
+    const std::vector<Case> cases = {
+        {AlertMoment::ReturnHome, "Il est temps de rentrer", "Les portes ferment à 23:45."},
+        {AlertMoment::GateClosing, "Les portes ferment", "Les portes de la ville ferment maintenant."},
+        {AlertMoment::AttackStart, "La horde attaque !", "L'attaque zombie commence ; elle dure jusqu'à 00:40."},
+        {AlertMoment::AttackEnd, "Fin de l'attaque", "L'attaque zombie est terminée."},
+        {AlertMoment::NightSoon, "La nuit approche", "La nuit tombe dans un quart d'heure, à 19:00."},
+        {AlertMoment::Nightfall, "La nuit tombe", "Il fait nuit, la horde approche..."},
+        {AlertMoment::Daybreak, "Le jour se lève", "La nuit est finie."},
+        {AlertMoment::SearchOver, "Fouille terminée", "Votre fouille automatique est terminée."},
+    };
+    for (const Case& c : cases) {
+        const Notice notice = alertNotice(c.moment, false, PlayerNews{});
+        EXPECT_EQ(notice.title, c.title);
+        EXPECT_EQ(notice.body, c.body);
+    }
+}
+
+TEST(Notices, EveningAlertsSayWhereThePlayerIsAndWhetherTheGateIsOpen) {
+    PlayerNews outside{true, true, true, true};
+    PlayerNews inside{true, false, true, false};
+    PlayerNews unknownPlace{false, false, true, true};
+
+    EXPECT_EQ(alertNotice(AlertMoment::ReturnHome, false, outside).body,
+              "Les portes ferment à 23:45.\nVous êtes encore dehors : rentrez avant 23:45 !");
+    EXPECT_EQ(alertNotice(AlertMoment::ReturnHome, true, outside).body,
+              "Les portes ferment à 23:30.\nVous êtes encore dehors : rentrez avant 23:30 !");
+    EXPECT_EQ(alertNotice(AlertMoment::ReturnHome, false, inside).body,
+              "Les portes ferment à 23:45.\nVous êtes en ville.");
+    EXPECT_EQ(alertNotice(AlertMoment::GateClosing, true, outside).body,
+              "Les portes de la ville ferment maintenant.\nLa porte est encore ouverte !\n"
+              "Vous êtes encore dehors : rentrez avant 23:30 !");
+    EXPECT_EQ(alertNotice(AlertMoment::GateClosing, false, inside).body,
+              "Les portes de la ville ferment maintenant.\nVous êtes en ville.");
+    EXPECT_EQ(alertNotice(AlertMoment::GateClosing, false, unknownPlace).body,
+              "Les portes de la ville ferment maintenant.\nLa porte est encore ouverte !");
+    // The other moments say nothing of the player.
+    EXPECT_EQ(alertNotice(AlertMoment::Nightfall, false, outside).body,
+              alertNotice(AlertMoment::Nightfall, false, PlayerNews{}).body);
+}
+
+}  // namespace
