@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+"""A stand-in for the desktop's notification service on a private session bus, for the tests.
+
+It owns org.freedesktop.Notifications, answers as a notification daemon does, and appends each
+Notify call to --log as one JSON object a line (app name, summary, body). It writes "ready" to
+--ready once it owns the name, and stops by itself after --lifetime seconds.
+"""
+
+import argparse
+import json
+
+import dbus
+import dbus.mainloop.glib
+import dbus.service
+from gi.repository import GLib
+
+NAME = "org.freedesktop.Notifications"
+PATH = "/org/freedesktop/Notifications"
+
+
+class Notifications(dbus.service.Object):
+    def __init__(self, bus, log):
+        super().__init__(bus, PATH)
+        self.log = log
+        self.next_id = 1
+
+    @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u")
+    def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, timeout):
+        with open(self.log, "a", encoding="utf-8") as log:
+            log.write(json.dumps({"app": str(app_name), "summary": str(summary), "body": str(body)},
+                                 ensure_ascii=False) + "\n")
+        self.next_id += 1
+        return dbus.UInt32(self.next_id - 1)
+
+    @dbus.service.method(NAME, in_signature="", out_signature="as")
+    def GetCapabilities(self):
+        return ["body"]
+
+    @dbus.service.method(NAME, in_signature="", out_signature="ssss")
+    def GetServerInformation(self):
+        return ("gloamwatch-test", "gloamwatch", "1", "1.2")
+
+    @dbus.service.method(NAME, in_signature="u", out_signature="")
+    def CloseNotification(self, notification_id):
+        pass
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--log", required=True)
+    parser.add_argument("--ready", required=True)
+    parser.add_argument("--lifetime", type=float, default=120.0)
+    options = parser.parse_args()
+
+    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    name = dbus.service.BusName(NAME, bus, do_not_queue=True)
+    service = Notifications(bus, options.log)
+    loop = GLib.MainLoop()
+    GLib.timeout_add(int(options.lifetime * 1000), loop.quit)
+    with open(options.ready, "w", encoding="utf-8") as ready:
+        ready.write("ready\n")
+    loop.run()
+    del service, name
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Desktop notifications as a player at another window gets them: the real binary under Xvfb, on a
+# private session bus where a stand-in notification service logs every Notify call.
+#   tests/e2e/test_notifications.sh path/to/gloamwatch
+if [ -z "${GW_PRIVATE_BUS:-}" ]; then
+    GW_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
+
+# A feed that says the player is outside, written just now (libfaketime shows the clock the file's
+# times shifted as its own, so the feed is as fresh for the clock as for us).
+cat >"$E2E_WORK/data/city_fr.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<hordes><headers><game days="3" datetime="2026-12-16 23:29:00"/>
+<owner><citizen name="Moi" out="1"/></owner></headers>
+<data><city city="Ici" door="1" water="3"/><citizens><citizen name="Moi" out="1"/></citizens></data></hordes>
+XML
+
+log="$E2E_WORK/notifications.log"
+/usr/bin/python3 "$E2E_ROOT/tests/e2e/fake_notifications.py" --log "$log" \
+    --ready "$E2E_WORK/service-ready" --lifetime 120 &
+SERVICE_PID=$!
+E2E_PIDS+=("$SERVICE_PID")
+wait_for 15 test -f "$E2E_WORK/service-ready" || fail "the notification service did not start"
+
+# 23:30:00 comes two seconds in: exactly one notification, and it tells the player to go home.
+start_clock_at '2026-12-16 23:29:58'
+sleep 4.5
+stop_clock || fail "the clock did not stop cleanly"
+[ -f "$log" ] || fail "no notification at all"
+[ "$(wc -l <"$log")" -eq 1 ] || fail "expected one notification, got: $(cat "$log")"
+/usr/bin/python3 - "$log" <<'PY' || fail "the notification does not say it: $(cat "$log")"
+import json, sys
+note = json.loads(open(sys.argv[1], encoding="utf-8").readline())
+assert note["app"] == "Gloamwatch", note
+assert note["summary"] == "Il est temps de rentrer", note
+assert "Vous êtes encore dehors : rentrez avant 23:45 !" in note["body"], note
+PY
+! grep -q "Notifications du bureau" "$E2E_WORK/stderr.txt" || fail "complained with a service present"
+
+# The lamp of the fourth row switches them off: the gate's alert then rings without a word.
+rm -f "$log"
+start_clock_at '2026-12-16 23:44:57'
+wait_for 10 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown in the caption"
+click_at 25 370
+sleep 4.5
+stop_clock || fail "the clock did not stop cleanly"
+[ ! -s "$log" ] || fail "notified with the option off: $(cat "$log")"
+
+# No notification service on the session: one line on standard error, once, and on it goes. Two
+# alerts: the 18:45 nightfall warning, then a search typed to end five seconds later.
+kill "$SERVICE_PID"
+wait "$SERVICE_PID" 2>/dev/null || true
+start_clock_at '2026-12-16 18:44:58'
+wait_for 10 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown in the caption"
+click_at 350 150
+type_keys 0 0 0 0 0 5 Return
+sleep 9
+grep -Eq '^GW - (02:00:00|01:59:[0-5][0-9])$' <<<"$(caption)" ||
+    fail "the typed search did not end and start over: $(caption)"
+stop_clock || fail "the clock did not stop cleanly"
+[ "$(grep -c '^Notifications du bureau indisponibles' "$E2E_WORK/stderr.txt")" -eq 1 ] ||
+    fail "expected one line about the missing service, got: $(cat "$E2E_WORK/stderr.txt")"
+echo "PASS: notifications"
