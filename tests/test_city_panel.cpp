@@ -228,3 +228,58 @@ TEST_F(CityPanelTest, AFailedRefreshIsShownInEitherLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// How many pixels of the area are exactly this colour: the opaque core of a text drawn in it.
+int pixelsOf(const Frame& frame, Area area, Rgb colour) {
+    int count = 0;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const Rgb p = frame.at(x, y);
+            count += p.r == colour.r && p.g == colour.g && p.b == colour.b;
+        }
+    }
+    return count;
+}
+
+std::string townWithOwner(const std::string& ownerOut) {
+    std::string feed = "<hordes><headers><game days=\"7\"/>";
+    if (!ownerOut.empty()) {
+        feed += "<owner><citizen name=\"Moi\" out=\"" + ownerOut + "\"/></owner>";
+    }
+    return feed +
+           "</headers><data><city city=\"Ici\" door=\"1\"/><citizens>"
+           "<citizen name=\"Anne\" out=\"0\"/><citizen name=\"Basile\" out=\"1\"/>"
+           "<citizen name=\"Chloé\" out=\"0\"/><citizen name=\"David\" out=\"1\"/>"
+           "</citizens></data></hordes>";
+}
+
+}  // namespace
+
+// Who is outside shows in orange: the player's own line under the refresh label, and each citizen
+// outside in the columns (Anne and Basile in the first, Chloé and David in the second).
+TEST_F(CityPanelTest, WhoIsOutsideIsDrawnInOrange) {
+    constexpr Rgb kOrange{255, 165, 0};
+    constexpr Rgb kPlainWhite{255, 255, 255};
+    const Area ownerLine{500, 100, 200, 22};
+    const Area anne{720, 60, 95, 18}, basile{720, 80, 95, 18};
+    const Area chloe{820, 60, 100, 18}, david{820, 80, 100, 18};
+
+    const Frame outside = tick(PanelMode::City, townWithOwner("1"));
+    EXPECT_GT(pixelsOf(outside, ownerLine, kOrange), 20) << "Vous êtes dehors !";
+    EXPECT_GT(pixelsOf(outside, basile, kOrange), 10);
+    EXPECT_GT(pixelsOf(outside, david, kOrange), 10);
+    EXPECT_EQ(pixelsOf(outside, anne, kOrange), 0);
+    EXPECT_EQ(pixelsOf(outside, chloe, kOrange), 0);
+    EXPECT_GT(pixelsOf(outside, anne, kPlainWhite), 3);
+    EXPECT_GT(pixelsOf(outside, chloe, kPlainWhite), 3);
+
+    const Frame inTown = tick(PanelMode::City, townWithOwner("0"));
+    EXPECT_EQ(pixelsOf(inTown, ownerLine, kOrange), 0);
+    EXPECT_GT(pixelsOf(inTown, ownerLine, kPlainWhite), 20) << "Vous êtes en ville";
+
+    const Frame noOwner = tick(PanelMode::City, townWithOwner(""));
+    const Frame plain = tick(PanelMode::Spare, townWithOwner(""));
+    EXPECT_EQ(inkIn(noOwner, plain, ownerLine), 0) << "nothing when the feed has no owner";
+}

@@ -5,6 +5,8 @@
 namespace {
 
 constexpr SDL_Color kHeadingColour{250, 120, 100, 0};
+// Who is outside the walls stands out in orange.
+constexpr SDL_Color kOutside{255, 165, 0, 0};
 constexpr int kCitizenLineStep = 20;
 constexpr int kCitizenColumnStep = 100;
 
@@ -54,8 +56,9 @@ void drawCitizenNames(Canvas& canvas, const CityReport& report) {
     for (std::size_t i = 0; i < report.citizenNames.size(); ++i) {
         y += kCitizenLineStep;
         if (y < canvas.screen->h) {
+            const bool outside = i < report.citizensOutside.size() && report.citizensOutside[i];
             drawTextAt(canvas.screen, "- " + report.citizenNames[i], at(x, y),
-                       canvas.fonts.panelFont.get(), kWhite);
+                       canvas.fonts.panelFont.get(), outside ? kOutside : kWhite);
         }
         if (static_cast<int>(i) == lastOfFirstColumn) {
             x += kCitizenColumnStep;
@@ -75,6 +78,11 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
     const std::string refreshLabel =
         city.refreshFailure.empty() ? report.refreshLabel : refreshFailureLine(city.refreshFailure);
     drawTextAt(screen, refreshLabel, at(500, 70), heading, kHeadingColour);
+    if (report.ownerPlace == OwnerPlace::Outside) {
+        drawTextAt(screen, "Vous êtes dehors !", at(500, 100), heading, kOutside);
+    } else if (report.ownerPlace == OwnerPlace::InTown) {
+        drawTextAt(screen, "Vous êtes en ville", at(500, 100), heading, kWhite);
+    }
 
     drawBox(canvas, 495, 130, 200, 25);
     SDL_Rect gatePos = at(500, 135);
