@@ -9,9 +9,26 @@
 #include "ui/input.h"
 #include "ui/main_window.h"
 
+#include <csignal>
+
 namespace {
 
 constexpr Sint32 kTickPeriodMs = 250;
+
+// SIGHUP is blocked from the start (main), so a hang-up waits here until the loop takes it.
+bool hangUpPending() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (sigpending(&pending) != 0 || sigismember(&pending, SIGHUP) != 1) {
+        return false;
+    }
+    sigset_t hangUp;
+    sigemptyset(&hangUp);
+    sigaddset(&hangUp, SIGHUP);
+    const timespec now{0, 0};
+    sigtimedwait(&hangUp, nullptr, &now);
+    return true;
+}
 
 }  // namespace
 
@@ -66,6 +83,9 @@ void runPass(AppState& state) {
     state.now = clockNow(state.clock);
     while (SDL_PollEvent(&state.event)) {
         dispatchEvent(state);
+    }
+    if (hangUpPending()) {
+        state.running = false;
     }
     const Uint32 ticks = clockTicks(state.clock);
     const Sint32 elapsed = static_cast<Sint32>(ticks - state.lastTickMs);

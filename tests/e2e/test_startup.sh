@@ -35,7 +35,7 @@ wait "$GW_PID" || status=$?
 [ "$status" -eq 0 ] || fail "closing the window gave status $status"
 
 # Asked to stop by the system: the same orderly shutdown.
-for signal in TERM INT; do
+for signal in TERM INT HUP; do
     start_clock
     wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown in the caption"
     kill "-$signal" "$GW_PID"
