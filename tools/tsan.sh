@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the clock and its tests with ThreadSanitizer in build-tsan and runs the tests where two
+# threads meet: the download worker, the refresh from a press and by itself, and the loop around
+# them. Any data race or misuse of a lock fails the test it shows in.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh test
+
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOAMWATCH_TSAN=ON \
+    -DGLOAMWATCH_TESTS=ON >/dev/null
+cmake --build build-tsan -j2 --target gloamwatch_tests
+
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+build-tsan/gloamwatch_tests --gtest_filter='FeedWorker*:FeedDownload*:Refresh*:MainLoop*:AutoRefreshOnTheLoop*'
