@@ -2,11 +2,15 @@
 
 #include "app/app_state.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr SDL_Color kHeadingColour{250, 120, 100, 0};
 constexpr int kCitizenLineStep = 20;
 constexpr int kCitizenColumnStep = 100;
+constexpr int kRightMargin = 5;
 
 SDL_Rect at(int x, int y) {
     return SDL_Rect{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
@@ -14,6 +18,43 @@ SDL_Rect at(int x, int y) {
 
 std::string refreshFailureLine(const std::string& reason) {
     return "[Échec de l'actualisation : " + reason + "]";
+}
+
+// The text cut between words into lines no wider than width; a word wider than that keeps a line
+// of its own.
+std::vector<std::string> wrappedLines(TTF_Font* font, const std::string& text, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t space = text.find(' ', start);
+        const std::size_t end = space == std::string::npos ? text.size() : space;
+        const std::string word = text.substr(start, end - start);
+        const std::string longer = line.empty() ? word : line + " " + word;
+        int longerWidth = 0;
+        if (!line.empty() && (TTF_SizeUTF8(font, longer.c_str(), &longerWidth, nullptr) != 0 ||
+                              longerWidth > width)) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+        start = end + 1;
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The failure line goes on below itself rather than past the window's edge: the reasons that
+// the feed's error codes give are longer than the panel is wide.
+void drawFailureLine(AppState& state, SDL_Rect pos, TTF_Font* font, SDL_Color colour) {
+    const int width = state.windowWidth - pos.x - kRightMargin;
+    for (const std::string& line : wrappedLines(font, refreshFailureLine(state.refreshFailure), width)) {
+        drawTextAt(state.screen, line, pos, font, colour);
+        pos.y = static_cast<Sint16>(pos.y + TTF_FontLineSkip(font));
+    }
 }
 
 void drawBox(AppState& state, int x, int y, int width, int height) {
@@ -28,7 +69,7 @@ void drawMessageLayout(AppState& state) {
     drawTextAt(state.screen, report.messageLines[1], at(600, 250), font, kWhite);
     drawTextAt(state.screen, report.messageLines[2], at(600, 265), font, kWhite);
     if (!state.refreshFailure.empty()) {
-        drawTextAt(state.screen, refreshFailureLine(state.refreshFailure), at(600, 285), font, kWhite);
+        drawFailureLine(state, at(600, 285), font, kWhite);
     }
 }
 
@@ -63,9 +104,11 @@ void drawDataLayout(AppState& state) {
 
     drawTextAt(state.screen, report.titleLine, at(500, 10), heading, kHeadingColour);
     drawTextAt(state.screen, report.dateLine, at(500, 40), heading, kHeadingColour);
-    const std::string refreshLabel =
-        state.refreshFailure.empty() ? report.refreshLabel : refreshFailureLine(state.refreshFailure);
-    drawTextAt(state.screen, refreshLabel, at(500, 70), heading, kHeadingColour);
+    if (state.refreshFailure.empty()) {
+        drawTextAt(state.screen, report.refreshLabel, at(500, 70), heading, kHeadingColour);
+    } else {
+        drawFailureLine(state, at(500, 70), heading, kHeadingColour);
+    }
 
     drawBox(state, 495, 130, 200, 25);
     SDL_Rect gatePos = at(500, 135);
