@@ -277,6 +277,13 @@ TEST(FeedAddressTest, TheAddressFileNamesAnotherServer) {
         writeFile(kFeedAddressFile, c.file);
         EXPECT_EQ(readFeedBaseAddress(), c.address);
     }
+
+    // Read at start-up: a FIFO there must not keep the window from ever being painted.
+    fs::remove(kFeedAddressFile);
+    ASSERT_EQ(mkfifo(kFeedAddressFile, 0600), 0);
+    std::string address;
+    EXPECT_TRUE(endsWithoutAWriter(kFeedAddressFile, [&] { address = readFeedBaseAddress(); }));
+    EXPECT_EQ(address, "https://www.hordes.fr");
 }
 
 TEST_F(FeedDownloadTest, OnlyAFeedInAnAnswerOfTwoHundredSomethingReplacesTheFile) {
