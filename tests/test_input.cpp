@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -438,10 +439,12 @@ TEST_F(Input, RightEdgeOfTheArrowColumnIsInclusive) {
     EXPECT_EQ(state->panelMode, PanelMode::Collapsed);
 }
 
-// The refresh downloads and then clicks; with nothing listening on the address it fails at once.
+// The refresh downloads and then clicks; with a key to send and nothing listening on the address,
+// it fails at once.
 class Refresh : public ::testing::Test {
 protected:
     void SetUp() override {
+        std::ofstream(kApiKeyFile) << "cle\n";
         state = startHeadless(onAPlainDay(14, 10, 5));
         state->feedBaseAddress = "http://127.0.0.1:9";
         state->panelMode = PanelMode::City;
@@ -460,7 +463,7 @@ protected:
 TEST_F(Refresh, PressInTheCityPanelDownloadsOnce) {
     click(600, 300);
     EXPECT_EQ(clicks(), 1u);
-    EXPECT_FALSE(state->refreshFailure.empty());
+    EXPECT_EQ(state->refreshFailure, "serveur injoignable");
     EXPECT_EQ(state->panelMode, PanelMode::City);
 }
 
