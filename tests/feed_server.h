@@ -16,15 +16,17 @@
 extern char** environ;
 
 // Serves the given feed; its port, request log and control file are in serverDir. It stops by
-// itself after lifetimeSeconds, so that a test that dies leaves nothing listening for long.
+// itself after lifetimeSeconds, so that a test that dies leaves nothing listening for long. With
+// tls, it speaks HTTPS with a self-signed certificate that a checking client refuses.
 struct FeedServer {
     std::filesystem::path dir;
+    bool tls = false;
     pid_t pid = -1;
     int port = 0;  // 0 when the server did not start
 
     FeedServer(const std::filesystem::path& repository, const std::filesystem::path& serverDir,
-               const std::filesystem::path& feed, int lifetimeSeconds = 120)
-        : dir(serverDir) {
+               const std::filesystem::path& feed, int lifetimeSeconds = 120, bool withTls = false)
+        : dir(serverDir), tls(withTls) {
         std::filesystem::create_directories(dir);
         const std::string script = (repository / "tests/e2e/feed_server.py").string();
         const std::string portFile = (dir / "port").string();
@@ -32,10 +34,14 @@ struct FeedServer {
         const std::string control = (dir / "control").string();
         const std::string feedPath = feed.string();
         const std::string lifetime = std::to_string(lifetimeSeconds);
+        const std::string tlsDir = (dir / "tls").string();
         std::vector<const char*> argv = {"python3",   script.c_str(),   "--port-file", portFile.c_str(),
                                          "--log",     log.c_str(),      "--control",   control.c_str(),
-                                         "--feed",    feedPath.c_str(), "--lifetime",  lifetime.c_str(),
-                                         nullptr};
+                                         "--feed",    feedPath.c_str(), "--lifetime",  lifetime.c_str()};
+        if (tls) {
+            argv.insert(argv.end(), {"--tls", tlsDir.c_str()});
+        }
+        argv.push_back(nullptr);
         if (posix_spawnp(&pid, "python3", nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0) {
             pid = -1;
             return;
@@ -57,11 +63,19 @@ struct FeedServer {
     FeedServer(const FeedServer&) = delete;
     FeedServer& operator=(const FeedServer&) = delete;
 
-    std::string address() const { return "http://127.0.0.1:" + std::to_string(port); }
+    std::string address() const {
+        return (tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port);
+    }
 
-    // How the next requests are answered: "ok", an HTTP status, "hang", "huge"... (see the script).
-    void answer(const std::string& mode) const {
-        std::ofstream(dir / "control", std::ios::binary | std::ios::trunc) << mode << "\n";
+    // How the next requests are answered: "ok", an HTTP status, "hang", "huge"... (see the script),
+    // with the body file that follows when there is one.
+    void answer(const std::string& mode, const std::filesystem::path& body = {}) const {
+        std::ofstream control(dir / "control", std::ios::binary | std::ios::trunc);
+        control << mode;
+        if (!body.empty()) {
+            control << " " << body.string();
+        }
+        control << "\n";
     }
 
     // The request line of every request received so far, in order.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -158,7 +160,21 @@ TEST_F(CityReportTest, AnErrorCodeHidesWhateverTownDataCameWithIt) {
         {"<hordes><error code=\"not_in_game\"/>" + town + "</hordes>",
          "Impossible d'afficher les données car vous n'êtes pas en ville."},
         {"<hordes>" + town + "<error code=\"horde_attacking\"/></hordes>",
-         "Erreur dans la récupération des données : horde_attacking."},
+         "La horde attaque : les données reviendront après 00:40."},
+        {"<hordes><error code=\"horde_attacking\"/></hordes>",
+         "La horde attaque : les données reviendront après 00:40."},
+        {"<hordes><error code=\"invalid_keys\"/></hordes>",
+         "Clé refusée par le serveur : vérifiez data/apikey_fr.txt."},
+        {"<hordes><error code=\"user_not_found\"/></hordes>",
+         "Clé refusée par le serveur : vérifiez data/apikey_fr.txt."},
+        {"<hordes><error code=\"version_check\"/></hordes>",
+         "Le serveur ne fournit pas les données pour l'instant."},
+        {"<hordes><error code=\"xml_not_found\"/></hordes>",
+         "Le serveur ne fournit pas les données pour l'instant."},
+        {"<hordes><error code=\"maintenance\"/></hordes>",
+         "Erreur dans la récupération des données : maintenance."},
+        {"<hordes><error code=\"horde_attacking \"/></hordes>",
+         "Erreur dans la récupération des données : horde_attacking ."},
         // Compared whole: neither a prefix nor another case is the code that means "not in town".
         {"<hordes><error code=\"not_in_game_yet\"/></hordes>",
          "Erreur dans la récupération des données : not_in_game_yet."},
@@ -175,6 +191,83 @@ TEST_F(CityReportTest, AnErrorCodeHidesWhateverTownDataCameWithIt) {
         EXPECT_EQ(report.messageLines[2], "");
         expectNoData(report);
     }
+}
+
+TEST_F(CityReportTest, ARefusedKeyNamesTheKeyFileTheReaderIsGiven) {
+    writeFeed("<hordes><error code=\"invalid_keys\"/></hordes>");
+    readCityReport(report, nullptr, kCityFeedFile, "/home/joueur/.config/gloamwatch/cle.txt");
+    EXPECT_EQ(report.messageLines[0],
+              "Clé refusée par le serveur : vérifiez /home/joueur/.config/gloamwatch/cle.txt.");
+}
+
+TEST_F(CityReportTest, ADocumentWhoseRootIsNotHordesIsNoFeed) {
+    for (const char* text : {"<fill><p>Database error</p></fill>", "<html><body>Erreur</body></html>",
+                             "<h:hordes xmlns:h=\"urn:x\"><data><city city=\"V\"/></data></h:hordes>",
+                             "<Hordes><data><city city=\"V\"/></data></Hordes>"}) {
+        SCOPED_TRACE(text);
+        writeFeed(text);
+        const std::string said = readQuietly();
+        EXPECT_EQ(said.rfind("Fichier data/city_fr.xml illisible : pas un flux Hordes", 0), 0u) << said;
+        expectNoFeed(report);
+    }
+    useFixture("server_error_page.xml");
+    EXPECT_NE(readQuietly(), "");
+    expectNoFeed(report);
+}
+
+TEST_F(CityReportTest, AFileThatIsNotAPlainFileIsNeverWaitedOn) {
+    ASSERT_EQ(mkfifo(kCityFeedFile, 0600), 0);
+    std::string said;
+    EXPECT_TRUE(endsWithoutAWriter(kCityFeedFile, [&] { said = readQuietly(); }));
+    EXPECT_EQ(said.rfind("Fichier data/city_fr.xml illisible : ", 0), 0u) << said;
+    expectNoFeed(report);
+
+    fs::remove(kCityFeedFile);
+    fs::create_symlink("/dev/zero", kCityFeedFile);
+    EXPECT_TRUE(endsWithoutAWriter(kCityFeedFile, [&] { read(); }));
+    expectNoFeed(report);
+}
+
+TEST_F(CityReportTest, TheDownloadJudgesADocumentAsTheReaderDoes) {
+    struct Case {
+        std::string bytes;
+        FeedContent content;
+        std::string code;
+    };
+    const Case cases[] = {
+        {townFeed("<city city=\"V\"/>"), FeedContent::Town, ""},
+        {"<hordes/>", FeedContent::Town, ""},
+        {"<hordes><error/><data/></hordes>", FeedContent::Town, ""},
+        {"<hordes><error code=\"horde_attacking\"/></hordes>", FeedContent::Error, "horde_attacking"},
+        {"<hordes><data/><error code=\"\"/></hordes>", FeedContent::Error, ""},
+        {"", FeedContent::NotAFeed, ""},
+        {"<hordes><data>", FeedContent::NotAFeed, ""},
+        {"<fill>Database error</fill>", FeedContent::NotAFeed, ""},
+        {"\x1f\x8b\x08\x00", FeedContent::NotAFeed, ""},
+        {"<hordes>" + std::string(kFeedSizeLimit, ' ') + "</hordes>", FeedContent::NotAFeed, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 60));
+        const FeedCheck check = checkFeedDocument(c.bytes);
+        EXPECT_EQ(check.content, c.content);
+        EXPECT_EQ(check.errorCode, c.code);
+
+        writeFeed(c.bytes);
+        const FeedCheck fromFile = checkFeedFile(kCityFeedFile);
+        EXPECT_EQ(fromFile.content, c.content);
+        EXPECT_EQ(fromFile.errorCode, c.code);
+        readQuietly();
+        const ReportStatus shown = c.content == FeedContent::Town    ? ReportStatus::Ready
+                                   : c.content == FeedContent::Error ? ReportStatus::FeedError
+                                                                     : ReportStatus::NoFeed;
+        EXPECT_EQ(report.status, shown);
+    }
+    fs::remove(kCityFeedFile);
+    EXPECT_EQ(checkFeedFile(kCityFeedFile).content, FeedContent::NotAFeed);
+    ASSERT_EQ(mkfifo(kCityFeedFile, 0600), 0);
+    EXPECT_TRUE(endsWithoutAWriter(kCityFeedFile, [&] {
+        EXPECT_EQ(checkFeedFile(kCityFeedFile).content, FeedContent::NotAFeed);
+    }));
 }
 
 TEST_F(CityReportTest, AnErrorElementWithoutCodeLeavesTheTownShowing) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ protected:
     }
     void withKey(const std::string& key) const { writeFile(kApiKeyFile, key); }
     void withPreviousFeed() const { writeFile(kCityFeedFile, kPreviousFeed); }
+    fs::path fixture(const std::string& name) const { return workDir.previous / "tests/fixtures/city" / name; }
+    std::string fetch() const { return fetchCityFeed(kCityFeedFile, kApiKeyFile, server.address()); }
     bool onlyTheFeedIsInData() const {
         for (const auto& entry : fs::directory_iterator("data")) {
             const std::string name = entry.path().filename().string();
@@ -85,14 +88,16 @@ TEST_F(FeedDownloadTest, OneGetWithTheEscapedKeyReplacesTheFeed) {
 }
 
 TEST_F(FeedDownloadTest, AMissingKeyFileIsCreatedForItsOwnerAlone) {
+    withPreviousFeed();
     refreshCityFeed(city);
-    EXPECT_EQ(server.requests(), std::vector<std::string>{"GET /xml/?k= HTTP/1.1"});
+    EXPECT_TRUE(server.requests().empty()) << "no key, no request";
     ASSERT_TRUE(fs::exists(kApiKeyFile));
     EXPECT_EQ(fs::file_size(kApiKeyFile), 0u);
     struct stat info {};
     ASSERT_EQ(stat(kApiKeyFile, &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(city.refreshFailure, "");
+    EXPECT_EQ(city.refreshFailure, "aucune clé dans data/apikey_fr.txt");
+    EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 }
 
 TEST_F(FeedDownloadTest, AFailedDownloadKeepsThePreviousFeedWhole) {
@@ -138,6 +143,7 @@ TEST_F(FeedDownloadTest, AFailedDownloadKeepsThePreviousFeedWhole) {
 }
 
 TEST_F(FeedDownloadTest, ABodyMayReachTheLimitButNotPassIt) {
+    withKey("cle\n");
     const long size = static_cast<long>(fs::file_size(townFixture));
     for (const char* mode : {"ok", "ok-unsized"}) {
         SCOPED_TRACE(mode);
@@ -157,6 +163,7 @@ TEST_F(FeedDownloadTest, ABodyMayReachTheLimitButNotPassIt) {
 }
 
 TEST_F(FeedDownloadTest, AServerThatIsNotThereIsUnreachable) {
+    withKey("cle\n");
     withPreviousFeed();
     city.feedBaseAddress = "http://127.0.0.1:" + std::to_string(closedPort());
     refreshCityFeed(city);
@@ -165,11 +172,12 @@ TEST_F(FeedDownloadTest, AServerThatIsNotThereIsUnreachable) {
 }
 
 TEST_F(FeedDownloadTest, OnlyTheWebIsFetched) {
+    withKey("cle\n");
     withPreviousFeed();
     writeFile("data/elsewhere.xml", "<hordes/>");
     city.feedBaseAddress = "file://" + (workDir.dir / "data/elsewhere.xml").string() + "#";
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "erreur réseau");
+    EXPECT_EQ(city.refreshFailure, "adresse du serveur invalide");
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 }
 
@@ -182,6 +190,7 @@ TEST_F(FeedDownloadTest, AMissingDataFolderIsAFailureNotACrash) {
 }
 
 TEST_F(FeedDownloadTest, AFeedThatCannotBeReplacedIsAFailure) {
+    withKey("cle\n");
     fs::create_directory(kCityFeedFile);
     refreshCityFeed(city);
     EXPECT_EQ(city.refreshFailure, "dossier data/ inaccessible");
@@ -190,6 +199,7 @@ TEST_F(FeedDownloadTest, AFeedThatCannotBeReplacedIsAFailure) {
 }
 
 TEST_F(FeedDownloadTest, AStaleTemporaryIsReplacedNotFollowed) {
+    withKey("cle\n");
     writeFile("victim.txt", "intact");
     fs::create_symlink(workDir.dir / "victim.txt", "data/city_fr.xml.tmp");
     refreshCityFeed(city);
@@ -219,6 +229,7 @@ TEST(ApiKeyTest, TheKeyIsTheTrimmedFirstLineAtMostThirtyTwoLong) {
     const Case cases[] = {
         {"", ""},
         {"\n", ""},
+        {" \t \r\nabc\n", ""},
         {"abc", "abc"},
         {"  abc \t\r\nxyz", "abc"},
         {thirtyTwo + "\n", thirtyTwo},
@@ -230,7 +241,9 @@ TEST(ApiKeyTest, TheKeyIsTheTrimmedFirstLineAtMostThirtyTwoLong) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         writeFile(kApiKeyFile, c.file);
-        EXPECT_EQ(readApiKey(), c.key);
+        const ApiKey read = readApiKey();
+        EXPECT_EQ(read.key, c.key);
+        EXPECT_EQ(read.failure, c.key.empty() ? "aucune clé dans data/apikey_fr.txt" : "");
         EXPECT_EQ(fileBytes(kApiKeyFile), c.file) << "the key file is only read";
     }
 }
@@ -254,6 +267,253 @@ TEST(FeedAddressTest, TheAddressFileNamesAnotherServer) {
         writeFile(kFeedAddressFile, c.file);
         EXPECT_EQ(readFeedBaseAddress(kFeedAddressFile), c.address);
     }
+
+    // Read at start-up: a FIFO there must not keep the window from ever being painted.
+    fs::remove(kFeedAddressFile);
+    ASSERT_EQ(mkfifo(kFeedAddressFile, 0600), 0);
+    std::string address;
+    EXPECT_TRUE(endsWithoutAWriter(kFeedAddressFile, [&] { address = readFeedBaseAddress(kFeedAddressFile); }));
+    EXPECT_EQ(address, "https://www.hordes.fr");
+}
+
+TEST_F(FeedDownloadTest, OnlyAFeedInAnAnswerOfTwoHundredSomethingReplacesTheFile) {
+    withKey("cle\n");
+    writeFile("not_xml.txt", "Service Unavailable\n");
+    const fs::path notXml = workDir.dir / "not_xml.txt";
+    const fs::path town = fixture("town.xml");
+    struct Case {
+        std::string mode;
+        fs::path body;
+        std::string reason;
+    };
+    const Case cases[] = {
+        // A game server's error page: well-formed, status 200, and no feed.
+        {"ok", fixture("server_error_page.xml"), "réponse inattendue du serveur"},
+        {"ok", notXml, "réponse inattendue du serveur"},
+        {"200", {}, "réponse inattendue du serveur"},
+        {"gzip", town, "réponse inattendue du serveur"},
+        {"empty", {}, "réponse vide"},
+        {"204", {}, "réponse vide"},
+        // The feed itself as the body of an answer that is not a success, and no redirect followed.
+        {"301", town, "erreur HTTP 301"},
+        {"302", town, "erreur HTTP 302"},
+        {"307", town, "erreur HTTP 307"},
+        {"304", {}, "erreur HTTP 304"},
+        {"404", town, "erreur HTTP 404"},
+        {"503", town, "erreur HTTP 503"},
+    };
+    withPreviousFeed();
+    std::size_t requests = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode + " " + c.body.filename().string());
+        server.answer(c.mode, c.body);
+        EXPECT_EQ(fetch(), c.reason);
+        EXPECT_EQ(server.requests().size(), ++requests);
+        EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
+        EXPECT_TRUE(onlyTheFeedIsInData());
+    }
+    // The same town, sent as a feed should be, replaces the file.
+    server.answer("ok", town);
+    EXPECT_EQ(fetch(), "");
+    EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(town));
+}
+
+TEST_F(FeedDownloadTest, AnErrorCodeReplacesATownOnlyWhenThePlayerLeftIt) {
+    withKey("cle\n");
+    struct Case {
+        std::string previous;  // a fixture, or empty for no file at all
+        std::string served;
+        std::string reason;  // empty: the served feed replaces the previous one
+    };
+    const Case cases[] = {
+        {"town.xml", "horde_attacking.xml", "La horde attaque : les données reviendront après 00:40."},
+        {"latin1.xml", "horde_attacking.xml", "La horde attaque : les données reviendront après 00:40."},
+        {"town.xml", "invalid_keys.xml", "Clé refusée par le serveur : vérifiez data/apikey_fr.txt."},
+        {"town.xml", "not_in_game.xml", ""},
+        // No town to keep: the error is the best the file can hold.
+        {"not_in_game.xml", "horde_attacking.xml", ""},
+        {"invalid_keys.xml", "horde_attacking.xml", ""},
+        {"server_error_page.xml", "invalid_keys.xml", ""},
+        {"", "invalid_keys.xml", ""},
+        {"horde_attacking.xml", "town.xml", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.previous + " then " + c.served);
+        fs::remove(kCityFeedFile);
+        if (!c.previous.empty()) {
+            fs::copy_file(fixture(c.previous), kCityFeedFile);
+        }
+        server.answer("ok", fixture(c.served));
+        EXPECT_EQ(fetch(), c.reason);
+        const fs::path expected = fixture(c.reason.empty() ? c.served : c.previous);
+        EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(expected));
+        EXPECT_TRUE(onlyTheFeedIsInData());
+    }
+
+    // The refused key's message names the key file the refresh read.
+    fs::copy_file(fixture("town.xml"), kCityFeedFile, fs::copy_options::overwrite_existing);
+    writeFile("data/cle_du_joueur.txt", "cle\n");
+    server.answer("ok", fixture("invalid_keys.xml"));
+    EXPECT_EQ(fetchCityFeed(kCityFeedFile, "data/cle_du_joueur.txt", server.address()),
+              "Clé refusée par le serveur : vérifiez data/cle_du_joueur.txt.");
+}
+
+TEST_F(FeedDownloadTest, WithoutAKeyToSendNothingIsAsked) {
+    const std::string noKey = "aucune clé dans data/apikey_fr.txt";
+    struct Case {
+        std::string name;
+        std::function<void()> make;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [] {}, noKey},
+        {"empty", [] { writeFile(kApiKeyFile, ""); }, noKey},
+        {"blank", [] { writeFile(kApiKeyFile, " \t\r\n"); }, noKey},
+        {"directory", [] { fs::create_directory(kApiKeyFile); }, "clé illisible"},
+        {"FIFO", [] { mkfifo(kApiKeyFile, 0600); }, "clé illisible"},
+        {"device", [] { fs::create_symlink("/dev/zero", kApiKeyFile); }, "clé illisible"},
+        {"dangling link", [this] { fs::create_symlink(workDir.dir / "ailleurs.txt", kApiKeyFile); },
+         "clé illisible"},
+    };
+    withPreviousFeed();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(kApiKeyFile);
+        c.make();
+        std::string failure;
+        EXPECT_TRUE(endsWithoutAWriter(kApiKeyFile, [&] { failure = fetch(); }));
+        EXPECT_EQ(failure, c.reason);
+        EXPECT_TRUE(server.requests().empty());
+        EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
+        EXPECT_TRUE(onlyTheFeedIsInData());
+    }
+    EXPECT_FALSE(fs::exists(workDir.dir / "ailleurs.txt")) << "a key file is never made through a link";
+
+    if (geteuid() != 0) {  // root reads whatever the mode says
+        fs::remove_all(kApiKeyFile);
+        writeFile(kApiKeyFile, "cle\n");
+        fs::permissions(kApiKeyFile, fs::perms::none);
+        EXPECT_EQ(fetch(), "clé illisible");
+        EXPECT_TRUE(server.requests().empty());
+    }
+
+    // A link to a key kept elsewhere is read like the key itself.
+    fs::remove_all(kApiKeyFile);
+    writeFile("cle_ailleurs.txt", "cle-liee\n");
+    fs::create_symlink(workDir.dir / "cle_ailleurs.txt", kApiKeyFile);
+    EXPECT_EQ(fetch(), "");
+    EXPECT_EQ(server.requests(), std::vector<std::string>{"GET /xml/?k=cle-liee HTTP/1.1"});
+}
+
+TEST_F(FeedDownloadTest, AFifoInPlaceOfTheFeedIsNeitherWaitedOnNorKept) {
+    withKey("cle\n");
+    for (const char* served : {"horde_attacking.xml", "town.xml"}) {
+        SCOPED_TRACE(served);
+        fs::remove(kCityFeedFile);
+        ASSERT_EQ(mkfifo(kCityFeedFile, 0600), 0);
+        server.answer("ok", fixture(served));
+        std::string failure = "not run";
+        EXPECT_TRUE(endsWithoutAWriter(kCityFeedFile, [&] { failure = fetch(); }));
+        // A FIFO holds no town, so even an error code takes its place.
+        EXPECT_EQ(failure, "");
+        EXPECT_TRUE(fs::is_regular_file(kCityFeedFile));
+        EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(fixture(served)));
+    }
+}
+
+TEST_F(FeedDownloadTest, ARefusedAddressIsNeverAsked) {
+    withKey("cle\n");
+    withPreviousFeed();
+    const std::string port = std::to_string(server.port);
+    // Each would reach the test's server if it were let through.
+    for (const std::string& address :
+         {"127.0.0.1:" + port, "localhost:" + port, "http:/127.0.0.1:" + port, "http:127.0.0.1:" + port,
+          "http://127.0.0.1:" + port + "/?x=", "http://127.0.0.1:" + port + "#", "ftp://127.0.0.1:" + port,
+          std::string("http://"), "http:///127.0.0.1:" + port}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(fetchCityFeed(kCityFeedFile, kApiKeyFile, address), "adresse du serveur invalide");
+        EXPECT_TRUE(server.requests().empty());
+        EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
+    }
+}
+
+TEST(FeedAddressTest, TheKeyTravelsInClearOnlyToThisMachine) {
+    struct Case {
+        std::string address;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://www.hordes.fr", true},
+        {"HTTPS://www.hordes.fr", true},
+        {"https://www.hordes.fr:8443", true},
+        {"https://miroir.example/hordes", true},
+        {"https://127.0.0.1:4443", true},
+        {"http://127.0.0.1:8080", true},
+        {"http://127.45.6.7", true},
+        {"http://localhost:8080", true},
+        {"http://LocalHost", true},
+        {"http://[::1]:8080", true},
+        {"http://[0:0:0:0:0:0:0:1]", true},
+        {"http://joueur@127.0.0.1:8080", true},
+        // Spelled otherwise, the same loopback address as libcurl will connect to it.
+        {"http://127.1:8080", true},
+        // In clear to another machine.
+        {"http://www.hordes.fr", false},
+        {"http://192.168.1.10:8080", false},
+        {"http://10.0.0.1", false},
+        {"http://[::2]", false},
+        {"http://128.0.0.1", false},
+        {"http://127.0.0.1.example.org", false},
+        {"http://localhost.example.org", false},
+        {"http://127.0.0.1@www.example.org", false},
+        // libcurl reads the host after the backslash.
+        {"http://127.0.0.1\\@www.example.org", false},
+        // No scheme, no host, or a scheme other than the web's.
+        {"", false},
+        {"www.example.org", false},
+        {"127.0.0.1:8080", false},
+        {"localhost:8080", false},
+        {"http://", false},
+        {"https://", false},
+        {"http:///xml", false},
+        {"http:/127.0.0.1", false},
+        {"http:127.0.0.1", false},
+        {"http://:8080", false},
+        {"ftp://127.0.0.1", false},
+        {"file:///tmp/city_fr.xml", false},
+        {"gopher://127.0.0.1", false},
+        // Not an address the feed's path can follow.
+        {"https://www.hordes.fr?x=1", false},
+        {"https://www.hordes.fr#ancre", false},
+        {"https://www hordes.fr", false},
+        {"https://www.hordes.fr\n", false},
+        {"http://127.0.0.1:99999", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(feedAddressAllowed(c.address), c.allowed);
+    }
+}
+
+TEST(FeedTlsTest, ASelfSignedCertificateIsRefused) {
+    ScopedWorkDir workDir;
+    FeedServer server(workDir.previous, workDir.dir / "server", workDir.previous / "tests/fixtures/city/town.xml",
+                      120, true);
+    ASSERT_NE(server.port, 0) << "the HTTPS feed server did not start (is openssl there?)";
+    writeFile(kApiKeyFile, "cle-secrete\n");
+    writeFile(kCityFeedFile, kPreviousFeed);
+    EXPECT_EQ(server.address().rfind("https://127.0.0.1:", 0), 0u);
+    EXPECT_EQ(fetchCityFeed(kCityFeedFile, kApiKeyFile, server.address()), "certificat du serveur refusé");
+    EXPECT_TRUE(server.requests().empty()) << "no request line crosses a refused handshake";
+    EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
+    EXPECT_FALSE(fs::exists("data/city_fr.xml.tmp"));
+}
+
+TEST(ApiKeyTest, TheMessageNamesTheKeyFileItWasGiven) {
+    ScopedWorkDir workDir;
+    EXPECT_EQ(readApiKey("data/cle.txt").failure, "aucune clé dans data/cle.txt");
+    EXPECT_TRUE(fs::exists("data/cle.txt"));
+    EXPECT_EQ(readApiKey("data/absent/cle.txt").failure, "dossier data/ inaccessible");
 }
 
 }  // namespace

@@ -138,6 +138,23 @@ std::vector<Situation> situations() {
              openPanel(s, PanelMode::City);
              s.city.refreshFailure = "délai dépassé";
          }},
+        // Reasons too long for one line go on below it.
+        {"failed_refresh_attack_over_town", onAPlainDay(0, 12, 0),
+         [repo](AppState& s) {
+             useSampleTown(repo);
+             openPanel(s, PanelMode::City);
+             s.city.refreshFailure = "La horde attaque : les données reviendront après 00:40.";
+         }},
+        {"failed_refresh_refused_key_no_feed", onAPlainDay(14, 10, 5),
+         [](AppState& s) {
+             openPanel(s, PanelMode::City);
+             s.city.refreshFailure = "Clé refusée par le serveur : vérifiez data/apikey_fr.txt.";
+         }},
+        {"city_feed_error_attack", onAPlainDay(0, 12, 0),
+         [repo](AppState& s) {
+             fs::copy_file(repo / "tests/fixtures/city/horde_attacking.xml", "data/city_fr.xml");
+             openPanel(s, PanelMode::City);
+         }},
     };
 }
 

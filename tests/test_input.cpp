@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -454,10 +455,12 @@ TEST_F(Input, RightEdgeOfTheArrowColumnIsInclusive) {
     EXPECT_EQ(state->input.panelMode, PanelMode::Collapsed);
 }
 
-// The refresh downloads and then clicks; with nothing listening on the address it fails at once.
+// The refresh downloads and then clicks; with a key to send and nothing listening on the address,
+// it fails at once.
 class Refresh : public ::testing::Test {
 protected:
     void SetUp() override {
+        std::ofstream(kApiKeyFile) << "cle\n";
         state = startHeadless(onAPlainDay(14, 10, 5));
         state->city.feedBaseAddress = "http://127.0.0.1:9";
         showPanel(*state, PanelMode::City);
@@ -474,7 +477,7 @@ protected:
 TEST_F(Refresh, PressInTheCityPanelDownloadsOnce) {
     click(600, 300);
     EXPECT_EQ(clicks(), 1u);
-    EXPECT_FALSE(state->city.refreshFailure.empty());
+    EXPECT_EQ(state->city.refreshFailure, "serveur injoignable");
     EXPECT_EQ(state->input.panelMode, PanelMode::City);
 }
 

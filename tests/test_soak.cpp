@@ -48,6 +48,7 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     ScopedWorkDir workDir;
     const fs::path sampleFeed = workDir.previous / "tools/sample/city_fr.xml";
     fs::copy_file(sampleFeed, kCityFeedFile);
+    std::ofstream(kApiKeyFile) << "cle-du-soak\n";
     // An hour: a sanitized build that walks whole stacks at every allocation takes about twenty
     // minutes over these Ticks, and the server must outlive the last refresh.
     FeedServer server(workDir.previous, workDir.dir / "server", sampleFeed, 3600);

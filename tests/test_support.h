@@ -5,11 +5,15 @@
 #include "app/main_loop.h"
 #include "app/startup.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -127,3 +131,19 @@ struct ScopedWorkDir {
     ScopedWorkDir(const ScopedWorkDir&) = delete;
     ScopedWorkDir& operator=(const ScopedWorkDir&) = delete;
 };
+
+// Runs the action and tells whether it ended by itself. One that waits on the FIFO is let go by a
+// writer that comes and leaves, so that the test fails instead of hanging.
+inline bool endsWithoutAWriter(const std::filesystem::path& fifo, const std::function<void()>& action) {
+    std::future<void> done = std::async(std::launch::async, action);
+    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {
+        done.get();
+        return true;
+    }
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+        close(fd);
+    }
+    done.get();
+    return false;
+}

@@ -2,6 +2,9 @@
 
 #include "ui/widgets.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr SDL_Color kHeadingColour{250, 120, 100, 0};
@@ -9,6 +12,7 @@ constexpr SDL_Color kHeadingColour{250, 120, 100, 0};
 constexpr SDL_Color kOutside{255, 165, 0, 0};
 constexpr int kCitizenLineStep = 20;
 constexpr int kCitizenColumnStep = 100;
+constexpr int kRightMargin = 5;
 
 SDL_Rect at(int x, int y) {
     return SDL_Rect{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
@@ -25,6 +29,44 @@ struct Canvas {
     const FontSet& fonts;
 };
 
+// The text cut between words into lines no wider than width; a word wider than that keeps a line
+// of its own.
+std::vector<std::string> wrappedLines(TTF_Font* font, const std::string& text, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t space = text.find(' ', start);
+        const std::size_t end = space == std::string::npos ? text.size() : space;
+        const std::string word = text.substr(start, end - start);
+        const std::string longer = line.empty() ? word : line + " " + word;
+        int longerWidth = 0;
+        if (!line.empty() && (TTF_SizeUTF8(font, longer.c_str(), &longerWidth, nullptr) != 0 ||
+                              longerWidth > width)) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+        start = end + 1;
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The failure line goes on below itself rather than past the window's edge: the reasons that
+// the feed's error codes give are longer than the panel is wide.
+void drawFailureLine(Canvas& canvas, const std::string& reason, SDL_Rect pos, TTF_Font* font,
+                     SDL_Color colour) {
+    const int width = canvas.screen->w - pos.x - kRightMargin;
+    for (const std::string& line : wrappedLines(font, refreshFailureLine(reason), width)) {
+        drawTextAt(canvas.screen, line, pos, font, colour);
+        pos.y = static_cast<Sint16>(pos.y + TTF_FontLineSkip(font));
+    }
+}
+
 void drawBox(Canvas& canvas, int x, int y, int width, int height) {
     SDL_Rect pos = at(x, y);
     drawTranslucentBox(canvas.screen, canvas.panel.panelBoxSurface, pos, width, height,
@@ -39,7 +81,7 @@ void drawMessageLayout(Canvas& canvas, const CityState& city) {
     drawTextAt(screen, report.messageLines[1], at(600, 250), font, kWhite);
     drawTextAt(screen, report.messageLines[2], at(600, 265), font, kWhite);
     if (!city.refreshFailure.empty()) {
-        drawTextAt(screen, refreshFailureLine(city.refreshFailure), at(600, 285), font, kWhite);
+        drawFailureLine(canvas, city.refreshFailure, at(600, 285), font, kWhite);
     }
 }
 
@@ -75,9 +117,11 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
 
     drawTextAt(screen, report.titleLine, at(500, 10), heading, kHeadingColour);
     drawTextAt(screen, report.dateLine, at(500, 40), heading, kHeadingColour);
-    const std::string refreshLabel =
-        city.refreshFailure.empty() ? report.refreshLabel : refreshFailureLine(city.refreshFailure);
-    drawTextAt(screen, refreshLabel, at(500, 70), heading, kHeadingColour);
+    if (city.refreshFailure.empty()) {
+        drawTextAt(screen, report.refreshLabel, at(500, 70), heading, kHeadingColour);
+    } else {
+        drawFailureLine(canvas, city.refreshFailure, at(500, 70), heading, kHeadingColour);
+    }
     if (report.ownerPlace == OwnerPlace::Outside) {
         drawTextAt(screen, "Vous êtes dehors !", at(500, 100), heading, kOutside);
     } else if (report.ownerPlace == OwnerPlace::InTown) {

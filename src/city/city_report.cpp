@@ -56,7 +56,9 @@ struct FileContents {
 
 FileContents readWholeFile(const char* path) {
     FileContents contents;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // A FIFO or a device would hold the open, and the clock with it, until some writer came: opened
+    // without waiting, anything but a plain file is refused below before a byte is read.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) {
             contents.problem = std::strerror(errno);
@@ -123,6 +125,42 @@ std::string parseProblem(xmlParserCtxt* parser) {
         text += " (ligne " + std::to_string(error->line) + ")";
     }
     return text;
+}
+
+// A document the reader accepts as a feed, or why it does not.
+struct ParsedFeed {
+    DocPtr document;
+    std::string problem;
+};
+
+ParsedFeed parseFeed(const std::string& bytes, const char* name) {
+    ParsedFeed parsed;
+    if (bytes.size() > static_cast<std::size_t>(kFeedSizeLimit)) {
+        parsed.problem = "fichier trop grand";
+        return parsed;
+    }
+    const ParserPtr parser(xmlNewParserCtxt());
+    if (!parser) {
+        parsed.problem = "mémoire insuffisante";
+        return parsed;
+    }
+    DocPtr document(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()), name,
+                                      nullptr, kParseOptions));
+    if (!document) {
+        parsed.problem = parseProblem(parser.get());
+        return parsed;
+    }
+    // Servers answer with well-formed pages of their own (a database error inside <fill>): read as a
+    // feed, such a page would be an empty town.
+    const xmlNode* root = xmlDocGetRootElement(document.get());
+    if (root == nullptr || root->ns != nullptr ||
+        !xmlStrEqual(root->name, reinterpret_cast<const xmlChar*>("hordes"))) {
+        const std::string rootName = root == nullptr ? "" : reinterpret_cast<const char*>(root->name);
+        parsed.problem = "pas un flux Hordes (élément racine <" + rootName + ">)";
+        return parsed;
+    }
+    parsed.document = std::move(document);
+    return parsed;
 }
 
 using XPathContextPtr = std::unique_ptr<xmlXPathContext, ContextFree>;
@@ -350,7 +388,8 @@ int32_t feedInteger(const char* text) {
     return static_cast<int32_t>(value);
 }
 
-void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path) {
+void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path,
+                    const std::string& keyPath) {
     clearReport(report);  // the previous gate image goes with it
 
     const FileContents file = readWholeFile(path);
@@ -359,32 +398,63 @@ void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path) {
         reportProblem(report, path, file.problem);
         return;
     }
-    const ParserPtr parser(xmlNewParserCtxt());
-    if (!parser) {
+    const ParsedFeed parsed = parseFeed(file.bytes, path);
+    if (!parsed.document) {
         showNoFeed(report);
-        reportProblem(report, path, "mémoire insuffisante");
-        return;
-    }
-    const DocPtr document(xmlCtxtReadMemory(parser.get(), file.bytes.data(),
-                                            static_cast<int>(file.bytes.size()), path, nullptr,
-                                            kParseOptions));
-    if (!document) {
-        showNoFeed(report);
-        reportProblem(report, path, parseProblem(parser.get()));
+        reportProblem(report, path, parsed.problem);
         return;
     }
     reportProblem(report, path, "");
 
-    const XPathContextPtr feed = newXPathContext(document.get());
+    const XPathContextPtr feed = newXPathContext(parsed.document.get());
     const XmlStringPtr code = firstNodeAttribute(feed.get(), "/hordes/error", "code");
     if (code) {
         report.status = ReportStatus::FeedError;
-        report.messageLines[0] =
-            xmlStrEqual(code.get(), reinterpret_cast<const xmlChar*>("not_in_game"))
-                ? "Impossible d'afficher les données car vous n'êtes pas en ville."
-                : "Erreur dans la récupération des données : " + std::string(asText(code)) + ".";
+        report.messageLines[0] = feedErrorMessage(asText(code), keyPath);
         report.messageLines[1] = "Cliquez ici pour actualiser les données...";
         return;
     }
     readTownData(report, feed.get(), panelFont);
+}
+
+FeedCheck checkFeedDocument(const std::string& bytes) {
+    FeedCheck check;
+    const ParsedFeed parsed = parseFeed(bytes, nullptr);
+    if (!parsed.document) {
+        return check;
+    }
+    const XPathContextPtr feed = newXPathContext(parsed.document.get());
+    const XmlStringPtr code = firstNodeAttribute(feed.get(), "/hordes/error", "code");
+    if (code) {
+        check.content = FeedContent::Error;
+        check.errorCode = asText(code);
+    } else {
+        check.content = FeedContent::Town;
+    }
+    return check;
+}
+
+FeedCheck checkFeedFile(const char* path) {
+    const FileContents file = readWholeFile(path);
+    if (!file.present || !file.problem.empty()) {
+        return FeedCheck{};
+    }
+    return checkFeedDocument(file.bytes);
+}
+
+std::string feedErrorMessage(const std::string& code, const std::string& keyPath) {
+    // The codes real feeds carry; the attack's comes every night, just when players look.
+    if (code == "not_in_game") {
+        return "Impossible d'afficher les données car vous n'êtes pas en ville.";
+    }
+    if (code == "horde_attacking") {
+        return "La horde attaque : les données reviendront après 00:40.";
+    }
+    if (code == "invalid_keys" || code == "user_not_found") {
+        return "Clé refusée par le serveur : vérifiez " + keyPath + ".";
+    }
+    if (code == "version_check" || code == "xml_not_found") {
+        return "Le serveur ne fournit pas les données pour l'instant.";
+    }
+    return "Erreur dans la récupération des données : " + code + ".";
 }

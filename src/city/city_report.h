@@ -14,6 +14,7 @@ enum class ReportStatus { Ready, NoFeed, FeedError };
 enum class OwnerPlace { Unknown, InTown, Outside };
 
 constexpr const char* kCityFeedFile = "data/city_fr.xml";
+constexpr const char* kApiKeyFile = "data/apikey_fr.txt";
 
 // A real feed weighs a few dozen kilobytes. Anything far larger is refused, by the download and by
 // the reader alike, so that a stray file cannot stall the clock four times a second.
@@ -46,8 +47,24 @@ struct CityReport {
     std::string reportedProblem;
 };
 
-// Reads the feed file and replaces the whole report (but for what was already reported).
-void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path = kCityFeedFile);
+// Reads the feed file and replaces the whole report (but for what was already reported). The key
+// file is named in the message of a feed whose key was refused.
+void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path = kCityFeedFile,
+                    const std::string& keyPath = kApiKeyFile);
+
+// What a document holds, judged as the reader judges it: a feed is well-formed XML whose root is
+// hordes, and it holds either a town or an error code.
+enum class FeedContent { NotAFeed, Town, Error };
+struct FeedCheck {
+    FeedContent content = FeedContent::NotAFeed;
+    std::string errorCode;  // set when content is Error
+};
+FeedCheck checkFeedDocument(const std::string& bytes);
+// The same for a file, read without ever waiting on it; a missing or unreadable file is no feed.
+FeedCheck checkFeedFile(const char* path);
+
+// An error code of the feed in the player's words.
+std::string feedErrorMessage(const std::string& code, const std::string& keyPath = kApiKeyFile);
 
 // The leading decimal integer of a feed attribute, 0 when there is none, held to 32 bits.
 int32_t feedInteger(const char* text);

@@ -2,11 +2,15 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -16,20 +20,36 @@ struct CurlCleanup {
 };
 using CurlPtr = std::unique_ptr<CURL, CurlCleanup>;
 
+struct CurlUrlCleanup {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using CurlUrlPtr = std::unique_ptr<CURLU, CurlUrlCleanup>;
+
 struct CurlFree {
     void operator()(char* text) const { curl_free(text); }
 };
+using CurlTextPtr = std::unique_ptr<char, CurlFree>;
 
 struct FileClose {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileClose>;
 
+struct FdCloser {
+    int fd;
+    ~FdCloser() { close(fd); }
+};
+
 const char* const kUnreachable = "serveur injoignable";
 const char* const kTimedOut = "délai dépassé";
 const char* const kTooLarge = "réponse trop grande";
 const char* const kDataFolder = "dossier data/ inaccessible";
 const char* const kNetworkError = "erreur réseau";
+const char* const kBadAddress = "adresse du serveur invalide";
+const char* const kCertificate = "certificat du serveur refusé";
+const char* const kUnexpected = "réponse inattendue du serveur";
+const char* const kEmptyAnswer = "réponse vide";
+const char* const kUnreadableKey = "clé illisible";
 
 std::string trimmed(const std::string& text) {
     const char* const blanks = " \t\r\n\v\f";
@@ -40,37 +60,99 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+// The first line of a plain file, or the errno that kept it from being read (EINVAL for anything
+// that is not a plain file). A FIFO or a device could hold its open or its read, and the clock
+// with it, for good: it is opened without waiting and refused before a byte is read.
+struct FirstLine {
+    int error = 0;
+    std::string text;
+};
+
+FirstLine readFirstLine(const std::string& path) {
+    FirstLine line;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        line.error = errno;
+        return line;
+    }
+    const FdCloser closer{fd};
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        line.error = EINVAL;
+        return line;
+    }
+    char block[256];
+    while (line.text.find('\n') == std::string::npos && line.text.size() < 4096) {
+        const ssize_t got = read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            line.error = errno;
+            line.text.clear();
+            return line;
+        }
+        if (got == 0) {
+            break;
+        }
+        line.text.append(block, static_cast<std::size_t>(got));
+    }
+    line.text = line.text.substr(0, line.text.find('\n'));
+    return line;
+}
+
+// The key gives access to the player's account: a key file made here is the owner's alone, and is
+// never made through a link, which would put it wherever the link points.
+std::string createEmptyKeyFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        close(fd);
+        return "aucune clé dans " + path;
+    }
+    // Something is there that could not be opened: a dangling link, or a file just made.
+    return errno == EEXIST ? kUnreadableKey : kDataFolder;
+}
+
+bool isLoopbackHost(const std::string& host) {
+    if (strcasecmp(host.c_str(), "localhost") == 0) {
+        return true;
+    }
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        in6_addr address{};
+        return inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &address) == 1 &&
+               IN6_IS_ADDR_LOOPBACK(&address);
+    }
+    in_addr address{};
+    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+bool startsWithNoCase(const std::string& text, const char* start) {
+    const std::size_t length = std::char_traits<char>::length(start);
+    return text.size() >= length && strncasecmp(text.c_str(), start, length) == 0;
+}
+
 // Where the body goes while it arrives, and what went wrong with it.
 struct BodySink {
-    std::FILE* file = nullptr;
+    std::string* body = nullptr;
     long limit = 0;
-    long written = 0;
     bool tooLarge = false;
-    bool writeFailed = false;
 };
 
 // Counts as well as the size option does, because a server need not announce the size it sends.
 size_t writeBody(char* data, size_t size, size_t count, void* record) {
     BodySink& sink = *static_cast<BodySink*>(record);
     const size_t bytes = size * count;
-    if (bytes > static_cast<size_t>(sink.limit - sink.written)) {
+    if (bytes > static_cast<size_t>(sink.limit) - sink.body->size()) {
         sink.tooLarge = true;
         return 0;
     }
-    if (std::fwrite(data, 1, bytes, sink.file) != bytes) {
-        sink.writeFailed = true;
-        return 0;
-    }
-    sink.written += static_cast<long>(bytes);
+    sink.body->append(data, bytes);
     return bytes;
 }
 
 std::string transferFailure(CURLcode result, const BodySink& sink) {
     if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
         return kTooLarge;
-    }
-    if (sink.writeFailed) {
-        return kDataFolder;
     }
     switch (result) {
     case CURLE_OPERATION_TIMEDOUT:
@@ -79,32 +161,36 @@ std::string transferFailure(CURLcode result, const BodySink& sink) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
         return kUnreachable;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return kCertificate;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return kBadAddress;
     default:
         return kNetworkError;
     }
 }
 
-// The whole body is on disk before the old feed is given up.
+// The whole file is on disk before the old feed is given up.
 bool finishFile(FilePtr file) {
     const bool flushed = std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
     return std::fclose(file.release()) == 0 && flushed;
 }
 
-std::string escapedForUrl(CURL* handle, const std::string& text) {
-    const std::unique_ptr<char, CurlFree> escaped(
-        curl_easy_escape(handle, text.data(), static_cast<int>(text.size())));
+std::string escapedForUrl(const std::string& text) {
+    const CurlPtr handle(curl_easy_init());
+    if (!handle) {
+        return "";
+    }
+    const CurlTextPtr escaped(curl_easy_escape(handle.get(), text.data(), static_cast<int>(text.size())));
     return escaped ? escaped.get() : "";
 }
 
 }  // namespace
 
 std::string readFeedBaseAddress(const std::string& path) {
-    std::ifstream file(path);
-    std::string line;
-    if (!file || !std::getline(file, line)) {
-        return kDefaultFeedBaseAddress;
-    }
-    std::string address = trimmed(line);
+    const FirstLine line = readFirstLine(path);
+    std::string address = line.error == 0 ? trimmed(line.text) : "";
     // The feed's path is added with its own slash.
     while (!address.empty() && address.back() == '/') {
         address.pop_back();
@@ -112,76 +198,151 @@ std::string readFeedBaseAddress(const std::string& path) {
     return address.empty() ? kDefaultFeedBaseAddress : address;
 }
 
-std::string readApiKey(const char* path) {
-    // The key gives access to the player's account: a key file made here is the owner's alone.
-    const int fd = open(path, O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return "";
+bool feedAddressAllowed(const std::string& baseAddress) {
+    // The path and query of the feed follow the address, so the address itself holds neither.
+    for (const char c : baseAddress) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == '\x7f' || c == '?' || c == '#') {
+            return false;
+        }
     }
-    std::string line;
-    char block[256];
-    ssize_t got = 0;
-    while (line.find('\n') == std::string::npos && line.size() < 4096 &&
-           (got = read(fd, block, sizeof block)) > 0) {
-        line.append(block, static_cast<std::size_t>(got));
+    // libcurl takes "http:///xml/?k=" as a host named "xml": the host must follow the slashes.
+    const std::size_t authority = startsWithNoCase(baseAddress, "http://")    ? 7
+                                  : startsWithNoCase(baseAddress, "https://") ? 8
+                                                                              : 0;
+    if (authority == 0 || authority >= baseAddress.size() || baseAddress[authority] == '/') {
+        return false;
     }
-    close(fd);
-    line = trimmed(line.substr(0, line.find('\n')));
-    return trimmed(line.substr(0, kMaxKeyLength));
+    // The host as libcurl's own parser reads it is the one it will connect to.
+    const CurlUrlPtr url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, (baseAddress + "/xml/?k=").c_str(), 0) != CURLUE_OK) {
+        return false;
+    }
+    char* schemePart = nullptr;
+    char* hostPart = nullptr;
+    curl_url_get(url.get(), CURLUPART_SCHEME, &schemePart, 0);
+    const CurlTextPtr scheme(schemePart);
+    curl_url_get(url.get(), CURLUPART_HOST, &hostPart, 0);
+    const CurlTextPtr host(hostPart);
+    if (!scheme || !host || *host == '\0') {
+        return false;
+    }
+    const std::string schemeName = scheme.get();
+    // The key travels in clear over http: only to this machine.
+    return schemeName == "https" || (schemeName == "http" && isLoopbackHost(host.get()));
 }
 
-std::string downloadToFile(const std::string& path, const std::string& url,
-                           const DownloadLimits& limits) {
+ApiKey readApiKey(const std::string& path) {
+    ApiKey result;
+    const FirstLine line = readFirstLine(path);
+    if (line.error == ENOENT) {
+        result.failure = createEmptyKeyFile(path);
+        return result;
+    }
+    if (line.error != 0) {
+        result.failure = kUnreadableKey;
+        return result;
+    }
+    result.key = trimmed(trimmed(line.text).substr(0, kMaxKeyLength));
+    if (result.key.empty()) {
+        result.failure = "aucune clé dans " + path;
+    }
+    return result;
+}
+
+FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits) {
+    FeedAnswer answer;
+    const CurlPtr handle(curl_easy_init());
+    if (!handle) {
+        answer.failure = kNetworkError;
+        return answer;
+    }
+    BodySink sink;
+    sink.body = &answer.body;
+    sink.limit = limits.maxBytes;
+    curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 0L);
+    // A body encoded without being asked for stays as it came, and is then no feed.
+    curl_easy_setopt(handle.get(), CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle.get(), CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+    curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+    curl_easy_setopt(handle.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
+    const CURLcode result = curl_easy_perform(handle.get());
+    long status = 0;
+    curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (result != CURLE_OK) {
+        answer.failure = transferFailure(result, sink);
+    } else if (status < 200 || status > 299) {
+        // A redirection is not followed, so its body is never the feed.
+        answer.failure = "erreur HTTP " + std::to_string(status);
+    } else if (status == 204 || answer.body.empty()) {
+        answer.failure = kEmptyAnswer;
+    }
+    if (!answer.failure.empty()) {
+        answer.body.clear();
+    }
+    return answer;
+}
+
+std::string feedBodyRefusal(const std::string& body, const std::string& feedPath,
+                            const std::string& keyPath) {
+    const FeedCheck answer = checkFeedDocument(body);
+    switch (answer.content) {
+    case FeedContent::NotAFeed:
+        return kUnexpected;
+    case FeedContent::Town:
+        return "";
+    case FeedContent::Error:
+        break;
+    }
+    // The player has left the town: the feed is right to say so. Otherwise the code says why no
+    // town came (the attack, a refused key, a server out of service), and the last town is worth
+    // more than that, unless there is none to keep.
+    if (answer.errorCode == "not_in_game" || checkFeedFile(feedPath.c_str()).content != FeedContent::Town) {
+        return "";
+    }
+    return feedErrorMessage(answer.errorCode, keyPath);
+}
+
+std::string replaceFileWhole(const std::string& path, const std::string& bytes) {
     const std::string partial = path + ".tmp";
-    std::remove(partial.c_str());  // left by a download that was cut short
+    std::remove(partial.c_str());  // left by a refresh that was cut short
     FilePtr file(std::fopen(partial.c_str(), "wbx"));
     if (!file) {
         return kDataFolder;
     }
-
-    std::string failure;
-    const CurlPtr handle(curl_easy_init());
-    BodySink sink;
-    sink.file = file.get();
-    sink.limit = limits.maxBytes;
-    if (!handle) {
-        failure = kNetworkError;
-    } else {
-        curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
-        curl_easy_setopt(handle.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle.get(), CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-        curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
-        curl_easy_setopt(handle.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-        curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, writeBody);
-        curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
-        const CURLcode result = curl_easy_perform(handle.get());
-        long status = 0;
-        curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
-        if (result != CURLE_OK) {
-            failure = transferFailure(result, sink);
-        } else if (status >= 400) {
-            failure = "erreur HTTP " + std::to_string(status);
-        }
-    }
-
-    if (!finishFile(std::move(file)) && failure.empty()) {
-        failure = kDataFolder;
-    }
-    if (failure.empty() && std::rename(partial.c_str(), path.c_str()) != 0) {
-        failure = kDataFolder;
-    }
-    if (!failure.empty()) {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    const bool finished = finishFile(std::move(file));
+    if (!written || !finished || std::rename(partial.c_str(), path.c_str()) != 0) {
         std::remove(partial.c_str());
+        return kDataFolder;
     }
-    return failure;
+    return "";
+}
+
+std::string fetchCityFeed(const std::string& feedPath, const std::string& keyPath,
+                          const std::string& baseAddress, const DownloadLimits& limits) {
+    if (!feedAddressAllowed(baseAddress)) {
+        return kBadAddress;
+    }
+    const ApiKey key = readApiKey(keyPath);
+    if (!key.failure.empty()) {
+        return key.failure;
+    }
+    const FeedAnswer answer = downloadFeed(baseAddress + "/xml/?k=" + escapedForUrl(key.key), limits);
+    if (!answer.failure.empty()) {
+        return answer.failure;
+    }
+    const std::string refusal = feedBodyRefusal(answer.body, feedPath, keyPath);
+    if (!refusal.empty()) {
+        return refusal;
+    }
+    return replaceFileWhole(feedPath, answer.body);
 }
 
 void refreshCityFeed(CityState& city, const DownloadLimits& limits) {
-    const std::string key = readApiKey(city.paths.key.c_str());
-    std::string url = city.feedBaseAddress + "/xml/?k=";
-    if (const CurlPtr handle{curl_easy_init()}) {
-        url += escapedForUrl(handle.get(), key);
-    }
-    city.refreshFailure = downloadToFile(city.paths.feed, url, limits);
+    city.refreshFailure = fetchCityFeed(city.paths.feed, city.paths.key, city.feedBaseAddress, limits);
 }

@@ -6,7 +6,6 @@
 
 #include <string>
 
-constexpr const char* kApiKeyFile = "data/apikey_fr.txt";
 constexpr const char* kFeedAddressFile = "data/feed_address.txt";
 constexpr const char* kDefaultFeedBaseAddress = "https://www.hordes.fr";
 constexpr std::size_t kMaxKeyLength = 32;
@@ -22,15 +21,41 @@ struct DownloadLimits {
 // site.
 std::string readFeedBaseAddress(const std::string& path);
 
-// The player's key: the first line of the key file, trimmed, at most 32 characters. A missing key
-// file is created empty, readable by its owner alone.
-std::string readApiKey(const char* path = kApiKeyFile);
+// Whether the key may be sent to this server: an http or https address with a host, and https
+// unless the host is this machine. Neither the network nor a name server is asked.
+bool feedAddressAllowed(const std::string& baseAddress);
 
-// One GET of url into the file at path, replaced only by a whole, successful answer. Returns why it
-// failed, in the player's words, or an empty text when the file was replaced.
-std::string downloadToFile(const std::string& path, const std::string& url,
-                           const DownloadLimits& limits = DownloadLimits{});
+// The player's key, or why there is none to send.
+struct ApiKey {
+    std::string key;
+    std::string failure;  // in the player's words; empty when key holds a key
+};
 
-// The action of a press in the city panel: reads the key, downloads the feed, and keeps why it
-// failed in refreshFailure.
+// The first line of the key file, trimmed, at most 32 characters. A missing key file is created
+// empty, readable by its owner alone; anything but a plain file is refused without waiting on it.
+ApiKey readApiKey(const std::string& path = kApiKeyFile);
+
+// What one GET brought back: the whole body of a 2xx answer, or why there is none.
+struct FeedAnswer {
+    std::string body;
+    std::string failure;  // in the player's words; empty when body is the answer
+};
+
+FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits = DownloadLimits{});
+
+// Why a downloaded body must not replace the feed file at feedPath, or an empty text when it may: it
+// must be a feed, and an error code may replace a town only when the player has left the town.
+std::string feedBodyRefusal(const std::string& body, const std::string& feedPath,
+                            const std::string& keyPath);
+
+// Replaces the file at path with bytes, whole or not at all. Returns why it failed, or "".
+std::string replaceFileWhole(const std::string& path, const std::string& bytes);
+
+// A whole refresh: the address checked, the key read, the feed downloaded and, when it may, written
+// over the feed file. Returns why it failed, in the player's words, or "" when the file was replaced.
+std::string fetchCityFeed(const std::string& feedPath, const std::string& keyPath,
+                          const std::string& baseAddress, const DownloadLimits& limits = DownloadLimits{});
+
+// The action of a press in the city panel: refreshes the feed and keeps why it failed in
+// refreshFailure.
 void refreshCityFeed(CityState& city, const DownloadLimits& limits = DownloadLimits{});

@@ -3,10 +3,15 @@
 # fetched once from a feed server on the loopback with the escaped key. Then a server that fails
 # (500), that never answers (the 20 s time-out) and that sends too much: each time the feed file on
 # disk stays as it was and the panel says the refresh failed. A good refresh clears that again.
+# Then answers that are no feed (an error page with status 200, a redirect carrying the feed, empty
+# bodies, 204, 304, an unasked-for gzip body) and error codes while a town is on disk: the file
+# stays byte for byte and the label tells each reason, the same reason looking the same. Last, the
+# error code of a player who left the town replaces the town, and another code replaces that.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 
-FIXTURE="$E2E_ROOT/tests/fixtures/city/town.xml"
+FIXTURES="$E2E_ROOT/tests/fixtures/city"
+FIXTURE="$FIXTURES/town.xml"
 SERVER_DIR="$E2E_WORK/server"
 mkdir "$SERVER_DIR"
 python3 "$E2E_ROOT/tests/e2e/feed_server.py" --port-file "$SERVER_DIR/port" --log "$SERVER_DIR/requests.log" \
@@ -23,10 +28,17 @@ request_count() {
     wc -l <"$SERVER_DIR/requests.log"
 }
 
-# The refresh label's line in the data layout, cut out of a fresh capture.
+# The refresh label's line in the data layout, and the line below where a long failure goes on,
+# cut out of a fresh capture.
 label_crop() {
     screenshot "$E2E_WORK/full.png"
-    convert "$E2E_WORK/full.png" -crop 420x24+500+68 +repage "png:$1"
+    convert "$E2E_WORK/full.png" -crop 460x44+500+68 +repage "png:$1"
+}
+
+# The first message line, shown instead of the town.
+message_crop() {
+    screenshot "$E2E_WORK/full.png"
+    convert "$E2E_WORK/full.png" -crop 400x20+555+198 +repage "png:$1"
 }
 
 differing_pixels() {
@@ -68,21 +80,31 @@ sleep 0.5
     fail "the request was \"$(cat "$SERVER_DIR/requests.log")\", not \"$EXPECTED_REQUEST\""
 cmp -s "$FIXTURE" "$E2E_WORK/data/city_fr.xml" || fail "data/city_fr.xml is not the served feed"
 
-# The next Tick shows the town: the gate's box tints the ground toward (0, 215, 210) at alpha 50.
-tinted=0
-deadline=$((SECONDS + 5))
-while [ $SECONDS -lt $deadline ]; do
-    screenshot "$E2E_WORK/after.png"
-    read -r r1 g1 b1 <<<"$(pixel_of "$E2E_WORK/after.png" 690 140)"
-    er=$((r0 - r0 * 50 / 255)) eg=$((g0 + (215 - g0) * 50 / 255)) eb=$((b0 + (210 - b0) * 50 / 255))
-    if [ $((r1 - er)) -le 3 ] && [ $((er - r1)) -le 3 ] && [ $((g1 - eg)) -le 3 ] && [ $((eg - g1)) -le 3 ] &&
-        [ $((b1 - eb)) -le 3 ] && [ $((eb - b1)) -le 3 ]; then
-        tinted=1
-        break
+close_to() {
+    [ $(($1 - $4)) -le 3 ] && [ $(($4 - $1)) -le 3 ] && [ $(($2 - $5)) -le 3 ] && [ $(($5 - $2)) -le 3 ] &&
+        [ $(($3 - $6)) -le 3 ] && [ $(($6 - $3)) -le 3 ]
+}
+
+# Waits up to 5 s for the town's layout ($1 = 1: the gate's box tints the ground toward
+# (0, 215, 210) at alpha 50) or for the message lines ($1 = 0: the ground as it was).
+wait_for_town_shown() {
+    local deadline=$((SECONDS + 5)) er eg eb
+    if [ "$1" = 1 ]; then
+        er=$((r0 - r0 * 50 / 255)) eg=$((g0 + (215 - g0) * 50 / 255)) eb=$((b0 + (210 - b0) * 50 / 255))
+    else
+        er=$r0 eg=$g0 eb=$b0
     fi
-    sleep 0.3
-done
-[ $tinted = 1 ] || fail "no box tint at (690, 140) after the refresh: ($r0 $g0 $b0) became ($r1 $g1 $b1)"
+    while [ $SECONDS -lt $deadline ]; do
+        screenshot "$E2E_WORK/after.png"
+        read -r r1 g1 b1 <<<"$(pixel_of "$E2E_WORK/after.png" 690 140)"
+        close_to "$r1" "$g1" "$b1" "$er" "$eg" "$eb" && return 0
+        sleep 0.3
+    done
+    return 1
+}
+
+# The next Tick shows the town.
+wait_for_town_shown 1 || fail "no box tint at (690, 140) after the refresh: ($r0 $g0 $b0) became ($r1 $g1 $b1)"
 label_crop "$E2E_WORK/label_ok.png"
 
 # Each failure: one more request, the feed on disk byte for byte, no temporary left, and a label
@@ -111,6 +133,7 @@ done
 # A good refresh brings the normal label back.
 echo ok >"$SERVER_DIR/control"
 click_at 600 300
+expected_requests=$((expected_requests + 1))
 deadline=$((SECONDS + 10))
 label_crop "$E2E_WORK/label_now.png"
 until [ "$(differing_pixels "$E2E_WORK/label_now.png" "$E2E_WORK/label_ok.png")" -le 20 ]; do
@@ -119,6 +142,77 @@ until [ "$(differing_pixels "$E2E_WORK/label_now.png" "$E2E_WORK/label_ok.png")"
     label_crop "$E2E_WORK/label_now.png"
 done
 
+# Answers that are no feed, and error codes that would hide the town. Each reason's label is kept
+# the first time it shows; consecutive cases differ in reason, so that a new label marks the end
+# of each refresh.
+declare -A reason_label=()
+previous_label="$E2E_WORK/label_ok.png"
+case_number=0
+while read -r mode body reason; do
+    case_number=$((case_number + 1))
+    label="$E2E_WORK/label_case$case_number.png"
+    [ "$body" = - ] && body=""
+    echo "$mode ${body:+$FIXTURES/$body}" >"$SERVER_DIR/control"
+    click_at 600 300
+    expected_requests=$((expected_requests + 1))
+    wait_for 10 bash -c "[ \$(wc -l <'$SERVER_DIR/requests.log') -ge $expected_requests ]" ||
+        fail "$mode $body: the click made no request"
+    wait_for_new_label 10 "$label" "$E2E_WORK/label_ok.png" "$previous_label" ||
+        fail "$mode $body: the refresh label does not show the failure"
+    sleep 0.3
+    [ "$(request_count)" = $expected_requests ] ||
+        fail "$mode $body: $(request_count) requests in all, not $expected_requests (a redirect followed?)"
+    cmp -s "$FIXTURE" "$E2E_WORK/data/city_fr.xml" || fail "$mode $body: the answer replaced data/city_fr.xml"
+    [ ! -e "$E2E_WORK/data/city_fr.xml.tmp" ] || fail "$mode $body: a temporary file was left in data/"
+    for other in "${!reason_label[@]}"; do
+        if [ "$other" = "$reason" ]; then
+            [ "$(differing_pixels "$label" "${reason_label[$other]}")" -le 20 ] ||
+                fail "$mode $body: the label differs from the last time it said \"$reason\""
+        else
+            [ "$(differing_pixels "$label" "${reason_label[$other]}")" -gt 100 ] ||
+                fail "$mode $body: the label looks like \"$other\", not \"$reason\""
+        fi
+    done
+    [ -n "${reason_label[$reason]:-}" ] || reason_label[$reason]=$label
+    previous_label=$label
+done <<'CASES'
+ok server_error_page.xml unexpected
+302 town.xml http302
+empty - empty
+gzip town.xml unexpected
+204 - empty
+304 - http304
+ok horde_attacking.xml attack
+ok invalid_keys.xml refused_key
+ok horde_attacking.xml attack
+CASES
+[ "$(differing_pixels "${reason_label[attack]}" "$E2E_WORK/label_500.png")" -gt 100 ] ||
+    fail "the attack's reason looks like the 500's"
+
+# The player has left the town: that error replaces the town, and the panel shows its message.
+serve_and_wait_for_file() {
+    echo "ok $FIXTURES/$1" >"$SERVER_DIR/control"
+    click_at 600 300
+    expected_requests=$((expected_requests + 1))
+    wait_for 10 cmp -s "$FIXTURES/$1" "$E2E_WORK/data/city_fr.xml" || fail "$1 did not replace data/city_fr.xml"
+    [ "$(request_count)" = $expected_requests ] || fail "$1: $(request_count) requests in all, not $expected_requests"
+}
+serve_and_wait_for_file not_in_game.xml
+wait_for_town_shown 0 || fail "the town stayed on the panel after not_in_game"
+sleep 0.3
+message_crop "$E2E_WORK/message_not_in_game.png"
+# No town left to keep: the attack's code takes its place, and its message the first line.
+serve_and_wait_for_file horde_attacking.xml
+deadline=$((SECONDS + 5))
+message_crop "$E2E_WORK/message_attack.png"
+until [ "$(differing_pixels "$E2E_WORK/message_attack.png" "$E2E_WORK/message_not_in_game.png")" -gt 100 ]; do
+    [ $SECONDS -lt $deadline ] || fail "the first message line did not change for the attack"
+    sleep 0.3
+    message_crop "$E2E_WORK/message_attack.png"
+done
+serve_and_wait_for_file town.xml
+wait_for_town_shown 1 || fail "the town did not come back"
+
 kill -0 "$GW_PID" 2>/dev/null || fail "the clock stopped"
 ! grep -q 'secrete' "$E2E_WORK/stderr.txt" "$E2E_WORK/stdout.txt" || fail "the key was printed"
-echo "PASS: the city panel refreshes, and a failed refresh keeps the feed and says so"
+echo "PASS: the city panel refreshes, and a failed or refused refresh keeps the feed and says why"

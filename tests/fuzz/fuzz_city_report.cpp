@@ -98,8 +98,11 @@ void checkReady(const CityReport& report) {
 
 void checkFeedError(const CityReport& report) {
     const std::string& first = report.messageLines[0];
-    if (first != "Impossible d'afficher les données car vous n'êtes pas en ville." &&
-        !(startsWith(first, "Erreur dans la récupération des données : ") && endsWith(first, "."))) {
+    const bool known = first == "Impossible d'afficher les données car vous n'êtes pas en ville." ||
+                       first == "La horde attaque : les données reviendront après 00:40." ||
+                       first == "Clé refusée par le serveur : vérifiez data/apikey_fr.txt." ||
+                       first == "Le serveur ne fournit pas les données pour l'instant.";
+    if (!known && !(startsWith(first, "Erreur dans la récupération des données : ") && endsWith(first, "."))) {
         broken(report, "first error line \"" + first + "\"");
     }
     if (report.messageLines[1] != "Cliquez ici pour actualiser les données..." ||
