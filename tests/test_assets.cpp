@@ -180,6 +180,42 @@ TEST(Assets, TheBackgroundFillsTheWindowAndStaysDarkUnderWhiteText) {
     EXPECT_LT(bright, 640 * 480 / 100);  // a moon, not a bright sky
 }
 
+// Mean difference, over the rows and the three channels, between two columns of a picture.
+double columnDifference(SDL_Surface* s, int xa, int xb) {
+    double sum = 0;
+    for (int y = 0; y < s->h; ++y) {
+        Uint8 a[3];
+        Uint8 b[3];
+        readRgb(s, xa, y, a);
+        readRgb(s, xb, y, b);
+        for (int c = 0; c < 3; ++c) {
+            sum += std::abs(a[c] - b[c]);
+        }
+    }
+    return sum / (3.0 * s->h);
+}
+
+// The wide window lays a second copy of the picture at x = 640, so its last column stands beside
+// its first. Columns 639 and 0 lie on either side of a JPEG block edge, where neighbouring columns
+// always differ more than inside a block: the seam is held to the pairs that straddle the other
+// block edges of the same picture.
+TEST(Assets, TheBackgroundRunsOnAcrossTheSeamOfTwoCopies) {
+    Surface background = load("img/fond_ecran.jpg", Loader::Image);
+    ASSERT_TRUE(background) << IMG_GetError();
+    ASSERT_EQ(background->w % 8, 0);
+    SDL_LockSurface(background.get());
+    const double seam = columnDifference(background.get(), background->w - 1, 0);
+    std::vector<double> blockEdges;
+    for (int x = 8; x < background->w; x += 8) {
+        blockEdges.push_back(columnDifference(background.get(), x - 1, x));
+    }
+    SDL_UnlockSurface(background.get());
+    std::nth_element(blockEdges.begin(), blockEdges.begin() + blockEdges.size() / 2, blockEdges.end());
+    const double typical = blockEdges[blockEdges.size() / 2];
+    EXPECT_LE(seam, typical) << "the last column differs from the first by " << seam
+                             << " on average, neighbouring columns by " << typical;
+}
+
 class Faces : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(TTF_Init(), 0) << TTF_GetError(); }

@@ -337,6 +337,27 @@ def lamp(lit):
 
 # ----------------------------------------------------------------------------------------------
 # Background: a walled town at dusk
+#
+# The wide window lays a second copy of the picture at x = 640, so the scene is periodic across
+# its width: every wave has a whole number of periods in 640 px, distances across the seam are
+# taken the short way round, what crosses the right edge comes back at the left, and each resize
+# sees the picture's neighbours on both sides instead of a clamped edge.
+
+
+def wrapped(dx, width):
+    """The shorter of the two horizontal distances on a strip that repeats every width pixels."""
+    return (dx + width / 2) % width - width / 2
+
+
+def resize_periodic(img, size):
+    """Resizes a horizontally repeating picture as the middle of three copies side by side."""
+    w, h = img.size
+    row = Image.new(img.mode, (3 * w, h))
+    for k in range(3):
+        row.paste(img, (k * w, 0))
+    out_w, out_h = size
+    return row.resize((3 * out_w, out_h), Image.LANCZOS if out_w < w else Image.BICUBIC).crop(
+        (out_w, 0, 2 * out_w, out_h))
 
 
 def background():
@@ -358,7 +379,7 @@ def background():
         sky[sel] = np.array(c0) + (np.array(c1) - np.array(c0)) * t[:, :, None] * np.ones((1, W, 1))
     # a warm glow where the sun has set, off to the left
     xx = np.arange(W)[None, :]
-    d = np.sqrt(((xx - 170) / 260.0) ** 2 + ((y - horizon) / 120.0) ** 2)
+    d = np.sqrt((wrapped(xx - 170, W) / 260.0) ** 2 + ((y - horizon) / 120.0) ** 2)
     sky += (np.clip(1 - d, 0, 1) ** 2)[..., None] * np.array([60, 26, 4])
 
     # thin clouds lit from below
@@ -367,7 +388,7 @@ def background():
         cx = rng.uniform(-100, W + 100)
         length = rng.uniform(140, 300)
         thick = rng.uniform(3, 7)
-        shape = np.exp(-(((xx - cx) / length) ** 2) * 3 - ((y - cy) / thick) ** 2)
+        shape = np.exp(-((wrapped(xx - cx, W) / length) ** 2) * 3 - ((y - cy) / thick) ** 2)
         shade = np.array([150, 60, 70]) if cy > 230 else np.array([90, 40, 80])
         sky = sky * (1 - 0.55 * shape[..., None]) + shade * 0.55 * shape[..., None]
 
@@ -378,8 +399,9 @@ def background():
         sky[sy, sx] = sky[sy, sx] * (1 - b) + np.array([235, 225, 255]) * b
         if b > 0.7:
             for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                if 0 <= sx + dx < W and 0 <= sy + dy < H:
-                    sky[sy + dy, sx + dx] = sky[sy + dy, sx + dx] * 0.8 + np.array([200, 190, 230]) * 0.2
+                nx = (sx + dx) % W
+                if 0 <= sy + dy < H:
+                    sky[sy + dy, nx] = sky[sy + dy, nx] * 0.8 + np.array([200, 190, 230]) * 0.2
 
     # the moon: a pale disc with a soft halo, a few darker seas
     mx, my, mr = 414, 54, 22      # inside the 475 px of the narrow window, clear of the title
@@ -396,8 +418,7 @@ def background():
     moon -= limb[..., None]
     sky = sky * (1 - disc[..., None]) + moon * disc[..., None]
 
-    img = Image.fromarray(np.clip(sky, 0, 255).astype(np.uint8), "RGB").resize((W * S, H * S),
-                                                                              Image.BICUBIC)
+    img = resize_periodic(Image.fromarray(np.clip(sky, 0, 255).astype(np.uint8), "RGB"), (W * S, H * S))
     d = ImageDraw.Draw(img)
 
     def P(x, yy):
@@ -412,7 +433,8 @@ def background():
     # far hills, hazy
     far = (58, 22, 44)
     def hill(x):
-        return 300 + 10 * math.sin(x / 70.0) + 6 * math.sin(x / 23.0 + 1)
+        turn = 2 * math.pi * x / W
+        return 300 + 10 * math.sin(turn) + 6 * math.sin(4 * turn + 1) + 2 * math.sin(9 * turn + 2)
 
     pts = [(0, 312)]
     for x in range(0, W + 4, 4):
@@ -444,7 +466,7 @@ def background():
         arm_y = zb - zh * 0.74
         d.line([P(zx + lean * 1.4, arm_y), P(zx + lean * 1.4 + 5 * facing, arm_y + 0.6)], fill=far, width=S)
     # dead trees
-    for tx in (8, 430, 612):
+    for tx in (16, 430, 612):
         d.line([P(tx, 334), P(tx + 2, 300)], fill=mid, width=3 * S)
         for k in range(4):
             by = 316 - k * 4
@@ -454,10 +476,10 @@ def background():
     # the town wall with crenels, running across, with a gate in the middle
     wall = (22, 8, 18)
     top = 346
-    poly([(0, top + 6), (W, top + 2), (W, H), (0, H)], wall)
+    poly([(0, top + 4), (W, top + 4), (W, H), (0, H)], wall)
     for k in range(1, 4):  # courses of stone, barely lighter
-        d.line([P(0, top + 6 + 12 * k), P(W, top + 2 + 12 * k)], fill=(28, 11, 22), width=S)
-    x = 0
+        d.line([P(0, top + 4 + 12 * k), P(W, top + 4 + 12 * k)], fill=(28, 11, 22), width=S)
+    x = 4  # the seam falls between two crenels
     while x < W:
         poly([(x, top + 4), (x, top - 6), (x + 9, top - 6), (x + 9, top + 4)], wall)
         x += 16
@@ -494,25 +516,27 @@ def background():
 
     # a palisade of sharpened stakes in front, and the dark ground
     near = (12, 4, 8)
-    poly([(0, 420), (W, 414), (W, H), (0, H)], near)
-    x = -4
-    while x < W + 8:
+    poly([(0, 417), (W, 417), (W, H), (0, H)], near)
+    x = 0
+    while x < W:
         hgt = rng.uniform(40, 64)
         wdt = rng.uniform(7, 10)
         lean = rng.uniform(-2, 2)
-        poly([(x, 440), (x, 440 - hgt + 10), (x + wdt / 2 + lean, 440 - hgt), (x + wdt, 440 - hgt + 10), (x + wdt, 440)], near)
+        for at in (x, x - W):  # a stake past the right edge stands at the left one too
+            poly([(at, 440), (at, 440 - hgt + 10), (at + wdt / 2 + lean, 440 - hgt), (at + wdt, 440 - hgt + 10),
+                  (at + wdt, 440)], near)
         x += wdt + rng.uniform(1, 3)
-    d.line([P(0, 408), P(W, 404)], fill=near, width=3 * S)       # the cross-beam
+    d.line([P(0, 406), P(W, 406)], fill=near, width=3 * S)       # the cross-beam
 
-    img = img.resize((W, H), Image.LANCZOS)
+    img = resize_periodic(img, (W, H))
 
     # a low mist over the plain, then a vignette, then a little grain against banding
     arr = np.asarray(img, dtype=np.float64)
-    mist = np.exp(-((y - 340) / 14.0) ** 2) * (0.18 + 0.08 * np.sin(xx / 37.0))
+    mist = np.exp(-((y - 340) / 14.0) ** 2) * (0.18 + 0.08 * np.sin(2 * math.pi * 3 * xx / W))
     arr = arr * (1 - mist[..., None]) + np.array([130, 70, 90]) * mist[..., None]
-    vx = (xx - W / 2) / (W / 2)
+    # darker at the top and the bottom only: darker sides would frame each copy of the picture
     vy = (y - H / 2) / (H / 2)
-    vignette = 1 - 0.35 * np.clip(vx ** 2 + vy ** 2 - 0.25, 0, 1.5)
+    vignette = 1 - 0.35 * np.clip(vy ** 2 - 0.1, 0, 1.5) * np.ones((1, W))
     arr *= vignette[..., None]
     arr += nrng.normal(0, 1.6, arr.shape)
     out = Image.fromarray(np.clip(np.rint(arr), 0, 255).astype(np.uint8), "RGB")
