@@ -180,6 +180,42 @@ TEST(Assets, TheBackgroundFillsTheWindowAndStaysDarkUnderWhiteText) {
     EXPECT_LT(bright, 640 * 480 / 100);  // a moon, not a bright sky
 }
 
+// The desktop's icon, one file per size the install lays into the hicolor theme: each is square at
+// its size, round (its corners clear, its centre solid), and truly translucent at its edge, not
+// keyed, so that it sits on any panel colour.
+TEST(Assets, TheDesktopIconIsARoundPictureAtEachInstalledSize) {
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const std::string path =
+            "dist/icons/" + std::to_string(size) + "x" + std::to_string(size) + "/gloamwatch.png";
+        SCOPED_TRACE(path);
+        Surface icon = load(path, Loader::Image);
+        ASSERT_TRUE(icon) << IMG_GetError();
+        EXPECT_EQ(icon->w, size);
+        EXPECT_EQ(icon->h, size);
+        ASSERT_NE(icon->format->Amask, 0u) << "no alpha channel";
+        SDL_LockSurface(icon.get());
+        auto alphaAt = [&](int x, int y) {
+            const Uint8* p = static_cast<const Uint8*>(icon->pixels) + y * icon->pitch +
+                             x * icon->format->BytesPerPixel;
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(*reinterpret_cast<const Uint32*>(p), icon->format, &r, &g, &b, &a);
+            return a;
+        };
+        int partial = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const Uint8 a = alphaAt(x, y);
+                partial += a > 0 && a < 255 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(alphaAt(0, 0), 0);
+        EXPECT_EQ(alphaAt(size - 1, size - 1), 0);
+        EXPECT_EQ(alphaAt(size / 2, size / 2), 255);
+        EXPECT_GE(partial, 2 * size) << "no smooth edge round the disc";
+        SDL_UnlockSurface(icon.get());
+    }
+}
+
 // Mean difference, over the rows and the three channels, between two columns of a picture.
 double columnDifference(SDL_Surface* s, int xa, int xb) {
     double sum = 0;
