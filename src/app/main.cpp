@@ -1,11 +1,17 @@
 #include "app/app_state.h"
 #include "app/build_info.h"
 #include "app/command_line.h"
+#include "app/fatal.h"
 #include "app/main_loop.h"
+#include "app/paths.h"
 #include "app/startup.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,10 +37,35 @@ void answerCommandLine(int argc, char** argv) {
     }
 }
 
+// The player's folder is settled first, while the working directory is still the one the clock was
+// started from; then the folder with the pictures, fonts and sounds becomes the working directory,
+// so that every path the program opens stays relative, as it has always been.
+// TODO(wiring): the city code still opens data/...; it takes player.folder once AppState has its
+// per-folder records, and the settings are read from and saved to player.folder + "/settings.txt".
+void settleFolders() {
+    const std::string workingDirectory = currentDirectory();
+    const PlayerFolder player =
+        resolvePlayerFolder(workingDirectory, environmentValue("XDG_DATA_HOME"), homeFolder());
+    if (!player.problem.empty()) {
+        // The clock still runs; only the key, the town and the settings cannot be kept.
+        std::fprintf(stderr, "%s\n", player.problem.c_str());
+    }
+
+    const RuntimeRootSearch search = findRuntimeRoot(workingDirectory, executablePath(), kInstalledRuntimeFolder);
+    if (search.root.empty()) {
+        fatalError(1, "%s\n", missingRuntimeFilesMessage(search).c_str());
+    }
+    if (search.root != workingDirectory && chdir(search.root.c_str()) != 0) {
+        fatalError(1, "Impossible d'entrer dans le dossier « %s » : %s\n", search.root.c_str(),
+                   std::strerror(errno));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     answerCommandLine(argc, argv);
+    settleFolders();
 
     // The window is shown by plain copies: without a graphics card, SDL's default OpenGL path
     // loads a software renderer that costs more than the clock itself (a player may still choose).
