@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/app_state.h"
+#include "app/display_check.h"
 #include "app/fatal.h"
 #include "city/feed_download.h"
 #include "clock/countdowns.h"
@@ -8,12 +9,32 @@
 
 #include <SDL_ttf.h>
 
+#include <cstdlib>
+#include <string>
+
 void openWindow(AppState& state) {
     state.screen = SDL_SetVideoMode(state.windowWidth, state.windowHeight, 32, SDL_HWSURFACE);
     if (state.screen == nullptr) {
         fatalError(1, "Impossible de charger le mode vidéo : %s\n", SDL_GetError());
     }
 }
+
+namespace {
+
+// Stops the program as a window that cannot be made does, when SDL has fallen back to a driver
+// that shows nothing; SDL itself is left to fail on the video mode when no driver started at all.
+void refuseUnseenDisplay() {
+    char driver[64] = "";
+    if (SDL_VideoDriverName(driver, sizeof driver) == nullptr) {
+        return;
+    }
+    const std::string reason = unseenDisplayReason(driver, std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"));
+    if (!reason.empty()) {
+        fatalError(1, "Impossible de charger le mode vidéo : %s\n", reason.c_str());
+    }
+}
+
+}  // namespace
 
 void startUp(AppState& state) {
     SDL_Init(SDL_INIT_VIDEO);
@@ -29,6 +50,7 @@ void startUp(AppState& state) {
     if (state.windowIcon) {
         SDL_WM_SetIcon(state.windowIcon.get(), nullptr);
     }
+    refuseUnseenDisplay();
     openWindow(state);
     SDL_WM_SetCaption("Gloamwatch", nullptr);
 
