@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -71,7 +70,22 @@ TEST(CommandLine, TheUsageIsFrenchNamesBothOptionsAndTheFoldersLookedIn) {
 
 TEST(CommandLine, TheVersionIsTheOneTheBuildWasConfiguredWith) {
     EXPECT_EQ(versionText("2.3.4"), "gloamwatch 2.3.4\n");
-    EXPECT_TRUE(std::regex_match(kProgramVersion, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << kProgramVersion;
+    // Three numbers joined by dots, as CMake's project(VERSION) takes them.
+    const std::string version = kProgramVersion;
+    int dots = 0;
+    bool digitBefore = false;
+    for (const char c : version) {
+        if (c == '.') {
+            EXPECT_TRUE(digitBefore) << version;
+            ++dots;
+            digitBefore = false;
+        } else {
+            EXPECT_TRUE(c >= '0' && c <= '9') << version;
+            digitBefore = true;
+        }
+    }
+    EXPECT_EQ(dots, 2) << version;
+    EXPECT_TRUE(digitBefore) << version;
 }
 
 TEST(CommandLine, AMistakeIsNamedOnOneLineAsAnOptionOrAnArgument) {
