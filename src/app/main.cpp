@@ -39,10 +39,9 @@ void answerCommandLine(int argc, char** argv) {
 
 // The player's folder is settled first, while the working directory is still the one the clock was
 // started from; then the folder with the pictures, fonts and sounds becomes the working directory,
-// so that every path the program opens stays relative, as it has always been.
-// TODO(wiring): the city code still opens data/...; it takes player.folder once AppState has its
-// per-folder records, and the settings are read from and saved to player.folder + "/settings.txt".
-void settleFolders() {
+// so that every path the program opens stays relative, as it has always been. Returns the player's
+// folder, absolute, or an empty text when none could be had.
+std::string settleFolders() {
     const std::string workingDirectory = currentDirectory();
     const PlayerFolder player =
         resolvePlayerFolder(workingDirectory, environmentValue("XDG_DATA_HOME"), homeFolder());
@@ -59,13 +58,17 @@ void settleFolders() {
         fatalError(1, "Impossible d'entrer dans le dossier « %s » : %s\n", search.root.c_str(),
                    std::strerror(errno));
     }
+    return player.folder;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     answerCommandLine(argc, argv);
-    settleFolders();
+    // Not handed on yet: the city code still opens data/..., and both options start off with the
+    // panel collapsed. Once AppState is split per folder, the city code takes this folder, and the
+    // state reads and saves playerFolder + "/" + kSettingsFileName (app/settings.h).
+    const std::string playerFolder = settleFolders();
 
     // The window is shown by plain copies: without a graphics card, SDL's default OpenGL path
     // loads a software renderer that costs more than the clock itself (a player may still choose).
