@@ -180,6 +180,78 @@ TEST(Assets, TheBackgroundFillsTheWindowAndStaysDarkUnderWhiteText) {
     EXPECT_LT(bright, 640 * 480 / 100);  // a moon, not a bright sky
 }
 
+// The desktop's icon, one file per size the install lays into the hicolor theme: each is square at
+// its size, round (its corners clear, its centre solid), and truly translucent at its edge, not
+// keyed, so that it sits on any panel colour.
+TEST(Assets, TheDesktopIconIsARoundPictureAtEachInstalledSize) {
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const std::string path =
+            "dist/icons/" + std::to_string(size) + "x" + std::to_string(size) + "/gloamwatch.png";
+        SCOPED_TRACE(path);
+        Surface icon = load(path, Loader::Image);
+        ASSERT_TRUE(icon) << IMG_GetError();
+        EXPECT_EQ(icon->w, size);
+        EXPECT_EQ(icon->h, size);
+        ASSERT_NE(icon->format->Amask, 0u) << "no alpha channel";
+        SDL_LockSurface(icon.get());
+        auto alphaAt = [&](int x, int y) {
+            const Uint8* p = static_cast<const Uint8*>(icon->pixels) + y * icon->pitch +
+                             x * icon->format->BytesPerPixel;
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(*reinterpret_cast<const Uint32*>(p), icon->format, &r, &g, &b, &a);
+            return a;
+        };
+        int partial = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const Uint8 a = alphaAt(x, y);
+                partial += a > 0 && a < 255 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(alphaAt(0, 0), 0);
+        EXPECT_EQ(alphaAt(size - 1, size - 1), 0);
+        EXPECT_EQ(alphaAt(size / 2, size / 2), 255);
+        EXPECT_GE(partial, 2 * size) << "no smooth edge round the disc";
+        SDL_UnlockSurface(icon.get());
+    }
+}
+
+// Mean difference, over the rows and the three channels, between two columns of a picture.
+double columnDifference(SDL_Surface* s, int xa, int xb) {
+    double sum = 0;
+    for (int y = 0; y < s->h; ++y) {
+        Uint8 a[3];
+        Uint8 b[3];
+        readRgb(s, xa, y, a);
+        readRgb(s, xb, y, b);
+        for (int c = 0; c < 3; ++c) {
+            sum += std::abs(a[c] - b[c]);
+        }
+    }
+    return sum / (3.0 * s->h);
+}
+
+// The wide window lays a second copy of the picture at x = 640, so its last column stands beside
+// its first. Columns 639 and 0 lie on either side of a JPEG block edge, where neighbouring columns
+// always differ more than inside a block: the seam is held to the pairs that straddle the other
+// block edges of the same picture.
+TEST(Assets, TheBackgroundRunsOnAcrossTheSeamOfTwoCopies) {
+    Surface background = load("img/fond_ecran.jpg", Loader::Image);
+    ASSERT_TRUE(background) << IMG_GetError();
+    ASSERT_EQ(background->w % 8, 0);
+    SDL_LockSurface(background.get());
+    const double seam = columnDifference(background.get(), background->w - 1, 0);
+    std::vector<double> blockEdges;
+    for (int x = 8; x < background->w; x += 8) {
+        blockEdges.push_back(columnDifference(background.get(), x - 1, x));
+    }
+    SDL_UnlockSurface(background.get());
+    std::nth_element(blockEdges.begin(), blockEdges.begin() + blockEdges.size() / 2, blockEdges.end());
+    const double typical = blockEdges[blockEdges.size() / 2];
+    EXPECT_LE(seam, typical) << "the last column differs from the first by " << seam
+                             << " on average, neighbouring columns by " << typical;
+}
+
 class Faces : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(TTF_Init(), 0) << TTF_GetError(); }

@@ -2,6 +2,7 @@
 # Installs the Debian packages the clock needs, only those that are missing.
 #   tools/install-deps.sh        what building and running the clock needs
 #   tools/install-deps.sh test   and what the test suite needs as well
+#   tools/install-deps.sh package   and what building and checking the Debian package needs
 #   tools/install-deps.sh MODE PACKAGE...   and these packages too (benchmark, fuzzers)
 set -euo pipefail
 
@@ -11,6 +12,8 @@ packages=(g++ cmake pkg-config make
 if [ "${1:-}" = "test" ]; then
     packages+=(libgtest-dev libpng-dev libx11-dev xvfb xdotool x11-utils imagemagick faketime python3 openssl clang
               dbus python3-dbus python3-gi)
+elif [ "${1:-}" = "package" ]; then
+    packages+=(dpkg-dev file desktop-file-utils appstream lintian)
 fi
 [ $# -gt 0 ] && shift
 packages+=("$@")

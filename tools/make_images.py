@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Draws every picture of img/: the icons, the lamps, the window icon and the background.
+"""Draws every picture of img/ (the icons, the lamps, the window icon and the background) and the
+program's icon for the desktop's menus in dist/icons/, at the six sizes the install lays out.
 
 Everything is drawn from code (no input file), deterministically: running it again writes the
 same files.  Needs Debian's python3-pil and python3-numpy:
@@ -20,6 +21,8 @@ from PIL import Image, ImageDraw, ImageFilter
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "img")
+ICONS = os.path.join(ROOT, "dist", "icons")   # the desktop's icon, one folder per size
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
 
 SCALE = 16                      # supersampling factor for the icons
 MATTE = np.array([38, 10, 8])   # what half-covered edge pixels are mixed with
@@ -35,14 +38,13 @@ GROUND = (70, 5, 5)             # the window's ground, under the background at a
 class Icon:
     """A supersampled RGBA canvas addressed in icon pixels (floats)."""
 
-    def __init__(self, width, height):
-        self.w, self.h = width, height
-        self.img = Image.new("RGBA", (width * SCALE, height * SCALE), (0, 0, 0, 0))
+    def __init__(self, width, height, scale=SCALE):
+        self.w, self.h, self.s = width, height, scale
+        self.img = Image.new("RGBA", (width * scale, height * scale), (0, 0, 0, 0))
         self.d = ImageDraw.Draw(self.img)
 
-    @staticmethod
-    def p(x, y):
-        return (x * SCALE, y * SCALE)
+    def p(self, x, y):
+        return (x * self.s, y * self.s)
 
     def poly(self, points, fill):
         self.d.polygon([self.p(x, y) for x, y in points], fill=fill)
@@ -55,14 +57,14 @@ class Icon:
 
     def line(self, points, width, fill):
         pts = [self.p(x, y) for x, y in points]
-        self.d.line(pts, fill=fill, width=max(1, int(width * SCALE)), joint="curve")
-        r = width * SCALE / 2  # round caps
+        self.d.line(pts, fill=fill, width=max(1, int(width * self.s)), joint="curve")
+        r = width * self.s / 2  # round caps
         for x, y in (pts[0], pts[-1]):
             self.d.ellipse([x - r, y - r, x + r, y + r], fill=fill)
 
     def arc(self, cx, cy, r, start, end, width, fill):
         box = [self.p(cx - r, cy - r), self.p(cx + r, cy + r)]
-        self.d.arc(box, start, end, fill=fill, width=int(width * SCALE))
+        self.d.arc(box, start, end, fill=fill, width=int(width * self.s))
 
     def layer(self, other):
         """Lays another canvas (same size) over this one."""
@@ -70,11 +72,11 @@ class Icon:
         self.d = ImageDraw.Draw(self.img)
 
     def reduce(self):
-        """Coverage average of each SCALE x SCALE block: premultiplied colour and alpha in 0..1."""
+        """Coverage average of each scale x scale block: premultiplied colour and alpha in 0..1."""
         a = np.asarray(self.img, dtype=np.float64) / 255.0
         alpha = a[..., 3:4]
         pre = a[..., :3] * alpha
-        shape = (self.h, SCALE, self.w, SCALE)
+        shape = (self.h, self.s, self.w, self.s)
         pre = np.stack([pre[..., c].reshape(shape).mean(axis=(1, 3)) for c in range(3)], axis=-1)
         alpha = alpha[..., 0].reshape(shape).mean(axis=(1, 3))
         return pre * 255.0, alpha
@@ -336,7 +338,110 @@ def lamp(lit):
 
 
 # ----------------------------------------------------------------------------------------------
+# The program's icon in the desktop's menus: a clock face over the town at dusk, its hands at a
+# quarter to midnight, when the gates close
+
+
+def app_icon(size):
+    """Drawn anew at each size on a 64-unit grid; the smallest sizes leave out what would blur."""
+    scale = max(4, 256 // size)
+    k = size / 64.0
+    small = size <= 16
+    cx = cy = 32.0
+
+    def canvas():
+        return Icon(size, size, scale)
+
+    def at(x, y):
+        return (x * k, y * k)
+
+    def stroke(units, least):
+        return max(units * k, least)      # a line never thinner than `least` icon pixels
+
+    ic = canvas()
+    ic.ellipse(*at(cx, cy), 31.0 * k, 31.0 * k, (24, 6, 6, 255))          # dark outer ring
+    ic.ellipse(*at(cx, cy), 30.0 * k, 30.0 * k, (150, 96, 40, 255))       # bronze rim
+    ic.arc(*at(cx, cy), 28.6 * k, 200, 340, stroke(1.2, 0.5), (214, 162, 86, 255))  # its lit top
+
+    # the face: the dusk sky, the moon and the town, kept inside a disc
+    face_r = 26.0
+    face = canvas()
+    horizon = 44.0
+    top, low = (40, 20, 70), (236, 116, 52)
+    for i in range(size * scale):
+        t = min(1.0, i / (horizon * k * scale))
+        face.d.line([(0, i), (size * scale, i)], fill=lerp(top, low, t ** 1.5) + (255,))
+    if not small:
+        for x, y in ((14, 20), (22, 12), (30, 19), (48, 30), (19, 28)):
+            face.ellipse(*at(x, y), 0.7 * k + 0.3, 0.7 * k + 0.3, (235, 225, 255, 255))
+    face.ellipse(*at(44, 17), 5.0 * k, 5.0 * k, (236, 226, 206, 255))
+    face.ellipse(*at(42.6, 15.8), 1.3 * k, 1.3 * k, (214, 204, 186, 255))
+    town = (30, 10, 22, 255)
+    face.poly([at(0, 48), at(64, 48), at(64, 64), at(0, 64)], town)                  # the wall
+    face.poly([at(16, 48), at(17, 30), at(25, 30), at(26, 48)], town)                # the tower
+    face.poly([at(14.5, 31), at(27.5, 31), at(27.5, 27.5), at(14.5, 27.5)], town)
+    face.poly([at(30, 48), at(30, 40), at(35, 35), at(40, 40), at(40, 48)], town)    # houses
+    face.poly([at(42, 48), at(42, 42), at(46.5, 38), at(51, 42), at(51, 48)], town)
+    if not small:
+        for x in range(2, 64, 5):                                                     # crenels
+            face.rect(*at(x, 45.5), *at(x + 2.6, 48.5), town)
+        for x in (14.5, 19.3, 24.1):                                                  # battlements
+            face.rect(*at(x, 25.5), *at(x + 3.4, 28), town)
+        face.rect(*at(20, 35), *at(22, 38), (236, 158, 66, 255))                      # a lit window
+        face.rect(*at(34, 42), *at(36, 44.5), (236, 158, 66, 255))
+    mask = Image.new("L", face.img.size, 0)
+    ImageDraw.Draw(mask).ellipse([(cx - face_r) * k * scale, (cy - face_r) * k * scale,
+                                  (cx + face_r) * k * scale, (cy + face_r) * k * scale], fill=255)
+    face.img.putalpha(Image.composite(face.img.getchannel("A"), mask, mask))
+    ic.layer(face)
+
+    # hour marks, then the hands at 23:45 with a dark edge so they read over sky and town alike
+    ivory, edge = (242, 234, 212, 255), (24, 6, 6, 255)
+    for hour in range(0 if small else 12):
+        a = math.radians(hour * 30)
+        inner = 22.5 if hour % 3 == 0 else 23.8
+        p0 = at(cx + inner * math.sin(a), cy - inner * math.cos(a))
+        p1 = at(cx + 25.4 * math.sin(a), cy - 25.4 * math.cos(a))
+        ic.line([p0, p1], stroke(1.6 if hour % 3 == 0 else 1.0, 0.9), ivory)
+    hands = ((352.5, 14.0, stroke(3.6, 1.9)), (270.0, 20.5, stroke(2.4, 1.4)))  # hour, minute
+    for outline in (True, False):
+        for angle, length, width in hands:
+            a = math.radians(angle)
+            tip = at(cx + length * math.sin(a), cy - length * math.cos(a))
+            ic.line([at(cx, cy), tip], width + (stroke(1.6, 0.6) if outline else 0), edge if outline else ivory)
+    ic.ellipse(*at(cx, cy), stroke(2.6, 1.0), stroke(2.6, 1.0), (206, 150, 70, 255))
+
+    pre, alpha = ic.reduce()
+    rgb = np.where(alpha[..., None] > 0, pre / np.maximum(alpha, 1e-9)[..., None], 0)
+    rgba = np.dstack([np.clip(np.rint(rgb), 0, 255), np.clip(np.rint(alpha * 255), 0, 255)])
+    folder = os.path.join(ICONS, f"{size}x{size}")
+    os.makedirs(folder, exist_ok=True)
+    Image.fromarray(rgba.astype(np.uint8), "RGBA").save(os.path.join(folder, "gloamwatch.png"), optimize=True)
+
+
+# ----------------------------------------------------------------------------------------------
 # Background: a walled town at dusk
+#
+# The wide window lays a second copy of the picture at x = 640, so the scene is periodic across
+# its width: every wave has a whole number of periods in 640 px, distances across the seam are
+# taken the short way round, what crosses the right edge comes back at the left, and each resize
+# sees the picture's neighbours on both sides instead of a clamped edge.
+
+
+def wrapped(dx, width):
+    """The shorter of the two horizontal distances on a strip that repeats every width pixels."""
+    return (dx + width / 2) % width - width / 2
+
+
+def resize_periodic(img, size):
+    """Resizes a horizontally repeating picture as the middle of three copies side by side."""
+    w, h = img.size
+    row = Image.new(img.mode, (3 * w, h))
+    for k in range(3):
+        row.paste(img, (k * w, 0))
+    out_w, out_h = size
+    return row.resize((3 * out_w, out_h), Image.LANCZOS if out_w < w else Image.BICUBIC).crop(
+        (out_w, 0, 2 * out_w, out_h))
 
 
 def background():
@@ -358,7 +463,7 @@ def background():
         sky[sel] = np.array(c0) + (np.array(c1) - np.array(c0)) * t[:, :, None] * np.ones((1, W, 1))
     # a warm glow where the sun has set, off to the left
     xx = np.arange(W)[None, :]
-    d = np.sqrt(((xx - 170) / 260.0) ** 2 + ((y - horizon) / 120.0) ** 2)
+    d = np.sqrt((wrapped(xx - 170, W) / 260.0) ** 2 + ((y - horizon) / 120.0) ** 2)
     sky += (np.clip(1 - d, 0, 1) ** 2)[..., None] * np.array([60, 26, 4])
 
     # thin clouds lit from below
@@ -367,7 +472,7 @@ def background():
         cx = rng.uniform(-100, W + 100)
         length = rng.uniform(140, 300)
         thick = rng.uniform(3, 7)
-        shape = np.exp(-(((xx - cx) / length) ** 2) * 3 - ((y - cy) / thick) ** 2)
+        shape = np.exp(-((wrapped(xx - cx, W) / length) ** 2) * 3 - ((y - cy) / thick) ** 2)
         shade = np.array([150, 60, 70]) if cy > 230 else np.array([90, 40, 80])
         sky = sky * (1 - 0.55 * shape[..., None]) + shade * 0.55 * shape[..., None]
 
@@ -378,8 +483,9 @@ def background():
         sky[sy, sx] = sky[sy, sx] * (1 - b) + np.array([235, 225, 255]) * b
         if b > 0.7:
             for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                if 0 <= sx + dx < W and 0 <= sy + dy < H:
-                    sky[sy + dy, sx + dx] = sky[sy + dy, sx + dx] * 0.8 + np.array([200, 190, 230]) * 0.2
+                nx = (sx + dx) % W
+                if 0 <= sy + dy < H:
+                    sky[sy + dy, nx] = sky[sy + dy, nx] * 0.8 + np.array([200, 190, 230]) * 0.2
 
     # the moon: a pale disc with a soft halo, a few darker seas
     mx, my, mr = 414, 54, 22      # inside the 475 px of the narrow window, clear of the title
@@ -396,8 +502,7 @@ def background():
     moon -= limb[..., None]
     sky = sky * (1 - disc[..., None]) + moon * disc[..., None]
 
-    img = Image.fromarray(np.clip(sky, 0, 255).astype(np.uint8), "RGB").resize((W * S, H * S),
-                                                                              Image.BICUBIC)
+    img = resize_periodic(Image.fromarray(np.clip(sky, 0, 255).astype(np.uint8), "RGB"), (W * S, H * S))
     d = ImageDraw.Draw(img)
 
     def P(x, yy):
@@ -412,7 +517,8 @@ def background():
     # far hills, hazy
     far = (58, 22, 44)
     def hill(x):
-        return 300 + 10 * math.sin(x / 70.0) + 6 * math.sin(x / 23.0 + 1)
+        turn = 2 * math.pi * x / W
+        return 300 + 10 * math.sin(turn) + 6 * math.sin(4 * turn + 1) + 2 * math.sin(9 * turn + 2)
 
     pts = [(0, 312)]
     for x in range(0, W + 4, 4):
@@ -444,7 +550,7 @@ def background():
         arm_y = zb - zh * 0.74
         d.line([P(zx + lean * 1.4, arm_y), P(zx + lean * 1.4 + 5 * facing, arm_y + 0.6)], fill=far, width=S)
     # dead trees
-    for tx in (8, 430, 612):
+    for tx in (16, 430, 612):
         d.line([P(tx, 334), P(tx + 2, 300)], fill=mid, width=3 * S)
         for k in range(4):
             by = 316 - k * 4
@@ -454,10 +560,10 @@ def background():
     # the town wall with crenels, running across, with a gate in the middle
     wall = (22, 8, 18)
     top = 346
-    poly([(0, top + 6), (W, top + 2), (W, H), (0, H)], wall)
+    poly([(0, top + 4), (W, top + 4), (W, H), (0, H)], wall)
     for k in range(1, 4):  # courses of stone, barely lighter
-        d.line([P(0, top + 6 + 12 * k), P(W, top + 2 + 12 * k)], fill=(28, 11, 22), width=S)
-    x = 0
+        d.line([P(0, top + 4 + 12 * k), P(W, top + 4 + 12 * k)], fill=(28, 11, 22), width=S)
+    x = 4  # the seam falls between two crenels
     while x < W:
         poly([(x, top + 4), (x, top - 6), (x + 9, top - 6), (x + 9, top + 4)], wall)
         x += 16
@@ -494,25 +600,27 @@ def background():
 
     # a palisade of sharpened stakes in front, and the dark ground
     near = (12, 4, 8)
-    poly([(0, 420), (W, 414), (W, H), (0, H)], near)
-    x = -4
-    while x < W + 8:
+    poly([(0, 417), (W, 417), (W, H), (0, H)], near)
+    x = 0
+    while x < W:
         hgt = rng.uniform(40, 64)
         wdt = rng.uniform(7, 10)
         lean = rng.uniform(-2, 2)
-        poly([(x, 440), (x, 440 - hgt + 10), (x + wdt / 2 + lean, 440 - hgt), (x + wdt, 440 - hgt + 10), (x + wdt, 440)], near)
+        for at in (x, x - W):  # a stake past the right edge stands at the left one too
+            poly([(at, 440), (at, 440 - hgt + 10), (at + wdt / 2 + lean, 440 - hgt), (at + wdt, 440 - hgt + 10),
+                  (at + wdt, 440)], near)
         x += wdt + rng.uniform(1, 3)
-    d.line([P(0, 408), P(W, 404)], fill=near, width=3 * S)       # the cross-beam
+    d.line([P(0, 406), P(W, 406)], fill=near, width=3 * S)       # the cross-beam
 
-    img = img.resize((W, H), Image.LANCZOS)
+    img = resize_periodic(img, (W, H))
 
     # a low mist over the plain, then a vignette, then a little grain against banding
     arr = np.asarray(img, dtype=np.float64)
-    mist = np.exp(-((y - 340) / 14.0) ** 2) * (0.18 + 0.08 * np.sin(xx / 37.0))
+    mist = np.exp(-((y - 340) / 14.0) ** 2) * (0.18 + 0.08 * np.sin(2 * math.pi * 3 * xx / W))
     arr = arr * (1 - mist[..., None]) + np.array([130, 70, 90]) * mist[..., None]
-    vx = (xx - W / 2) / (W / 2)
+    # darker at the top and the bottom only: darker sides would frame each copy of the picture
     vy = (y - H / 2) / (H / 2)
-    vignette = 1 - 0.35 * np.clip(vx ** 2 + vy ** 2 - 0.25, 0, 1.5)
+    vignette = 1 - 0.35 * np.clip(vy ** 2 - 0.1, 0, 1.5) * np.ones((1, W))
     arr *= vignette[..., None]
     arr += nrng.normal(0, 1.6, arr.shape)
     out = Image.fromarray(np.clip(np.rint(arr), 0, 255).astype(np.uint8), "RGB")
@@ -532,8 +640,13 @@ def main():
     lamp(False)
     lamp(True)
     background()
+    for size in ICON_SIZES:
+        app_icon(size)
     for name in sorted(os.listdir(OUT)):
         print(f"{name:20s} {os.path.getsize(os.path.join(OUT, name)):7d} bytes")
+    for size in ICON_SIZES:
+        name = os.path.join(f"{size}x{size}", "gloamwatch.png")
+        print(f"{name:20s} {os.path.getsize(os.path.join(ICONS, name)):7d} bytes")
     return 0
 
 

@@ -52,10 +52,29 @@ void carryOut(AppState& state, const InputAction& action) {
     }
 }
 
+// What the settings file keeps: the options and whether the city panel is open.
+bool changesSettings(ActionKind kind) {
+    switch (kind) {
+    case ActionKind::SwitchPanel:
+    case ActionKind::ToggleFouineur:
+    case ActionKind::TogglePiston:
+    case ActionKind::ToggleAutoRefresh:
+    case ActionKind::ToggleNotifications:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 void carryOut(AppState& state, const InputActions& actions) {
+    bool settingsChanged = false;
     for (const InputAction& action : actions) {
         carryOut(state, action);
+        settingsChanged = settingsChanged || changesSettings(action.kind);
+    }
+    if (settingsChanged) {
+        saveSettingsOf(state);
     }
 }

@@ -15,6 +15,7 @@
 #include <SDL.h>
 
 #include <ctime>
+#include <string>
 
 struct AppState {
     // The shell: loop and resources (app/).
@@ -27,6 +28,7 @@ struct AppState {
     FontSet fonts;
     SoundBank sounds;
     DesktopNotifier notifier;
+    std::string settingsPath;  // empty: the options are not remembered (the tests)
 
     MainWindow window;       // ui/main_window
     InputState input;        // ui/input

@@ -1,12 +1,78 @@
 #include "app/app_state.h"
+#include "app/build_info.h"
+#include "app/command_line.h"
 #include "app/main_loop.h"
+#include "app/paths.h"
 #include "app/startup.h"
+#include "base/fatal.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
-int main(int, char**) {
+namespace {
+
+// --help, --version and mistakes are answered before anything is opened.
+void answerCommandLine(int argc, char** argv) {
+    const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (commandLine.action) {
+    case CommandAction::Run:
+        return;
+    case CommandAction::Help:
+        std::fputs(usageText(kInstalledRuntimeFolder).c_str(), stdout);
+        std::exit(0);
+    case CommandAction::Version:
+        std::fputs(versionText(kProgramVersion).c_str(), stdout);
+        std::exit(0);
+    case CommandAction::Misuse:
+        std::fputs(misuseText(commandLine).c_str(), stderr);
+        std::fputs(usageText(kInstalledRuntimeFolder).c_str(), stderr);
+        std::exit(2);
+    }
+}
+
+// The player's folder is settled first, while the working directory is still the one the clock was
+// started from; then the folder with the pictures, fonts and sounds becomes the working directory,
+// so that every path the program opens stays relative, as it has always been. Returns the player's
+// folder, absolute, or an empty text when none could be had.
+std::string settleFolders() {
+    const std::string workingDirectory = currentDirectory();
+    const PlayerFolder player =
+        resolvePlayerFolder(workingDirectory, environmentValue("XDG_DATA_HOME"), homeFolder());
+    if (!player.problem.empty()) {
+        // The clock still runs; only the key, the town and the settings cannot be kept.
+        std::fprintf(stderr, "%s\n", player.problem.c_str());
+    }
+
+    const RuntimeRootSearch search = findRuntimeRoot(workingDirectory, executablePath(), kInstalledRuntimeFolder);
+    if (search.root.empty()) {
+        fatalError(1, "%s\n", missingRuntimeFilesMessage(search).c_str());
+    }
+    if (search.root != workingDirectory && chdir(search.root.c_str()) != 0) {
+        fatalError(1, "Impossible d'entrer dans le dossier « %s » : %s\n", search.root.c_str(),
+                   std::strerror(errno));
+    }
+    // Run where its own folders are, the player's files keep the short names they have always had
+    // there, which the panel's messages show.
+    if (search.root == workingDirectory && player.folder == workingDirectory + "/data") {
+        return "data";
+    }
+    return player.folder;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    answerCommandLine(argc, argv);
+    const std::string playerFolder = settleFolders();
+
     // A hang-up (the terminal closed, the session ending) stops the clock as SIGTERM does. It is
     // held pending, before any thread starts so that every thread inherits the mask, and the loop
     // looks for it at each pass: no handler of our own runs at an arbitrary moment.
@@ -21,6 +87,9 @@ int main(int, char**) {
     setenv("SDL_RENDER_DRIVER", "software", 0);
 
     auto state = std::make_unique<AppState>();
+    if (!playerFolder.empty()) {
+        usePlayerFolder(*state, playerFolder);
+    }
     startUp(*state);
     runMainLoop(*state);
     shutDown(*state);

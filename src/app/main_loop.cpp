@@ -68,7 +68,8 @@ void runTick(AppState& state) {
         clock.searchText = state.input.typedText;
     }
     renderSearchValue(state.window, state.fonts, clock.searchText, state.input.caretText);
-    readCityReport(state.city.cityReport, state.fonts.panelFont.get(), state.city.paths.feed.c_str());
+    readCityReport(state.city.cityReport, state.fonts.panelFont.get(), state.city.paths.feed.c_str(),
+                   state.city.paths.key);
 
     updateCaption(clock, state.now);
     SDL_WM_SetCaption(clock.captionText.c_str(), nullptr);

@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
 #include "app/app_state.h"
+#include "app/display_check.h"
+#include "app/settings.h"
 #include "base/fatal.h"
 #include "city/feed_download.h"
 #include "clock/countdowns.h"
@@ -8,6 +10,10 @@
 #include "ui/main_window.h"
 
 #include <SDL_ttf.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -18,7 +24,53 @@ void openWindow(MainWindow& window) {
     }
 }
 
+// Stops the program as a window that cannot be made does, when SDL has fallen back to a driver
+// that shows nothing; SDL itself is left to fail on the video mode when no driver started at all.
+void refuseUnseenDisplay() {
+    char driver[64] = "";
+    if (SDL_VideoDriverName(driver, sizeof driver) == nullptr) {
+        return;
+    }
+    const std::string reason = unseenDisplayReason(driver, std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"));
+    if (!reason.empty()) {
+        fatalError(1, "Impossible de charger le mode vidéo : %s\n", reason.c_str());
+    }
+}
+
+// The options and the open panel as the player left them.
+void restoreSettings(InputState& input, const std::string& path) {
+    if (path.empty()) {
+        return;
+    }
+    const Settings saved = loadSettings(path);
+    input.optionFouineur = saved.optionFouineur;
+    input.optionPiston = saved.optionPiston;
+    input.optionAutoRefresh = saved.optionAutoRefresh;
+    input.optionNotifications = saved.optionNotifications;
+    input.panelMode = saved.cityPanelOpen ? PanelMode::City : PanelMode::Collapsed;
+}
+
 }  // namespace
+
+void usePlayerFolder(AppState& state, const std::string& folder) {
+    state.city.paths.feed = folder + "/city_fr.xml";
+    state.city.paths.key = folder + "/apikey_fr.txt";
+    state.city.paths.address = folder + "/feed_address.txt";
+    state.settingsPath = folder + "/" + kSettingsFileName;
+}
+
+void saveSettingsOf(const AppState& state) {
+    if (state.settingsPath.empty()) {
+        return;
+    }
+    Settings settings;
+    settings.optionFouineur = state.input.optionFouineur;
+    settings.optionPiston = state.input.optionPiston;
+    settings.optionAutoRefresh = state.input.optionAutoRefresh;
+    settings.optionNotifications = state.input.optionNotifications;
+    settings.cityPanelOpen = state.input.panelMode == PanelMode::City;
+    saveSettings(state.settingsPath, settings);
+}
 
 void reopenWindow(AppState& state) {
     state.window.windowWidth = windowWidthFor(state.input.panelMode);
@@ -34,22 +86,27 @@ void startUp(AppState& state) {
     // Every Tick renders text, so a missing face must stop the program before the window opens.
     openFontSet(state.fonts);
 
+    state.input = InputState{};
+    restoreSettings(state.input, state.settingsPath);
+
     // SDL 1.2 takes the icon only before the video mode is set.
     state.windowIcon = loadBmp("img/r_cmplst.bmp");
     if (state.windowIcon) {
         SDL_WM_SetIcon(state.windowIcon.get(), nullptr);
     }
-    openWindow(state.window);
+    refuseUnseenDisplay();
+    reopenWindow(state);
     SDL_WM_SetCaption("Gloamwatch", nullptr);
     buildMainWindow(state.window, state.fonts);
 
     CityState& city = state.city;
+    // Left by a refresh that was cut short: the feed beside it is whole.
+    std::remove((city.paths.feed + ".tmp").c_str());
     city.feedBaseAddress = readFeedBaseAddress(city.paths.address);
-    readCityReport(city.cityReport, state.fonts.panelFont.get(), city.paths.feed.c_str());
+    readCityReport(city.cityReport, state.fonts.panelFont.get(), city.paths.feed.c_str(), city.paths.key);
     state.cityPanel.panelBoxColor = SDL_MapRGB(state.window.screen->format, 0, 215, 210);
 
     const CountdownRow& searchRow = state.window.searchRow;
-    state.input = InputState{};
     state.input.caretPos = SDL_Rect{static_cast<Sint16>(searchRow.valuePos.x - 4), searchRow.valuePos.y, 0, 0};
     // The lamps show the options as they stand, some of which are on from the start.
     showLamp(state.window.fouineurRow, state.input.optionFouineur);

@@ -1,6 +1,8 @@
 // Opening everything the clock needs, and closing it again in order.
 #pragma once
 
+#include <string>
+
 struct AppState;
 
 // Fills the state; what cannot be done without ends the program with its message and status 1.
@@ -9,6 +11,12 @@ void startUp(AppState& state);
 
 // Fonts, then images, then the sounds, then SDL itself.
 void shutDown(AppState& state);
+
+// The player's files (key, feed, server address, settings) in this folder rather than in data/.
+void usePlayerFolder(AppState& state, const std::string& folder);
+
+// The options and the open panel, kept in the settings file when the clock has one.
+void saveSettingsOf(const AppState& state);
 
 // The window at the width of the open panel, made anew; a window that cannot be made ends the
 // program.

@@ -69,9 +69,10 @@ start_clock_at() {
     start_clock env LD_PRELOAD="$lib" "FAKETIME=@$1" FAKETIME_DONT_FAKE_MONOTONIC=1
 }
 
-# Starts the clock in the working directory; extra arguments are a command prefix.
+# Starts the clock in the working directory (GW_RUN_DIR when set); extra arguments are a command
+# prefix.
 start_clock() {
-    (cd "$E2E_WORK" && exec "$@" "$GW_BINARY" >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
+    (cd "${GW_RUN_DIR:-$E2E_WORK}" && exec "$@" "$GW_BINARY" >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
     GW_PID=$!
     E2E_PIDS+=("$GW_PID")
     GW_WINDOW=""
@@ -124,4 +125,33 @@ stop_clock() {
     local status=0
     wait "$GW_PID" || status=$?
     return $status
+}
+
+# A pixel at which the two lamp pictures differ and neither is the key blue:
+# "x y" in the lamp, then the unlit and the lit colour as "r g b r g b".
+lamp_pixel() {
+    python3 - "$E2E_ROOT/img/item_lamp.bmp" "$E2E_ROOT/img/h_deco.bmp" <<'PY'
+import struct, sys
+def bmp(path):
+    data = open(path, "rb").read()
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height = struct.unpack_from("<ii", data, 18)
+    bpp = struct.unpack_from("<H", data, 28)[0]
+    assert bpp == 24, "lamps are 24-bit BMP files"
+    stride = (width * 3 + 3) // 4 * 4
+    rows = abs(height)
+    pixels = {}
+    for y in range(rows):
+        row = rows - 1 - y if height > 0 else y
+        for x in range(width):
+            b, g, r = data[offset + row * stride + 3 * x: offset + row * stride + 3 * x + 3]
+            pixels[(x, y)] = (r, g, b)
+    return pixels
+off, on = bmp(sys.argv[1]), bmp(sys.argv[2])
+for (x, y), colour in off.items():
+    other = on.get((x, y))
+    if other and colour != (0, 0, 255) and other != (0, 0, 255) and sum(abs(a - b) for a, b in zip(colour, other)) > 60:
+        print(x, y, *colour, *other)
+        break
+PY
 }

@@ -45,32 +45,6 @@ typed=$(countdown_in_caption)
 [ "$typed" -le 5400 ] && [ "$typed" -ge 5397 ] || fail "after the entry the countdown reads $typed s"
 
 # A lamp click switches the lamp picture: compare the window with both lamp files.
-lamp_pixel() {  # a pixel at which the two lamps differ, and both are drawn
-    python3 - "$E2E_ROOT/img/item_lamp.bmp" "$E2E_ROOT/img/h_deco.bmp" <<'PY'
-import struct, sys
-def bmp(path):
-    data = open(path, "rb").read()
-    offset = struct.unpack_from("<I", data, 10)[0]
-    width, height = struct.unpack_from("<ii", data, 18)
-    bpp = struct.unpack_from("<H", data, 28)[0]
-    assert bpp == 24, "lamps are 24-bit BMP files"
-    stride = (width * 3 + 3) // 4 * 4
-    rows = abs(height)
-    pixels = {}
-    for y in range(rows):
-        row = rows - 1 - y if height > 0 else y
-        for x in range(width):
-            b, g, r = data[offset + row * stride + 3 * x: offset + row * stride + 3 * x + 3]
-            pixels[(x, y)] = (r, g, b)
-    return pixels
-off, on = bmp(sys.argv[1]), bmp(sys.argv[2])
-for (x, y), colour in off.items():
-    other = on.get((x, y))
-    if other and colour != (0, 0, 255) and other != (0, 0, 255) and sum(abs(a - b) for a, b in zip(colour, other)) > 60:
-        print(x, y, *colour, *other)
-        break
-PY
-}
 read -r lx ly off_r off_g off_b on_r on_g on_b <<<"$(lamp_pixel)"
 [ -n "${on_b:-}" ] || fail "the two lamp pictures do not differ anywhere"
 screenshot "$E2E_WORK/before.png"

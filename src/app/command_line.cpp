@@ -1,0 +1,47 @@
+#include "app/command_line.h"
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine result;
+    if (arguments.empty()) {
+        return result;
+    }
+    const std::string& first = arguments.front();
+    if (first == "--help" || first == "-h") {
+        result.action = CommandAction::Help;
+    } else if (first == "--version" || first == "-V") {
+        result.action = CommandAction::Version;
+    } else {
+        result.action = CommandAction::Misuse;
+        result.unknownArgument = first;
+    }
+    return result;
+}
+
+std::string usageText(const std::string& installedRuntimeFolder) {
+    return "Utilisation : gloamwatch [OPTION]\n"
+           "Horloge de bureau pour les joueurs de Hordes : compte à rebours jusqu'à votre prochaine\n"
+           "fouille, jusqu'à l'attaque zombie de minuit et jusqu'à la nuit ou au jour, et sonne aux\n"
+           "heures à retenir. Sans option, ouvre la fenêtre de l'horloge.\n"
+           "\n"
+           "  -h, --help       affiche cette aide et quitte\n"
+           "  -V, --version    affiche la version et quitte\n"
+           "\n"
+           "Images, polices et sons (img/, polices/, sons/) : dans le dossier courant s'il les a\n"
+           "tous les trois, sinon dans ../share/gloamwatch à côté du programme, sinon dans\n"
+           "" + installedRuntimeFolder + ".\n"
+           "Vos fichiers (clé apikey_fr.txt, ville city_fr.xml, feed_address.txt, réglages) : dans\n"
+           "data/ si le dossier courant en a un, sinon dans $XDG_DATA_HOME/gloamwatch\n"
+           "(par défaut ~/.local/share/gloamwatch).\n";
+}
+
+std::string versionText(const std::string& version) {
+    return "gloamwatch " + version + "\n";
+}
+
+std::string misuseText(const CommandLine& commandLine) {
+    const std::string& argument = commandLine.unknownArgument;
+    if (!argument.empty() && argument.front() == '-') {
+        return "gloamwatch : option inconnue « " + argument + " »\n";
+    }
+    return "gloamwatch : argument inattendu « " + argument + " »\n";
+}

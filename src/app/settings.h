@@ -1,0 +1,35 @@
+// The player's choices that outlive the clock: a small key=value text file in their folder.
+#pragma once
+
+#include <string>
+
+// Every remembered choice, one line each: member, key in the file, value when nothing is saved.
+// A new choice is one more line here; reading, writing and the tests' round trip follow it.
+#define GLOAMWATCH_SETTINGS(SETTING)                \
+    SETTING(optionFouineur, "fouineur", false)      \
+    SETTING(optionPiston, "piston_verrou", false)   \
+    SETTING(cityPanelOpen, "panneau_ville", false)          \
+    SETTING(optionAutoRefresh, "actualisation_auto", true)  \
+    SETTING(optionNotifications, "notifications", true)
+
+struct Settings {
+#define GLOAMWATCH_SETTING_MEMBER(member, key, initial) bool member = initial;
+    GLOAMWATCH_SETTINGS(GLOAMWATCH_SETTING_MEMBER)
+#undef GLOAMWATCH_SETTING_MEMBER
+};
+
+bool operator==(const Settings& a, const Settings& b);
+inline bool operator!=(const Settings& a, const Settings& b) { return !(a == b); }
+
+// The file's name in the player's folder.
+constexpr const char* kSettingsFileName = "settings.txt";
+
+// The saved choices. No file: the start-up values, silently. A file that cannot be read or
+// whose every line is not understood: the start-up values, and one French line on stderr.
+// A key this version does not know is passed over (a later version may have written it), and a
+// key missing from the file keeps its start-up value.
+Settings loadSettings(const std::string& path);
+
+// The file written whole or not at all: a temporary file beside it, flushed to the disk, then
+// renamed over it. False when it could not be written; the old file is then left as it was.
+bool saveSettings(const std::string& path, const Settings& settings);

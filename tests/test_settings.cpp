@@ -1,0 +1,185 @@
+// The player's choices kept between two runs of the clock.
+#include "app/settings.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Loads with standard error captured; returns the settings and what was written there.
+Settings loadCapturing(const std::string& path, std::string& errors) {
+    testing::internal::CaptureStderr();
+    const Settings settings = loadSettings(path);
+    errors = testing::internal::GetCapturedStderr();
+    return settings;
+}
+
+Settings allOn() {
+    Settings settings;
+#define GLOAMWATCH_TEST_ON(member, key, initial) settings.member = true;
+    GLOAMWATCH_SETTINGS(GLOAMWATCH_TEST_ON)
+#undef GLOAMWATCH_TEST_ON
+    return settings;
+}
+
+TEST(Settings, WithoutAFileTheClockStartsAsItAlwaysHas) {
+    TempFolder temp;
+    std::string errors;
+    const Settings settings = loadCapturing(temp / "settings.txt", errors);
+    EXPECT_FALSE(settings.optionFouineur);
+    EXPECT_FALSE(settings.optionPiston);
+    EXPECT_FALSE(settings.cityPanelOpen);
+    EXPECT_EQ(errors, "");
+    EXPECT_FALSE(fs::exists(temp / "settings.txt"));
+}
+
+// Every choice alone changed from its start-up value comes back as it was saved, and only it.
+TEST(Settings, EachChoiceComesBackAsItWasSaved) {
+    std::vector<Settings> cases{Settings{}, allOn()};
+#define GLOAMWATCH_TEST_FLIP(member, key, initial) \
+    cases.emplace_back();                          \
+    cases.back().member = !(initial);
+    GLOAMWATCH_SETTINGS(GLOAMWATCH_TEST_FLIP)
+#undef GLOAMWATCH_TEST_FLIP
+    TempFolder temp;
+    const std::string path = temp / "settings.txt";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        ASSERT_TRUE(saveSettings(path, cases[i]));
+        std::string errors;
+        EXPECT_TRUE(loadCapturing(path, errors) == cases[i]) << readFile(path);
+        EXPECT_EQ(errors, "");
+        for (std::size_t j = 0; j < cases.size(); ++j) {
+            EXPECT_EQ(cases[i] == cases[j], i == j) << i << " against " << j;
+        }
+    }
+}
+
+TEST(Settings, TheFileIsSmallPlainTextOneKeyALine) {
+    TempFolder temp;
+    Settings settings;
+    settings.optionPiston = true;
+    settings.cityPanelOpen = true;
+    ASSERT_TRUE(saveSettings(temp / "settings.txt", settings));
+    const std::string text = readFile(temp / "settings.txt");
+    EXPECT_EQ(text.substr(text.find('\n') + 1), "fouineur=0\npiston_verrou=1\npanneau_ville=1\nactualisation_auto=1\nnotifications=1\n");
+    EXPECT_EQ(text.front(), '#');
+}
+
+TEST(Settings, SavingReplacesTheWholeFileAndLeavesNothingBeside) {
+    TempFolder temp;
+    const std::string path = temp / "settings.txt";
+    writeFile(path, std::string(3000, '#') + "\nfouineur=1\n");
+    ASSERT_TRUE(saveSettings(path, Settings{}));
+    std::string errors;
+    EXPECT_TRUE(loadCapturing(path, errors) == Settings{});
+    EXPECT_LT(readFile(path).size(), 200u);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(temp.path)) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"settings.txt"});
+}
+
+TEST(Settings, SavingIntoAFolderThatIsNotThereFailsAndMakesNothing) {
+    TempFolder temp;
+    EXPECT_FALSE(saveSettings(temp / "missing/settings.txt", allOn()));
+    EXPECT_FALSE(fs::exists(temp / "missing"));
+}
+
+struct ReadableCase {
+    const char* name;
+    std::string text;
+    bool fouineur, piston, cityPanel;
+};
+
+const ReadableCase kReadable[] = {
+    {"as written", "# Réglages\nfouineur=1\npiston_verrou=0\npanneau_ville=1\n", true, false, true},
+    {"edited by hand", "\n  fouineur = 1  \r\n\n# le piston plus tard\npanneau_ville=1", true, false, true},
+    {"from a later version", "rafraichissement_auto=0\nvolume=80\npiston_verrou=1\nvolume=81\n", false, true,
+     false},
+    {"some keys missing", "panneau_ville=1\n", false, false, true},
+    {"empty", "", false, false, false},
+};
+
+TEST(Settings, AFileEditedByHandOrByALaterVersionIsRead) {
+    TempFolder temp;
+    for (const ReadableCase& c : kReadable) {
+        SCOPED_TRACE(c.name);
+        writeFile(temp / "settings.txt", c.text);
+        std::string errors;
+        const Settings settings = loadCapturing(temp / "settings.txt", errors);
+        EXPECT_EQ(settings.optionFouineur, c.fouineur);
+        EXPECT_EQ(settings.optionPiston, c.piston);
+        EXPECT_EQ(settings.cityPanelOpen, c.cityPanel);
+        EXPECT_EQ(errors, "");
+    }
+}
+
+struct DamagedCase {
+    const char* name;
+    std::string text;
+    const char* said;  // part of the line on standard error
+};
+
+// Every case sets all three choices before it goes wrong: none of them may survive the damage.
+const std::string kAllSet = "fouineur=1\npiston_verrou=1\npanneau_ville=1\n";
+
+const DamagedCase kDamaged[] = {
+    {"a line without =", kAllSet + "fouineur\n", "ligne 4 sans « = »"},
+    {"no key", kAllSet + "=1\n", "ligne 4 sans nom de réglage"},
+    {"oui for 1", "fouineur=oui\n" + kAllSet, "« fouineur » vaut « oui », ni 0 ni 1"},
+    {"no value", "piston_verrou=\n" + kAllSet, "ligne 1 : « piston_verrou » sans valeur"},
+    {"2", kAllSet.substr(0, 11) + "panneau_ville=2\n", "ligne 2"},
+    {"twice", kAllSet + "# encore\npiston_verrou=1\n", "ligne 5 : « piston_verrou » en double"},
+    {"binary", kAllSet + std::string("\0\x01\x02", 3), "pas un fichier texte"},
+    {"far too large", kAllSet + std::string(5000, '#'), "trop grand"},
+};
+
+TEST(Settings, ADamagedFileGivesTheStartUpValuesAndOneLineOnStderr) {
+    TempFolder temp;
+    const std::string path = temp / "settings.txt";
+    for (const DamagedCase& c : kDamaged) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, c.text);
+        std::string errors;
+        const Settings settings = loadCapturing(path, errors);
+        EXPECT_TRUE(settings == Settings{});
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_EQ(errors.rfind("Réglages ignorés, options remises à leurs valeurs de départ : « " + path + " »", 0),
+                  0u)
+            << errors;
+        EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+    }
+}
+
+TEST(Settings, AFolderInPlaceOfTheFileIsDamageToo) {
+    TempFolder temp;
+    fs::create_directory(temp.path / "settings.txt");
+    std::string errors;
+    EXPECT_TRUE(loadCapturing(temp / "settings.txt", errors) == Settings{});
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("illisible"), std::string::npos) << errors;
+    EXPECT_FALSE(saveSettings(temp / "settings.txt", allOn()));
+    EXPECT_TRUE(fs::is_directory(temp.path / "settings.txt"));
+}
+
+}  // namespace
