@@ -29,7 +29,7 @@ struct Schedule {
                 if (dueAutomaticRefresh(refresh, scene, now) != RefreshReason::None) {
                     requests.push_back(clockFace(now));
                     noteRequest(refresh, now);
-                    noteAutomaticResult(refresh, !serverFails);
+                    noteRefreshResult(refresh, !serverFails);
                     if (!serverFails) {
                         scene.feedModified = now;
                     }
@@ -113,7 +113,7 @@ TEST(AutoRefresh, AFailingServerIsAskedLessAndLessOftenUpToAnHour) {
 
 TEST(AutoRefresh, TheOptionSwitchesItOff) {
     Schedule run;
-    run.refresh.enabled = false;
+    run.scene.enabled = false;
     run.scene.panelOpen = true;
     run.over(onAPlainDay(23, 0, 0), onAPlainDay(23, 50, 0));
     EXPECT_TRUE(run.requests.empty());

@@ -455,8 +455,8 @@ TEST_F(Input, RightEdgeOfTheArrowColumnIsInclusive) {
     EXPECT_EQ(state->input.panelMode, PanelMode::Collapsed);
 }
 
-// The refresh downloads and then clicks; with a key to send and nothing listening on the address,
-// it fails at once.
+// The refresh downloads on the worker, and the loop clicks when it is over; with a key to send and
+// nothing listening on the address, it fails at once.
 class Refresh : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -469,6 +469,11 @@ protected:
 
     void click(int x, int y) { clickAt(*state, x, y); }
     unsigned clicks() const { return state->sounds.playCounts[static_cast<int>(SoundId::Click)]; }
+    // Time passes between two presses, as it does between passes of the loop.
+    void wait(int seconds) {
+        stepTestClock(state->clock, int64_t{1000} * seconds);
+        state->now = clockNow(state->clock);
+    }
 
     ScopedWorkDir workDir;  // the refresh writes under data/
     std::unique_ptr<AppState> state;
@@ -476,9 +481,27 @@ protected:
 
 TEST_F(Refresh, PressInTheCityPanelDownloadsOnce) {
     click(600, 300);
-    EXPECT_EQ(clicks(), 1u);
+    EXPECT_TRUE(state->city.refreshing);
+    ASSERT_TRUE(awaitRefresh(*state));
+    EXPECT_EQ(clicks(), 1u) << "the click comes with the outcome";
     EXPECT_EQ(state->city.refreshFailure, "serveur injoignable");
     EXPECT_EQ(state->input.panelMode, PanelMode::City);
+}
+
+// One download at a time, and never two requests within ten seconds of each other.
+TEST_F(Refresh, APressWhileOneRunsOrWithinTenSecondsIsIgnored) {
+    click(600, 300);
+    click(600, 300);  // while the first runs
+    ASSERT_TRUE(awaitRefresh(*state));
+    EXPECT_EQ(clicks(), 1u);
+    wait(9);
+    click(600, 300);
+    EXPECT_FALSE(state->city.refreshing) << "nine seconds after the last request";
+    wait(1);
+    click(600, 300);
+    EXPECT_TRUE(state->city.refreshing) << "ten seconds after";
+    ASSERT_TRUE(awaitRefresh(*state));
+    EXPECT_EQ(clicks(), 2u);
 }
 
 TEST_F(Refresh, AreaStartsRightOf500AndBelow0) {
@@ -491,7 +514,10 @@ TEST_F(Refresh, AreaStartsRightOf500AndBelow0) {
     };
     for (const Case& c : cases) {
         const unsigned before = clicks();
+        wait(10);
         click(c.x, c.y);
+        EXPECT_EQ(state->city.refreshing, c.refreshes) << c.x << "," << c.y;
+        ASSERT_TRUE(awaitRefresh(*state));
         EXPECT_EQ(clicks(), before + (c.refreshes ? 1 : 0)) << c.x << "," << c.y;
     }
 }

@@ -31,6 +31,7 @@ constexpr bool kResidentSizeMeansSomething = true;
 constexpr int kTicks = 20000;
 constexpr int kStepMs = 5000;
 constexpr int kTicksBetweenRefreshes = 1000;
+constexpr int kWarmUpTicks = 2000;
 constexpr long kAllowedGrowthKiB = 1024;
 
 long residentKiB() {
@@ -59,17 +60,20 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     auto state = startHeadless(onAPlainDay(22, 0, 0));
     state->city.feedBaseAddress = server.address();
     showPanel(*state, PanelMode::City);
+    // The presses alone reach the server here, so that its count is theirs.
+    state->input.optionAutoRefresh = false;
 
     std::map<std::string, int> attackLabels;
     std::map<std::string, int> dayNightLabels;
     std::map<std::string, int> searchWords;
     int ticksWithoutTheTown = 0;
     int failedRefreshes = 0;
-    long residentAfterFirstThousand = 0;
+    long residentAfterWarmUp = 0;
     for (int tick = 1; tick <= kTicks; ++tick) {
         // As a click in the panel does, in the pass before the Tick.
         if (tick % kTicksBetweenRefreshes == 0) {
             clickAt(*state, 600, 300);
+            EXPECT_TRUE(awaitRefresh(*state)) << "refresh before Tick " << tick;
             if (!state->city.refreshFailure.empty()) {
                 ++failedRefreshes;
                 ADD_FAILURE() << "refresh before Tick " << tick << ": " << state->city.refreshFailure;
@@ -86,8 +90,10 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
         if (state->city.cityReport.status != ReportStatus::Ready || state->city.cityReport.citizenCount != 40) {
             ++ticksWithoutTheTown;
         }
-        if (tick == kTicksBetweenRefreshes) {
-            residentAfterFirstThousand = residentKiB();
+        // Measured once the first evening is over (Tick 2,000 is 00:46:40): its first alert also
+        // brings up GLib's D-Bus machinery for the notifications, a thread and its memory, once.
+        if (tick == kWarmUpTicks) {
+            residentAfterWarmUp = residentKiB();
         }
     }
     const long residentAtTheEnd = residentKiB();
@@ -127,12 +133,12 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     EXPECT_EQ(dayNightLabels["La nuit tombe dans :"], 12 * 720);
 
     if (kResidentSizeMeansSomething) {
-        EXPECT_LE(residentAtTheEnd - residentAfterFirstThousand, kAllowedGrowthKiB)
-            << "resident after Tick 1,000: " << residentAfterFirstThousand << " KiB, after Tick "
+        EXPECT_LE(residentAtTheEnd - residentAfterWarmUp, kAllowedGrowthKiB)
+            << "resident after Tick 2,000: " << residentAfterWarmUp << " KiB, after Tick "
             << kTicks << ": " << residentAtTheEnd << " KiB";
-        EXPECT_GE(residentAtTheEnd - residentAfterFirstThousand, -kAllowedGrowthKiB);
+        EXPECT_GE(residentAtTheEnd - residentAfterWarmUp, -kAllowedGrowthKiB);
     }
-    RecordProperty("ResidentKiBAfterTick1000", std::to_string(residentAfterFirstThousand));
+    RecordProperty("ResidentKiBAfterTick2000", std::to_string(residentAfterWarmUp));
     RecordProperty("ResidentKiBAfterTick20000", std::to_string(residentAtTheEnd));
     shutDown(*state);
 }

@@ -16,6 +16,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 // Paris has summer time, so the same tests cover the changes to and from it.
 inline void useParisTime() {
@@ -91,6 +92,17 @@ inline void clickAt(AppState& state, int x, int y) {
 inline void showPanel(AppState& state, PanelMode mode) {
     state.input.panelMode = mode;
     reopenWindow(state);
+}
+
+// The download runs on its worker: Ticks go on, the clock standing still, until its outcome has
+// come back (false when it has not within the given real seconds).
+inline bool awaitRefresh(AppState& state, int seconds = 15) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (state.city.refreshing && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        runTick(state);
+    }
+    return !state.city.refreshing;
 }
 
 // For the names of parameterised tests.

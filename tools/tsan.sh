@@ -13,4 +13,4 @@ cmake --build build-tsan -j2 --target gloamwatch_tests
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-build-tsan/gloamwatch_tests --gtest_filter='FeedWorker*:FeedDownload*:Refresh*:MainLoop*:AutoRefreshOnTheLoop*'
+build-tsan/gloamwatch_tests --gtest_filter='FeedWorker*:FeedDownload*:Refresh*:MainLoop*:Tick*'

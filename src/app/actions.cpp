@@ -1,6 +1,7 @@
 #include "app/actions.h"
 
 #include "app/app_state.h"
+#include "app/refresh.h"
 #include "app/startup.h"
 #include "city/feed_download.h"
 #include "clock/countdowns.h"
@@ -25,8 +26,8 @@ void carryOut(AppState& state, const InputAction& action) {
         playSample(state.sounds, SoundId::Click);
         break;
     case ActionKind::RefreshFeed:
-        refreshCityFeed(state.city);
-        playSample(state.sounds, SoundId::Click);
+        // The download runs on the worker; its outcome comes back, with the click, at a Tick.
+        pressRefresh(state);
         break;
     case ActionKind::SwitchPanel:
         reopenWindow(state);

@@ -32,7 +32,8 @@ void ringAlerts(AppState& state, const std::vector<DueAlert>& alerts) {
         playSample(state.sounds, alert.sample);
         if (state.input.optionNotifications) {
             showNotice(state.notifier, alertNotice(alert.moment, state.input.optionPiston,
-                                                   playerNews(state.city, state.now)));
+                                                   playerNews(state.city, state.now)),
+                       state.now);
         }
     }
 }

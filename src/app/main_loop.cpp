@@ -2,6 +2,7 @@
 
 #include "app/actions.h"
 #include "app/alerts.h"
+#include "app/refresh.h"
 #include "app/app_state.h"
 #include "city/city_panel.h"
 #include "city/city_report.h"
@@ -68,6 +69,7 @@ void runTick(AppState& state) {
         clock.searchText = state.input.typedText;
     }
     renderSearchValue(state.window, state.fonts, clock.searchText, state.input.caretText);
+    tendRefresh(state);
     readCityReport(state.city.cityReport, state.fonts.panelFont.get(), state.city.paths.feed.c_str(),
                    state.city.paths.key);
 

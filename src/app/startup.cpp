@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/display_check.h"
+#include "app/refresh.h"
 #include "app/settings.h"
 #include "base/fatal.h"
 #include "city/feed_download.h"
@@ -114,6 +115,7 @@ void startUp(AppState& state) {
     showLamp(state.window.autoRefreshRow, state.input.optionAutoRefresh);
     showLamp(state.window.notificationsRow, state.input.optionNotifications);
     openDesktopNotifier(state.notifier);
+    startRefreshWorker(state);
 
     state.now = clockNow(state.clock);
     state.clockState.lastSoundCheck = state.now;
@@ -126,6 +128,7 @@ void startUp(AppState& state) {
 }
 
 void shutDown(AppState& state) {
+    stopRefreshWorker(state);
     closeDesktopNotifier(state.notifier);
     closeFontSet(state.fonts);
     TTF_Quit();

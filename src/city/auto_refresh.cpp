@@ -56,7 +56,7 @@ long automaticWait(int failures) {
 }
 
 RefreshReason dueAutomaticRefresh(AutoRefresh& refresh, const RefreshScene& scene, time_t now) {
-    if (!refresh.enabled || isAttackWindow(now)) {
+    if (!scene.enabled || isAttackWindow(now)) {
         // The server answers horde_attacking during the attack: asking then only costs it.
         return RefreshReason::None;
     }
@@ -91,6 +91,6 @@ void noteRequest(AutoRefresh& refresh, time_t now) {
     refresh.lastRequest = now;
 }
 
-void noteAutomaticResult(AutoRefresh& refresh, bool succeeded) {
+void noteRefreshResult(AutoRefresh& refresh, bool succeeded) {
     refresh.failures = succeeded ? 0 : std::min(refresh.failures + 1, 16);
 }

@@ -6,7 +6,6 @@
 #include <ctime>
 
 struct AutoRefresh {
-    bool enabled = true;        // the option row; on when nothing says otherwise
     time_t lastRequest = 0;     // the last request of any kind, pressed or automatic; 0 for none
     int failures = 0;           // automatic tries that failed in a row
     bool startUpChecked = false;
@@ -15,6 +14,7 @@ struct AutoRefresh {
 
 // What the scheduler needs to know of the world at this instant.
 struct RefreshScene {
+    bool enabled = true;        // the option row; on when nothing says otherwise
     bool panelOpen = false;     // the city panel is shown
     bool optionPiston = false;  // moves the evening alerts 15 minutes earlier
     time_t feedModified = 0;    // when the feed file last changed; 0 when there is none
@@ -33,8 +33,8 @@ bool pressMayRefresh(const AutoRefresh& refresh, time_t now);
 // Every request that goes out, pressed or automatic.
 void noteRequest(AutoRefresh& refresh, time_t now);
 
-// How an automatic request ended; a success ends the waiting after failures.
-void noteAutomaticResult(AutoRefresh& refresh, bool succeeded);
+// How a request ended; a success ends the waiting after failures.
+void noteRefreshResult(AutoRefresh& refresh, bool succeeded);
 
 // The seconds an automatic try waits after the last request: a minute while all goes well; after
 // failures in a row, twice the ten minutes of the regular refresh, doubled at each further failure,

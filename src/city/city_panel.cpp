@@ -13,6 +13,8 @@ constexpr SDL_Color kOutside{255, 165, 0, 0};
 constexpr int kCitizenLineStep = 20;
 constexpr int kCitizenColumnStep = 100;
 constexpr int kRightMargin = 5;
+// Shown where the refresh label or the failure stands while the download runs.
+const char* const kRefreshingLine = "[Actualisation en cours…]";
 
 SDL_Rect at(int x, int y) {
     return SDL_Rect{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
@@ -80,7 +82,9 @@ void drawMessageLayout(Canvas& canvas, const CityState& city) {
     drawTextAt(screen, report.messageLines[0], at(560, 200), font, kWhite);
     drawTextAt(screen, report.messageLines[1], at(600, 250), font, kWhite);
     drawTextAt(screen, report.messageLines[2], at(600, 265), font, kWhite);
-    if (!city.refreshFailure.empty()) {
+    if (city.refreshing) {
+        drawTextAt(screen, kRefreshingLine, at(600, 285), font, kWhite);
+    } else if (!city.refreshFailure.empty()) {
         drawFailureLine(canvas, city.refreshFailure, at(600, 285), font, kWhite);
     }
 }
@@ -117,7 +121,9 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
 
     drawTextAt(screen, report.titleLine, at(500, 10), heading, kHeadingColour);
     drawTextAt(screen, report.dateLine, at(500, 40), heading, kHeadingColour);
-    if (city.refreshFailure.empty()) {
+    if (city.refreshing) {
+        drawTextAt(screen, kRefreshingLine, at(500, 70), heading, kHeadingColour);
+    } else if (city.refreshFailure.empty()) {
         drawTextAt(screen, report.refreshLabel, at(500, 70), heading, kHeadingColour);
     } else {
         drawFailureLine(canvas, city.refreshFailure, at(500, 70), heading, kHeadingColour);

@@ -2,9 +2,14 @@
 // and how the last refresh went.
 #pragma once
 
+#include "city/auto_refresh.h"
 #include "city/city_report.h"
+#include "city/feed_download.h"
 
+#include <memory>
 #include <string>
+
+struct FeedWorker;
 
 // The player's files: the feed, the key and the optional server address.
 struct FeedPaths {
@@ -17,5 +22,14 @@ struct CityState {
     CityReport cityReport;
     FeedPaths paths;
     std::string feedBaseAddress = "https://www.hordes.fr";
+    DownloadLimits limits;
     std::string refreshFailure;  // why the last refresh failed; empty after a good one
+
+    // The download: made on the worker's thread, one at a time, pressed or by itself.
+    // None until start-up. Held so that code that only reads the city's record needs no thread
+    // headers: a shared_ptr deletes through what it was made with.
+    std::shared_ptr<FeedWorker> worker;
+    bool refreshing = false;             // a job handed over whose outcome has not come back
+    bool refreshPressed = false;         // the one under way was asked for by a press
+    AutoRefresh autoRefresh;
 };

@@ -1,5 +1,7 @@
 #include "city/feed_download.h"
 
+#include "city/city_state.h"
+
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
@@ -14,11 +16,6 @@
 #include <memory>
 
 namespace {
-
-struct CurlCleanup {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using CurlPtr = std::unique_ptr<CURL, CurlCleanup>;
 
 struct CurlUrlCleanup {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -50,6 +47,7 @@ const char* const kCertificate = "certificat du serveur refusé";
 const char* const kUnexpected = "réponse inattendue du serveur";
 const char* const kEmptyAnswer = "réponse vide";
 const char* const kUnreadableKey = "clé illisible";
+const char* const kInterrupted = "actualisation interrompue";
 
 std::string trimmed(const std::string& text) {
     const char* const blanks = " \t\r\n\v\f";
@@ -177,6 +175,12 @@ bool finishFile(FilePtr file) {
     return std::fclose(file.release()) == 0 && flushed;
 }
 
+// libcurl asks this about once a second, and more often while bytes flow: a transfer the owner
+// gave up on ends at the next call.
+int stopWhenCancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+}
+
 std::string escapedForUrl(const std::string& text) {
     const CurlPtr handle(curl_easy_init());
     if (!handle) {
@@ -249,31 +253,45 @@ ApiKey readApiKey(const std::string& path) {
     return result;
 }
 
-FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits) {
+FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits, const Transfer& transfer) {
     FeedAnswer answer;
-    const CurlPtr handle(curl_easy_init());
-    if (!handle) {
+    CurlPtr ownHandle;
+    if (transfer.handle == nullptr) {
+        ownHandle.reset(curl_easy_init());
+    } else {
+        // Kept from the last download for its connections; none of that download's options stays.
+        curl_easy_reset(transfer.handle);
+    }
+    CURL* const handle = transfer.handle != nullptr ? transfer.handle : ownHandle.get();
+    if (handle == nullptr) {
         answer.failure = kNetworkError;
         return answer;
     }
     BodySink sink;
     sink.body = &answer.body;
     sink.limit = limits.maxBytes;
-    curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     // A body encoded without being asked for stays as it came, and is then no feed.
-    curl_easy_setopt(handle.get(), CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle.get(), CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-    curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
-    curl_easy_setopt(handle.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
-    const CURLcode result = curl_easy_perform(handle.get());
+    curl_easy_setopt(handle, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    if (transfer.cancel != nullptr) {
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, stopWhenCancelled);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, transfer.cancel);
+    }
+    const CURLcode result = curl_easy_perform(handle);
     long status = 0;
-    curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
-    if (result != CURLE_OK) {
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (result == CURLE_ABORTED_BY_CALLBACK) {
+        answer.failure = kInterrupted;
+    } else if (result != CURLE_OK) {
         answer.failure = transferFailure(result, sink);
     } else if (status < 200 || status > 299) {
         // A redirection is not followed, so its body is never the feed.
@@ -324,7 +342,8 @@ std::string replaceFileWhole(const std::string& path, const std::string& bytes) 
 }
 
 std::string fetchCityFeed(const std::string& feedPath, const std::string& keyPath,
-                          const std::string& baseAddress, const DownloadLimits& limits) {
+                          const std::string& baseAddress, const DownloadLimits& limits,
+                          const Transfer& transfer) {
     if (!feedAddressAllowed(baseAddress)) {
         return kBadAddress;
     }
@@ -332,9 +351,13 @@ std::string fetchCityFeed(const std::string& feedPath, const std::string& keyPat
     if (!key.failure.empty()) {
         return key.failure;
     }
-    const FeedAnswer answer = downloadFeed(baseAddress + "/xml/?k=" + escapedForUrl(key.key), limits);
+    const FeedAnswer answer =
+        downloadFeed(baseAddress + "/xml/?k=" + escapedForUrl(key.key), limits, transfer);
     if (!answer.failure.empty()) {
         return answer.failure;
+    }
+    if (transfer.cancel != nullptr && transfer.cancel->load()) {
+        return kInterrupted;  // the program is closing: the feed stays as it was
     }
     const std::string refusal = feedBodyRefusal(answer.body, feedPath, keyPath);
     if (!refusal.empty()) {
@@ -345,4 +368,9 @@ std::string fetchCityFeed(const std::string& feedPath, const std::string& keyPat
 
 void refreshCityFeed(CityState& city, const DownloadLimits& limits) {
     city.refreshFailure = fetchCityFeed(city.paths.feed, city.paths.key, city.feedBaseAddress, limits);
+}
+
+bool apiKeyPresent(const std::string& path) {
+    const FirstLine line = readFirstLine(path);
+    return line.error == 0 && !trimmed(line.text).empty();
 }

@@ -2,9 +2,27 @@
 #pragma once
 
 #include "city/city_report.h"
-#include "city/city_state.h"
 
+#include <curl/curl.h>
+
+#include <atomic>
+#include <memory>
 #include <string>
+
+struct CityState;
+
+struct CurlCleanup {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using CurlPtr = std::unique_ptr<CURL, CurlCleanup>;
+
+// What a download runs on: a libcurl handle kept by its owner from one download to the next (none:
+// the download makes one of its own), and a flag that, once set, ends the transfer within about a
+// second.
+struct Transfer {
+    CURL* handle = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
+};
 
 constexpr const char* kFeedAddressFile = "data/feed_address.txt";
 constexpr const char* kDefaultFeedBaseAddress = "https://www.hordes.fr";
@@ -41,7 +59,8 @@ struct FeedAnswer {
     std::string failure;  // in the player's words; empty when body is the answer
 };
 
-FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits = DownloadLimits{});
+FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits = DownloadLimits{},
+                        const Transfer& transfer = Transfer{});
 
 // Why a downloaded body must not replace the feed file at feedPath, or an empty text when it may: it
 // must be a feed, and an error code may replace a town only when the player has left the town.
@@ -54,7 +73,12 @@ std::string replaceFileWhole(const std::string& path, const std::string& bytes);
 // A whole refresh: the address checked, the key read, the feed downloaded and, when it may, written
 // over the feed file. Returns why it failed, in the player's words, or "" when the file was replaced.
 std::string fetchCityFeed(const std::string& feedPath, const std::string& keyPath,
-                          const std::string& baseAddress, const DownloadLimits& limits = DownloadLimits{});
+                          const std::string& baseAddress, const DownloadLimits& limits = DownloadLimits{},
+                          const Transfer& transfer = Transfer{});
+
+// Whether the key file holds a key, read without creating it or waiting on it: the automatic
+// refresh asks only while a key is set.
+bool apiKeyPresent(const std::string& path);
 
 // The action of a press in the city panel: refreshes the feed and keeps why it failed in
 // refreshFailure.

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr time_t kRetryAfter = 3600;
+
 struct ObjectUnref {
     void operator()(NotifyNotification* notification) const { g_object_unref(notification); }
 };
@@ -30,9 +32,14 @@ void openDesktopNotifier(DesktopNotifier& notifier) {
     notifier.open = notify_init("Gloamwatch");
 }
 
-void showNotice(DesktopNotifier& notifier, const Notice& notice) {
+void showNotice(DesktopNotifier& notifier, const Notice& notice, time_t now) {
     if (!notifier.open) {
         reportOnce(notifier, "initialisation impossible");
+        return;
+    }
+    // Each attempt without a service costs a search of the session bus, and memory that GLib
+    // keeps: a session without one is asked again only after a while.
+    if (notifier.lastFailure != 0 && now >= notifier.lastFailure && now - notifier.lastFailure < kRetryAfter) {
         return;
     }
     const NotificationPtr notification(
@@ -45,7 +52,10 @@ void showNotice(DesktopNotifier& notifier, const Notice& notice) {
     GError* raw = nullptr;
     if (!notify_notification_show(notification.get(), &raw)) {
         const ErrorPtr error(raw);
+        notifier.lastFailure = now;
         reportOnce(notifier, error ? error->message : "service absent");
+    } else {
+        notifier.lastFailure = 0;
     }
 }
 

@@ -1,0 +1,74 @@
+#include "app/refresh.h"
+
+#include "app/app_state.h"
+#include "city/feed_worker.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace {
+
+void startRefresh(AppState& state, bool pressed) {
+    CityState& city = state.city;
+    if (!city.worker || !offerFeedJob(*city.worker, FeedJob{city.paths, city.feedBaseAddress, city.limits})) {
+        return;
+    }
+    city.refreshing = true;
+    city.refreshPressed = pressed;
+    noteRequest(city.autoRefresh, state.now);
+}
+
+time_t feedModified(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mtime : 0;
+}
+
+}  // namespace
+
+void pressRefresh(AppState& state) {
+    if (state.city.refreshing || !pressMayRefresh(state.city.autoRefresh, state.now)) {
+        return;
+    }
+    startRefresh(state, true);
+}
+
+void tendRefresh(AppState& state) {
+    CityState& city = state.city;
+    if (!city.worker) {
+        return;
+    }
+    if (const auto outcome = takeFeedOutcome(*city.worker)) {
+        city.refreshing = false;
+        city.refreshFailure = *outcome;
+        noteRefreshResult(city.autoRefresh, outcome->empty());
+        // A press is answered; a refresh the clock made by itself every ten minutes is not heard.
+        if (city.refreshPressed) {
+            playSample(state.sounds, SoundId::Click);
+        }
+    }
+    if (city.refreshing) {
+        return;
+    }
+    RefreshScene scene;
+    scene.enabled = state.input.optionAutoRefresh;
+    scene.panelOpen = state.input.panelMode == PanelMode::City;
+    scene.optionPiston = state.input.optionPiston;
+    scene.feedModified = feedModified(city.paths.feed);
+    if (dueAutomaticRefresh(city.autoRefresh, scene, state.now) != RefreshReason::None &&
+        apiKeyPresent(city.paths.key)) {
+        startRefresh(state, false);
+    }
+}
+
+void startRefreshWorker(AppState& state) {
+    state.city.worker = std::make_shared<FeedWorker>();
+    startFeedWorker(*state.city.worker);
+}
+
+void stopRefreshWorker(AppState& state) {
+    if (state.city.worker) {
+        stopFeedWorker(*state.city.worker);
+        state.city.worker.reset();
+    }
+}

@@ -1,0 +1,17 @@
+// The town's refresh as the loop runs it: handed to the download worker, pressed or by itself, and
+// its outcome taken back at the next Tick.
+#pragma once
+
+struct AppState;
+
+// A press in the city panel: ignored while a refresh runs or less than 10 s after the last request.
+void pressRefresh(AppState& state);
+
+// At each Tick: the outcome of a refresh that ended (shown, and a click for a pressed one), then an
+// automatic refresh when one is due and a key is set.
+void tendRefresh(AppState& state);
+
+void startRefreshWorker(AppState& state);
+
+// Cuts a transfer under way short and waits for the worker; the feed stays as it was.
+void stopRefreshWorker(AppState& state);
