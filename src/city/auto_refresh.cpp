@@ -65,9 +65,11 @@ RefreshReason dueAutomaticRefresh(AutoRefresh& refresh, const RefreshScene& scen
     if (refresh.lastRequest != 0 && since >= 0 && since < automaticWait(refresh.failures)) {
         return RefreshReason::None;
     }
+    // A feed stamped later than now (a clock set back) tells nothing of its age.
+    const time_t modified = scene.feedModified <= now ? scene.feedModified : 0;
     if (!refresh.startUpChecked) {
         refresh.startUpChecked = true;
-        if (scene.feedModified == 0 || now - scene.feedModified > kPeriod) {
+        if (modified == 0 || now - modified > kPeriod) {
             return RefreshReason::StartUp;
         }
     }
@@ -75,7 +77,7 @@ RefreshReason dueAutomaticRefresh(AutoRefresh& refresh, const RefreshScene& scen
         refresh.lastBeforeAlert = alert;
         return RefreshReason::BeforeAlert;
     }
-    const time_t freshest = std::max(refresh.lastRequest, scene.feedModified);
+    const time_t freshest = std::max(refresh.lastRequest, modified);
     if (scene.panelOpen && now - freshest >= kPeriod) {
         return RefreshReason::Periodic;
     }

@@ -46,6 +46,7 @@ def parse_arguments():
     parser.add_argument("--feed", required=True)
     parser.add_argument("--lifetime", type=float, default=300.0)
     parser.add_argument("--tls", metavar="DIR")
+    parser.add_argument("--time-log", help="also logs the time of each request, in seconds since the epoch")
     return parser.parse_args()
 
 
@@ -67,6 +68,9 @@ def make_handler(options, log_lock):
         def record_request(self):
             with log_lock, open(options.log, "a", encoding="utf-8", errors="backslashreplace") as log:
                 log.write(self.requestline + "\n")
+            if options.time_log:
+                with log_lock, open(options.time_log, "a", encoding="utf-8") as times:
+                    times.write("%.3f\n" % time.time())
 
         def send_body(self, status, body, announced=True, headers=()):
             self.send_response(status)
