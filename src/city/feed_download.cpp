@@ -175,10 +175,46 @@ bool finishFile(FilePtr file) {
     return std::fclose(file.release()) == 0 && flushed;
 }
 
-// libcurl asks this about once a second, and more often while bytes flow: a transfer the owner
-// gave up on ends at the next call.
+// libcurl asks this at every step of the transfer: a transfer the owner gave up on ends at the
+// next call.
 int stopWhenCancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+}
+
+struct MultiCleanup {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+using MultiPtr = std::unique_ptr<CURLM, MultiCleanup>;
+
+// The transfer driven a tenth of a second at a time: the progress callback is asked at each step,
+// so a cancelled transfer ends within that, where a plain perform may wait a second on a silent
+// server before asking.
+CURLcode performInSteps(CURL* handle) {
+    constexpr int kStepMs = 100;
+    const MultiPtr multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) {
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_OK;
+    int running = 1;
+    while (running > 0) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running > 0 && curl_multi_poll(multi.get(), nullptr, 0, kStepMs, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    int queued = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
+            result = message->data.result;
+        }
+    }
+    curl_multi_remove_handle(multi.get(), handle);
+    return result;
 }
 
 std::string escapedForUrl(const std::string& text) {
@@ -259,7 +295,7 @@ FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits, co
     if (transfer.handle == nullptr) {
         ownHandle.reset(curl_easy_init());
     } else {
-        // Kept from the last download for its connections; none of that download's options stays.
+        // None of the last download's options stays.
         curl_easy_reset(transfer.handle);
     }
     CURL* const handle = transfer.handle != nullptr ? transfer.handle : ownHandle.get();
@@ -273,6 +309,10 @@ FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits, co
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    // Minutes apart, each refresh is a connection of its own: one a server half-closed since the
+    // last refresh would swallow the request.
+    curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
     // A body encoded without being asked for stays as it came, and is then no feed.
     curl_easy_setopt(handle, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -281,12 +321,15 @@ FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits, co
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    CURLcode result = CURLE_OK;
     if (transfer.cancel != nullptr) {
         curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, stopWhenCancelled);
         curl_easy_setopt(handle, CURLOPT_XFERINFODATA, transfer.cancel);
+        result = performInSteps(handle);
+    } else {
+        result = curl_easy_perform(handle);
     }
-    const CURLcode result = curl_easy_perform(handle);
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     if (result == CURLE_ABORTED_BY_CALLBACK) {

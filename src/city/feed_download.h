@@ -17,8 +17,8 @@ struct CurlCleanup {
 using CurlPtr = std::unique_ptr<CURL, CurlCleanup>;
 
 // What a download runs on: a libcurl handle kept by its owner from one download to the next (none:
-// the download makes one of its own), and a flag that, once set, ends the transfer within about a
-// second.
+// the download makes one of its own), and a flag that, once set, ends the transfer within a tenth
+// of a second.
 struct Transfer {
     CURL* handle = nullptr;
     const std::atomic<bool>* cancel = nullptr;

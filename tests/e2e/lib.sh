@@ -9,6 +9,10 @@ E2E_PIDS=()
 
 fail() {
     echo "FAIL: $*" >&2
+    # GW_E2E_KEEP=DIR keeps the failed test's working folder (captures, logs) for a look.
+    if [ -n "${GW_E2E_KEEP:-}" ] && [ -n "${E2E_WORK:-}" ]; then
+        rm -rf "$GW_E2E_KEEP" && cp -r "$E2E_WORK" "$GW_E2E_KEEP" 2>/dev/null || true
+    fi
     if [ -n "${E2E_WORK:-}" ] && [ -f "$E2E_WORK/stderr.txt" ]; then
         echo "--- the clock's standard error:" >&2
         cat "$E2E_WORK/stderr.txt" >&2
@@ -72,6 +76,12 @@ start_clock_at() {
 # Starts the clock in the working directory (GW_RUN_DIR when set); extra arguments are a command
 # prefix.
 start_clock() {
+    # Every start is a first start: the options a previous run switched are not remembered.
+    if [ -n "${E2E_SETTINGS:-}" ]; then
+        printf '%s\n' "$E2E_SETTINGS" >"$E2E_WORK/data/settings.txt"
+    else
+        rm -f "$E2E_WORK/data/settings.txt"
+    fi
     (cd "${GW_RUN_DIR:-$E2E_WORK}" && exec "$@" "$GW_BINARY" >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
     GW_PID=$!
     E2E_PIDS+=("$GW_PID")
@@ -108,6 +118,23 @@ type_keys() {
         xdotool key --window "$GW_WINDOW" "$key"
         sleep 0.05
     done
+}
+
+# A press in the city panel that the clock will not ignore: at least ten seconds after the last one.
+GW_LAST_REFRESH_PRESS=0
+press_refresh() {
+    local now
+    now=$(date +%s.%N)
+    local wait
+    wait=$(awk -v last="$GW_LAST_REFRESH_PRESS" -v now="$now" 'BEGIN { w = last + 11.5 - now; print (w > 0 ? w : 0) }')
+    sleep "$wait"
+    click_at 600 300
+    GW_LAST_REFRESH_PRESS=$(date +%s.%N)
+}
+
+# The town refreshed by presses alone, so that the server's requests are theirs.
+presses_only() {
+    E2E_SETTINGS='actualisation_auto=0'
 }
 
 screenshot() {

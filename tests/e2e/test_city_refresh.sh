@@ -9,6 +9,7 @@
 # error code of a player who left the town replaces the town, and another code replaces that.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
+presses_only
 
 FIXTURES="$E2E_ROOT/tests/fixtures/city"
 FIXTURE="$FIXTURES/town.xml"
@@ -72,7 +73,7 @@ sleep 0.6
 screenshot "$E2E_WORK/before.png"
 read -r r0 g0 b0 <<<"$(pixel_of "$E2E_WORK/before.png" 690 140)"
 
-click_at 600 300
+press_refresh
 wait_for 10 bash -c "[ \$(wc -l <'$SERVER_DIR/requests.log') -ge 1 ]" || fail "the server saw no request"
 sleep 0.5
 [ "$(request_count)" = 1 ] || fail "one click made $(request_count) requests"
@@ -108,17 +109,29 @@ wait_for_town_shown 1 || fail "no box tint at (690, 140) after the refresh: ($r0
 label_crop "$E2E_WORK/label_ok.png"
 
 # Each failure: one more request, the feed on disk byte for byte, no temporary left, and a label
-# that differs from the normal one and from the previous failure's.
+# that differs from the normal one, from the previous failure's and from the one the panel shows
+# while the download runs (caught while the server that never answers keeps it running).
 previous_label="$E2E_WORK/label_ok.png"
+busy_label="$E2E_WORK/label_ok.png"
 expected_requests=1
-for mode in 500 hang huge; do
+for mode in hang 500 huge; do
     echo "$mode" >"$SERVER_DIR/control"
+    press_refresh
     started=$SECONDS
-    click_at 600 300
     expected_requests=$((expected_requests + 1))
     wait_for 10 bash -c "[ \$(wc -l <'$SERVER_DIR/requests.log') -ge $expected_requests ]" ||
         fail "$mode: the click made no request"
-    wait_for_new_label 40 "$E2E_WORK/label_$mode.png" "$E2E_WORK/label_ok.png" "$previous_label" ||
+    if [ "$mode" = hang ]; then
+        sleep 1
+        busy_label="$E2E_WORK/label_busy.png"
+        label_crop "$busy_label"
+        [ "$(differing_pixels "$busy_label" "$E2E_WORK/label_ok.png")" -gt 100 ] ||
+            fail "the label does not say that the refresh is under way"
+        caption_before=$(caption)
+        sleep 1.2
+        [ "$(caption)" != "$caption_before" ] || fail "the caption stood still while the server said nothing"
+    fi
+    wait_for_new_label 40 "$E2E_WORK/label_$mode.png" "$E2E_WORK/label_ok.png" "$previous_label" "$busy_label" ||
         fail "$mode: the refresh label does not show the failure"
     took=$((SECONDS - started))
     if [ "$mode" = hang ] && { [ $took -lt 18 ] || [ $took -gt 30 ]; }; then
@@ -132,7 +145,7 @@ done
 
 # A good refresh brings the normal label back.
 echo ok >"$SERVER_DIR/control"
-click_at 600 300
+press_refresh
 expected_requests=$((expected_requests + 1))
 deadline=$((SECONDS + 10))
 label_crop "$E2E_WORK/label_now.png"
@@ -153,11 +166,11 @@ while read -r mode body reason; do
     label="$E2E_WORK/label_case$case_number.png"
     [ "$body" = - ] && body=""
     echo "$mode ${body:+$FIXTURES/$body}" >"$SERVER_DIR/control"
-    click_at 600 300
+    press_refresh
     expected_requests=$((expected_requests + 1))
     wait_for 10 bash -c "[ \$(wc -l <'$SERVER_DIR/requests.log') -ge $expected_requests ]" ||
-        fail "$mode $body: the click made no request"
-    wait_for_new_label 10 "$label" "$E2E_WORK/label_ok.png" "$previous_label" ||
+        fail "$mode $body: the click made no request ($(request_count) requests, $expected_requests expected)"
+    wait_for_new_label 10 "$label" "$E2E_WORK/label_ok.png" "$previous_label" "$busy_label" ||
         fail "$mode $body: the refresh label does not show the failure"
     sleep 0.3
     [ "$(request_count)" = $expected_requests ] ||
@@ -192,7 +205,7 @@ CASES
 # The player has left the town: that error replaces the town, and the panel shows its message.
 serve_and_wait_for_file() {
     echo "ok $FIXTURES/$1" >"$SERVER_DIR/control"
-    click_at 600 300
+    press_refresh
     expected_requests=$((expected_requests + 1))
     wait_for 10 cmp -s "$FIXTURES/$1" "$E2E_WORK/data/city_fr.xml" || fail "$1 did not replace data/city_fr.xml"
     [ "$(request_count)" = $expected_requests ] || fail "$1: $(request_count) requests in all, not $expected_requests"

@@ -45,7 +45,7 @@ for second in 1 2 3 4; do
 done
 asked=$(date +%s%N)
 "$TOOLS/gw_close_window" "$GW_WINDOW"
-timeout 10 tail --pid="$GW_PID" -f /dev/null || fail "still running 10 s after the window was closed"
+timeout 10 tail -s 0.02 --pid="$GW_PID" -f /dev/null || fail "still running 10 s after the window was closed"
 ended=$(date +%s%N)
 status=0
 wait "$GW_PID" || status=$?

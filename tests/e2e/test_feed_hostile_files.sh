@@ -8,6 +8,7 @@
 # town. A real key at last: the download replaces the FIFO with the town.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
+presses_only
 
 FIXTURE="$E2E_ROOT/tests/fixtures/city/town.xml"
 SERVER_DIR="$E2E_WORK/server"
@@ -82,7 +83,7 @@ start_clock_at '2026-12-16 15:00:00'
 open_city_panel
 caption_keeps_counting "a FIFO as the feed at start-up"
 crop_of_window "$E2E_WORK/hint_before.png" "$HINT_FAILURE"
-click_at 600 300
+press_refresh
 wait_for_change 5 "$E2E_WORK/hint_before.png" "$HINT_FAILURE" || fail "a refused address shows no failure"
 sleep 1
 [ "$(request_count)" = 0 ] || fail "an address without a scheme was asked: $(cat "$SERVER_DIR/requests.log")"
@@ -99,7 +100,7 @@ mkfifo "$E2E_WORK/data/apikey_fr.txt"
 start_clock_at '2026-12-16 15:00:00'
 open_city_panel
 crop_of_window "$E2E_WORK/label_ok.png" "$TOWN_LABEL"
-click_at 600 300
+press_refresh
 wait_for_change 5 "$E2E_WORK/label_ok.png" "$TOWN_LABEL" || fail "a FIFO as the key shows no failure"
 caption_keeps_counting "a FIFO as the key"
 [ "$(request_count)" = 0 ] || fail "a request went out without a key"
@@ -115,7 +116,7 @@ caption_keeps_counting "a FIFO as the feed mid-run"
 # 4. A key again: the town replaces the FIFO.
 rm "$E2E_WORK/data/apikey_fr.txt"
 printf 'cle-secrete\n' >"$E2E_WORK/data/apikey_fr.txt"
-click_at 600 300
+press_refresh
 wait_for 10 bash -c "[ \$(wc -l <'$SERVER_DIR/requests.log') -ge 1 ]" || fail "the server saw no request"
 wait_for 5 cmp -s "$FIXTURE" "$E2E_WORK/data/city_fr.xml" || fail "the town did not replace the FIFO"
 [ -f "$E2E_WORK/data/city_fr.xml" ] && [ ! -p "$E2E_WORK/data/city_fr.xml" ] || fail "data/city_fr.xml is still a FIFO"

@@ -30,7 +30,7 @@ start_clock
 wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "the caption never showed a countdown"
 "$TOOLS/gw_close_window" "$GW_WINDOW"
 status=0
-timeout 10 tail --pid="$GW_PID" -f /dev/null || fail "still running 10 s after the window was closed"
+timeout 10 tail -s 0.02 --pid="$GW_PID" -f /dev/null || fail "still running 10 s after the window was closed"
 wait "$GW_PID" || status=$?
 [ "$status" -eq 0 ] || fail "closing the window gave status $status"
 
