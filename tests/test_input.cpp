@@ -374,6 +374,28 @@ TEST_F(Input, KeyIsAppliedOnceAndTicksBlinkTheCaret) {
     EXPECT_NE(state->clockState.searchText, "1") << "the countdown is back";
 }
 
+// The whole road of a one-second entry, as the loop runs it: the Tick of the second has already come
+// and gone when Return applies 00:00:01, and SearchOver still plays, once.
+TEST_F(Input, TypedOneSecondEndsWithSearchOverOnce) {
+    auto searchOvers = [&] { return state->sounds.playCounts[static_cast<int>(SoundId::SearchOver)]; };
+    stepTestClock(state->clock, 100);
+    runTick(*state);
+    click(350, 150);
+    type("000001");
+    key(SDLK_RETURN);
+    EXPECT_EQ(state->clockState.searchTarget, onAPlainDay(14, 10, 6));
+    std::vector<std::string> shown;
+    for (int i = 0; i < 12; ++i) {
+        stepTestClock(state->clock, 250);
+        runTick(*state);
+        shown.push_back(state->clockState.searchText);
+    }
+    EXPECT_EQ(searchOvers(), 1u);
+    EXPECT_EQ(shown[0], "00:00:01");
+    EXPECT_EQ(shown[3], "00:00:00");
+    EXPECT_EQ(shown[4], "02:00:00");
+}
+
 struct PanelCase {
     PanelMode from;
     int y;  // 100: the upper arrow; 300: the lower one
