@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <set>
 #include <utility>
@@ -189,6 +190,24 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrowCase{PanelMode::Spare, "img/h_arrow.gif", "img/h_arrow_left.gif"},
                       ArrowCase{PanelMode::City, "img/h_arrow_left.gif", "img/h_arrow.gif"}),
     [](const auto& info) { return panelName(info.param.mode); });
+
+// A picture that goes missing while the clock runs stops it at the Tick that needs it, with the
+// picture's name rather than a blit of nothing.
+TEST(MissingPicture, AtATickStopsTheProgramNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    namespace fs = std::filesystem;
+    ScopedWorkDir work;
+    // A copy of the pictures of the test's own, so that one can be taken away.
+    fs::remove(work.dir / "img");
+    fs::copy(work.previous / "img", work.dir / "img", fs::copy_options::recursive);
+    auto state = startHeadless(onAPlainDay(14, 10, 5));
+    runTick(*state);
+    fs::remove("img/h_arrow_left.gif");
+    showPanel(*state, PanelMode::Spare);
+    EXPECT_EXIT(runTick(*state), ::testing::ExitedWithCode(1),
+                "^Impossible de charger l'image \"img/h_arrow_left\\.gif\" : .+\n$");
+    shutDown(*state);
+}
 
 TEST_F(MainWindowTest, EditFrameSurroundsTheValueBoxOnlyWhileEditing) {
     auto framePixels = [&] {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 
 const SDL_Color kGround{70, 5, 5, 0};
@@ -143,6 +145,30 @@ TEST_F(Widgets, GuardedBlitOfAMissingImageStopsTheProgram) {
     SDL_Rect dst{0, 0, 0, 0};
     EXPECT_EXIT(guardedBlit(nullptr, screen, dst), ::testing::ExitedWithCode(1),
                 "^Erreur de blit : .+\n$");
+}
+
+TEST_F(Widgets, APictureThatDoesNotLoadStopsTheProgramNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScopedWorkDir work;
+    std::ofstream("data/broken.gif") << "not a picture at all";
+    std::ofstream("data/broken.bmp") << "BM not a bitmap";
+    struct Case {
+        const char* path;
+        const char* message;  // a regular expression
+    };
+    const Case cases[] = {
+        {"img/absent.gif", "^Impossible de charger l'image \"img/absent\\.gif\" : No such file or directory\n$"},
+        {"img/absent.bmp", "^Impossible de charger l'image \"img/absent\\.bmp\" : .+\n$"},
+        {"data/broken.gif", "^Impossible de charger l'image \"data/broken\\.gif\" : .+\n$"},
+        {"data/broken.bmp", "^Impossible de charger l'image \"data/broken\\.bmp\" : .+\n$"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(loadPicture(c.path), ::testing::ExitedWithCode(1), c.message) << c.path;
+    }
+    // The program's own pictures load, each through the loader its kind needs.
+    for (const char* path : {"img/h_arrow.gif", "img/fond_ecran.jpg", "img/item_lamp.bmp"}) {
+        EXPECT_TRUE(loadPicture(path)) << path;
+    }
 }
 
 TEST_F(Widgets, TranslucentBoxesShareOneSurfaceAndLetTheGroundShow) {

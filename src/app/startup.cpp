@@ -34,10 +34,8 @@ void startUp(AppState& state) {
     openFontSet(state.fonts);
 
     // SDL 1.2 takes the icon only before the video mode is set.
-    state.windowIcon = loadBmp("img/r_cmplst.bmp");
-    if (state.windowIcon) {
-        SDL_WM_SetIcon(state.windowIcon.get(), nullptr);
-    }
+    state.windowIcon = loadPicture("img/r_cmplst.bmp");
+    SDL_WM_SetIcon(state.windowIcon.get(), nullptr);
     openWindow(state.window);
     SDL_WM_SetCaption("Gloamwatch", nullptr);
     buildMainWindow(state.window, state.fonts);

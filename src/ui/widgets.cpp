@@ -22,7 +22,7 @@ void buildCountdownRow(CountdownRow& row, SDL_Surface* screen, TTF_Font* rowFont
     const Sint16 y = row.iconPos.y;
     row.icon.reset();
     if (!iconName.empty()) {
-        row.icon = loadImage("img/" + iconName);
+        row.icon = loadPicture("img/" + iconName);
     }
     row.labelPos = SDL_Rect{45, y, 0, 0};
     row.label.reset();
@@ -37,7 +37,7 @@ void buildCountdownRow(CountdownRow& row, SDL_Surface* screen, TTF_Font* rowFont
 }
 
 SurfacePtr loadLamp(bool on) {
-    SurfacePtr lamp = loadBmp(on ? "img/h_deco.bmp" : "img/item_lamp.bmp");
+    SurfacePtr lamp = loadPicture(on ? "img/h_deco.bmp" : "img/item_lamp.bmp");
     keyOutBlue(lamp.get());
     return lamp;
 }
@@ -46,8 +46,8 @@ void buildOptionRow(OptionRow& row, int y, TTF_Font* optionFont, SDL_Color colou
                     const std::string& labelText) {
     row.lamp = loadLamp(false);
     // The hit zone needs the lamp's height before anything has been drawn.
-    const Uint16 w = row.lamp ? static_cast<Uint16>(row.lamp->w) : 0;
-    const Uint16 h = row.lamp ? static_cast<Uint16>(row.lamp->h) : 0;
+    const Uint16 w = static_cast<Uint16>(row.lamp->w);
+    const Uint16 h = static_cast<Uint16>(row.lamp->h);
     row.lampPos = SDL_Rect{15, static_cast<Sint16>(y + 155), w, h};
     row.labelPos = SDL_Rect{static_cast<Sint16>(row.lampPos.x + 30), row.lampPos.y, 0, 0};
     row.label = renderText(optionFont, labelText, colour);

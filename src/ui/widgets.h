@@ -8,7 +8,7 @@
 // One countdown line: icon, label, grey value box, and the value text drawn over the box.
 struct CountdownRow {
     SDL_Rect iconPos{};    // the row's base position, set before building; the icon stands here
-    SurfacePtr icon;       // none when the icon name was empty or its file did not load
+    SurfacePtr icon;       // none when the icon name was empty
     SurfacePtr label;      // none when the label is empty
     SDL_Rect labelPos{};   // (45, y of iconPos)
     SurfacePtr box;        // 100 x 22, grey; white while the search time is typed
