@@ -45,9 +45,7 @@ void startUp(AppState& state) {
     readCityReport(city.cityReport, state.fonts.panelFont.get(), city.paths.feed.c_str());
     state.cityPanel.panelBoxColor = SDL_MapRGB(state.window.screen->format, 0, 215, 210);
 
-    const CountdownRow& searchRow = state.window.searchRow;
     state.input = InputState{};
-    state.input.caretPos = SDL_Rect{static_cast<Sint16>(searchRow.valuePos.x - 4), searchRow.valuePos.y, 0, 0};
 
     state.now = clockNow(state.clock);
     state.clockState.lastSoundCheck = state.now;

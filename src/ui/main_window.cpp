@@ -2,6 +2,7 @@
 
 #include "ui/widgets.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 
@@ -60,8 +61,9 @@ void drawBackground(MainWindow& window) {
     }
 }
 
-void drawValues(MainWindow& window, SDL_Rect caretPos) {
+void drawValues(MainWindow& window) {
     guardedBlit(window.dayNightRow.valueText.get(), window.screen, window.dayNightRow.valuePos);
+    SDL_Rect caretPos = window.caretPos;
     guardedBlit(window.caretImage.get(), window.screen, caretPos);
     guardedBlit(window.resetButton.get(), window.screen, window.resetPos);
     // An entry just begun has no text yet: the box shows the caret alone.
@@ -192,12 +194,24 @@ void renderClockRows(MainWindow& window, const FontSet& fonts, const ClockState&
 }
 
 void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::string& searchText,
-                       const std::string& caretText) {
+                       const InputState& input) {
     TTF_Font* digitFont = fonts.digitFont.get();
     window.searchRow.valueText.reset();
     window.searchRow.valueText = renderText(digitFont, searchText, kBlack);
     window.caretImage.reset();
-    window.caretImage = renderText(digitFont, caretText, kBlack);
+    window.caretImage = renderText(digitFont, input.caretText, kBlack);
+
+    // The digit face is narrower than a fixed step, and a step would drift away from the digits.
+    const CountdownRow& row = window.searchRow;
+    int textWidth = 0;
+    if (digitFont != nullptr && !input.typedText.empty()) {
+        TTF_SizeUTF8(digitFont, input.typedText.c_str(), &textWidth, nullptr);
+    }
+    const int caretWidth = window.caretImage ? window.caretImage->w : 0;
+    // Nine characters reach the box's right edge: the caret then stays over the last one.
+    const int rightmost = row.boxRect.x + row.boxRect.w - caretWidth;
+    const int x = std::max<int>(row.boxRect.x, std::min(row.valuePos.x + textWidth, rightmost));
+    window.caretPos = SDL_Rect{static_cast<Sint16>(x), row.valuePos.y, 0, 0};
 }
 
 void paintSearchBox(MainWindow& window, bool editing) {
@@ -232,7 +246,7 @@ void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& 
     drawCountdownRow(window.screen, window.searchRow);
     drawCountdownRow(window.screen, window.attackRow);
     drawCountdownRow(window.screen, window.dayNightRow);
-    drawValues(window, input.caretPos);
+    drawValues(window);
     if (input.editMode) {
         drawEditFrame(window);
     }
