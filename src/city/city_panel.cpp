@@ -8,6 +8,20 @@ constexpr SDL_Color kHeadingColour{250, 120, 100, 0};
 constexpr int kCitizenLineStep = 20;
 constexpr int kCitizenColumnStep = 100;
 
+// The rightmost column each text may reach. Texts keep 2 px inside their boxes: the left boxes end
+// at x 694, the citizens' box at 924, and a name of the first column stops 2 px short of the
+// second. The heading lines stay clear of the citizens' box (x 715), the message lines inside the
+// window.
+constexpr int kLeftBoxTextRight = 692;
+constexpr int kCitizensTextRight = 922;
+constexpr int kFirstColumnRight = 817;
+constexpr int kHeadingRight = 705;
+constexpr int kWindowTextRight = 965;
+// A failed refresh's line takes two lines where one would run past its area.
+constexpr std::size_t kFailureLines = 2;
+constexpr int kHeadingLineStep = 20;
+constexpr int kMessageLineStep = 15;
+
 SDL_Rect at(int x, int y) {
     return SDL_Rect{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
 }
@@ -23,6 +37,31 @@ struct Canvas {
     const FontSet& fonts;
 };
 
+// A line from x to at most the column `right`, cut with "…" where it would pass it. Realistic
+// figures never need it: it is for what a feed makes long.
+void drawLine(Canvas& canvas, const std::string& text, int x, int y, TTF_Font* font, SDL_Color colour,
+              int right) {
+    drawTextAt(canvas.screen, fitText(font, text, right - x + 1), at(x, y), font, colour);
+}
+
+// Lines that follow one another down from (x, y), each within the column `right`.
+void drawWrapped(Canvas& canvas, const std::string& text, int x, int y, int step, TTF_Font* font,
+                 SDL_Color colour, int right) {
+    for (const std::string& line : wrapText(font, text, right - x + 1, kFailureLines)) {
+        drawTextAt(canvas.screen, line, at(x, y), font, colour);
+        y += step;
+    }
+}
+
+// The town's name is cut before its day, which is kept whole.
+void drawTitle(Canvas& canvas, const std::string& titleLine, TTF_Font* font) {
+    const std::size_t day = titleLine.rfind(" (Jour ");
+    const std::string town = day == std::string::npos ? titleLine : titleLine.substr(0, day);
+    const std::string tail = day == std::string::npos ? std::string() : titleLine.substr(day);
+    const int width = kHeadingRight - 500 + 1;
+    drawTextAt(canvas.screen, fitText(font, town, width, tail), at(500, 10), font, kHeadingColour);
+}
+
 void drawBox(Canvas& canvas, int x, int y, int width, int height) {
     SDL_Rect pos = at(x, y);
     drawTranslucentBox(canvas.screen, canvas.panel.panelBoxSurface, pos, width, height,
@@ -30,14 +69,14 @@ void drawBox(Canvas& canvas, int x, int y, int width, int height) {
 }
 
 void drawMessageLayout(Canvas& canvas, const CityState& city) {
-    SDL_Surface* screen = canvas.screen;
     const CityReport& report = city.cityReport;
     TTF_Font* font = canvas.fonts.panelFont.get();
-    drawTextAt(screen, report.messageLines[0], at(560, 200), font, kWhite);
-    drawTextAt(screen, report.messageLines[1], at(600, 250), font, kWhite);
-    drawTextAt(screen, report.messageLines[2], at(600, 265), font, kWhite);
+    drawLine(canvas, report.messageLines[0], 560, 200, font, kWhite, kWindowTextRight);
+    drawLine(canvas, report.messageLines[1], 600, 250, font, kWhite, kWindowTextRight);
+    drawLine(canvas, report.messageLines[2], 600, 265, font, kWhite, kWindowTextRight);
     if (!city.refreshFailure.empty()) {
-        drawTextAt(screen, refreshFailureLine(city.refreshFailure), at(600, 285), font, kWhite);
+        drawWrapped(canvas, refreshFailureLine(city.refreshFailure), 600, 285, kMessageLineStep, font,
+                    kWhite, kWindowTextRight);
     }
 }
 
@@ -51,15 +90,17 @@ void drawCitizenNames(Canvas& canvas, const CityReport& report) {
     const int lastOfFirstColumn = count / 2 - 1;
     int x = 720;
     int y = 40;
+    int right = kFirstColumnRight;
     for (std::size_t i = 0; i < report.citizenNames.size(); ++i) {
         y += kCitizenLineStep;
         if (y < canvas.screen->h) {
-            drawTextAt(canvas.screen, "- " + report.citizenNames[i], at(x, y),
-                       canvas.fonts.panelFont.get(), kWhite);
+            drawLine(canvas, "- " + report.citizenNames[i], x, y, canvas.fonts.panelFont.get(), kWhite,
+                     right);
         }
         if (static_cast<int>(i) == lastOfFirstColumn) {
             x += kCitizenColumnStep;
             y = 40;
+            right = kCitizensTextRight;
         }
     }
 }
@@ -70,37 +111,40 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
     TTF_Font* heading = canvas.fonts.panelHeadingFont.get();
     TTF_Font* font = canvas.fonts.panelFont.get();
 
-    drawTextAt(screen, report.titleLine, at(500, 10), heading, kHeadingColour);
-    drawTextAt(screen, report.dateLine, at(500, 40), heading, kHeadingColour);
-    const std::string refreshLabel =
-        city.refreshFailure.empty() ? report.refreshLabel : refreshFailureLine(city.refreshFailure);
-    drawTextAt(screen, refreshLabel, at(500, 70), heading, kHeadingColour);
+    drawTitle(canvas, report.titleLine, heading);
+    drawLine(canvas, report.dateLine, 500, 40, heading, kHeadingColour, kHeadingRight);
+    if (city.refreshFailure.empty()) {
+        drawLine(canvas, report.refreshLabel, 500, 70, heading, kHeadingColour, kHeadingRight);
+    } else {
+        drawWrapped(canvas, refreshFailureLine(city.refreshFailure), 500, 70, kHeadingLineStep, heading,
+                    kHeadingColour, kHeadingRight);
+    }
 
     drawBox(canvas, 495, 130, 200, 25);
     SDL_Rect gatePos = at(500, 135);
     guardedBlit(report.gateImage.get(), screen, gatePos);
 
     drawBox(canvas, 495, 165, 200, 65);
-    drawTextAt(screen, "Nos réserves d'eau :", at(500, 170), font, kWhite);
-    drawTextAt(screen, report.waterLine, at(500, 190), font, kWhite);
-    drawTextAt(screen, report.jerrycanLine, at(500, 210), font, kWhite);
+    drawLine(canvas, "Nos réserves d'eau :", 500, 170, font, kWhite, kLeftBoxTextRight);
+    drawLine(canvas, report.waterLine, 500, 190, font, kWhite, kLeftBoxTextRight);
+    drawLine(canvas, report.jerrycanLine, 500, 210, font, kWhite, kLeftBoxTextRight);
 
     drawBox(canvas, 495, 240, 200, 85);
-    drawTextAt(screen, report.defenceTotalLine, at(500, 245), font, kWhite);
+    drawLine(canvas, report.defenceTotalLine, 500, 245, font, kWhite, kLeftBoxTextRight);
     for (std::size_t i = 0; i < report.defenceLines.size(); ++i) {
-        drawTextAt(screen, report.defenceLines[i], at(500, 265 + 20 * static_cast<int>(i)), font,
-                   kWhite);
+        drawLine(canvas, report.defenceLines[i], 500, 265 + 20 * static_cast<int>(i), font, kWhite,
+                 kLeftBoxTextRight);
     }
 
     drawBox(canvas, 495, 335, 200, 125);
-    drawTextAt(screen, "Contenu de la banque :", at(500, 340), font, kWhite);
+    drawLine(canvas, "Contenu de la banque :", 500, 340, font, kWhite, kLeftBoxTextRight);
     for (std::size_t i = 0; i < report.bankLines.size(); ++i) {
-        drawTextAt(screen, report.bankLines[i], at(500, 360 + 20 * static_cast<int>(i)), font,
-                   kWhite);
+        drawLine(canvas, report.bankLines[i], 500, 360 + 20 * static_cast<int>(i), font, kWhite,
+                 kLeftBoxTextRight);
     }
 
     drawBox(canvas, 715, 35, 210, 425);
-    drawTextAt(screen, report.citizensLine, at(720, 40), font, kWhite);
+    drawLine(canvas, report.citizensLine, 720, 40, font, kWhite, kCitizensTextRight);
     drawCitizenNames(canvas, report);
 }
 
