@@ -272,8 +272,17 @@ const LineCase kLines[] = {
     {"polices/octin_prison_free.ttf", 15, "Prochaine fouille automatique : ", 270},
     {"polices/octin_prison_free.ttf", 15, "Il fait nuit, la horde approche...", 270},
     {"polices/octin_prison_free.ttf", 12, "Le piston-verrou est construit (fermeture des portes à 23h30)", 405},
-    {"polices/harabara.ttf", 12, "Défense : 245 - Zombies : 210", 300},
+    {"polices/harabara.ttf", 11, "Défense : 245 - Zombies : 210", 300},
+    // The city panel's widest lines with four-digit figures, in its 200 px boxes with 2 px to spare
+    // from x 500; the longest known name in a first column of 98 px; the headings in 206 px.
+    {"polices/harabara.ttf", 11, "- Chantiers & évolutions : 9999 points", 193},
+    {"polices/harabara.ttf", 11, "- Défenses personnelles : 9999 points", 193},
+    {"polices/harabara.ttf", 11, "Nous avons 9999 points de défense :", 193},
+    {"polices/harabara.ttf", 11, "- Ressources basiques : 9999 objets", 193},
+    {"polices/harabara.ttf", 11, "- andrewfletcher53", 98},
     {"polices/harabara.ttf", 16, "Ville : Le Fort des Âmes Perdues", 400},
+    {"polices/harabara.ttf", 16, "Date : 2026-12-16 21:42:07", 206},
+    {"polices/harabara.ttf", 16, "[Échec de l'actualisation :", 206},
     {"polices/WolfsRain.ttf", 14, "Gloamwatch - une horloge pour les citoyens de Hordes", 380},
 };
 
@@ -299,7 +308,7 @@ struct FaceSize {
 const FaceSize kFaceSizes[] = {
     {"polices/exo2_stencil.ttf", 35, false},      {"polices/digital_7.ttf", 25, true},
     {"polices/octin_prison_free.ttf", 15, true},  {"polices/octin_prison_free.ttf", 12, true},
-    {"polices/harabara.ttf", 12, true},           {"polices/harabara.ttf", 16, true},
+    {"polices/harabara.ttf", 11, true},           {"polices/harabara.ttf", 16, true},
     {"polices/WolfsRain.ttf", 14, true},
 };
 
@@ -330,6 +339,19 @@ TEST_F(Faces, EveryFaceWritesEveryAccentedFrenchLetterWhole) {
         EXPECT_TRUE(cut.empty()) << "accent above the ascent, cut off when rendered:" << cut;
         // The check can fail: a code point no Latin face draws (a CJK ideograph) is absent.
         EXPECT_FALSE(TTF_GlyphIsProvided(font.get(), 0x4E00));
+    }
+}
+
+// The panel cuts what a feed makes too long with "…": its face must draw it, within the ascent.
+TEST_F(Faces, ThePanelFaceHasTheEllipsis) {
+    for (int points : {11, 16}) {
+        Font font(TTF_OpenFont("polices/harabara.ttf", points));
+        ASSERT_TRUE(font) << TTF_GetError();
+        EXPECT_TRUE(TTF_GlyphIsProvided(font.get(), 0x2026)) << points;
+        int minX, maxX, minY, maxY, advance;
+        ASSERT_EQ(TTF_GlyphMetrics(font.get(), 0x2026, &minX, &maxX, &minY, &maxY, &advance), 0);
+        EXPECT_GT(maxX, minX) << "an ellipsis that shows";
+        EXPECT_LE(maxY, TTF_FontAscent(font.get()));
     }
 }
 

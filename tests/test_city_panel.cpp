@@ -3,6 +3,7 @@
 
 #include "app/main_loop.h"
 #include "test_support.h"
+#include "ui/widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -64,13 +65,13 @@ struct Area {
 };
 
 // Pixels of the area that are neither the ground of the plain frame nor that ground under a box:
-// what text put there.
-int inkIn(const Frame& drawn, const Frame& plain, Area area) {
+// what text put there. A small tolerance counts the faintest edge of a letter too.
+int inkIn(const Frame& drawn, const Frame& plain, Area area, int tolerance = 40) {
     int ink = 0;
     for (int y = area.y; y < area.y + area.height; ++y) {
         for (int x = area.x; x < area.x + area.width; ++x) {
             const Rgb ground = plain.at(x, y);
-            if (!near(drawn.at(x, y), ground, 40) && !near(drawn.at(x, y), tinted(ground), 40)) {
+            if (!near(drawn.at(x, y), ground, tolerance) && !near(drawn.at(x, y), tinted(ground), tolerance)) {
                 ++ink;
             }
         }
@@ -223,21 +224,107 @@ TEST_F(CityPanelTest, AFailedRefreshIsShownInEitherLayout) {
         }
     }
     EXPECT_GT(changed, 100);
-    EXPECT_GT(inkIn(dataAndFailure, plain, {700, 70, 150, 20}), inkIn(data, plain, {700, 70, 150, 20}));
+    // Too long for the left area, it goes on below instead of into the citizens' box.
+    EXPECT_GT(inkIn(dataAndFailure, plain, {500, 92, 206, 20}), 50);
+    EXPECT_EQ(inkIn(data, plain, {500, 92, 206, 20}), 0);
+    EXPECT_EQ(inkIn(dataAndFailure, data, {706, 0, 262, 480}), 0);
     EXPECT_EQ(inkIn(dataAndFailure, data, {476, 0, 492, 65}), 0);
+}
+
+// The longest texts a real feed brings: a long town name, four-digit figures everywhere, and names
+// that are long, wide, accented or all three.
+const char* const kLongNames[] = {
+    "andrewfletcher53", "Wwwwwwwwwwwwwwwwwwwwwwwwww", "Maëlys-Éléonore de Saint-Exupéry",
+    "MMMMMMMMMMMMMMMMMMMM", "xXx_DarkZombieSlayer_xXx", "karming", "Zoé", "ŒŒŒŒŒŒŒŒŒŒŒŒŒŒŒŒ",
+    "Bartholomew_the_Unburied", "Ÿvonne-Àngélique", "1234567890123456789",
+};
+
+std::string longestTown(int citizenCount) {
+    std::string feed =
+        "<hordes><headers><game days=\"1234\" datetime=\"2026-12-16 21:42:07\"/></headers><data>"
+        "<city city=\"Les Contrées Oubliées du Grand Désert des Âmes Errantes\" door=\"1\" water=\"9990\">"
+        "<defense total=\"9999\" base=\"9000\" buildings=\"900\" upgrades=\"99\" items=\"9999\" "
+        "itemsMul=\"1\" citizen_homes=\"9000\" citizen_guardians=\"999\"/></city><bank>"
+        "<item img=\"water\" cat=\"Food\" count=\"9\"/><item cat=\"Food\" count=\"9999\"/>"
+        "<item id=\"58\" count=\"9999\"/><item cat=\"Armor\" count=\"9999\"/>"
+        "<item cat=\"Weapon\" count=\"9999\"/><item cat=\"Rsc\" img=\"metal\" count=\"9999\"/>"
+        "<item cat=\"Rsc\" count=\"9999\"/></bank><citizens>";
+    for (int i = 0; i < citizenCount; ++i) {
+        feed += std::string("<citizen name=\"") + kLongNames[i % std::size(kLongNames)] + "\"/>";
+    }
+    return feed + "</citizens></data></hordes>";
+}
+
+// No text pixel beyond its box or column, and 2 px to spare: the left boxes end at x 694, the
+// citizens' box at 924, a first-column name by x 817; the heading lines keep within x 500 to 705.
+TEST_F(CityPanelTest, TheLongestTextsStayInsideTheirBoxesAndColumns) {
+    const Frame plain = tick(PanelMode::Spare, "");
+    // Forty citizens, a town's most: both columns run down to y 440, inside the box.
+    const Frame city = tick(PanelMode::City, longestTown(40));
+    const CityReport& report = state->city.cityReport;
+    ASSERT_EQ(report.status, ReportStatus::Ready);
+    constexpr int kFaint = 4;
+    EXPECT_EQ(inkIn(city, plain, {693, 130, 22, 330}, kFaint), 0) << "past the left boxes";
+    EXPECT_EQ(inkIn(city, plain, {706, 0, 9, 480}, kFaint), 0) << "into the citizens' box";
+    EXPECT_EQ(inkIn(city, plain, {923, 0, 45, 480}, kFaint), 0) << "past the citizens' box";
+    EXPECT_EQ(inkIn(city, plain, {818, 60, 2, 420}, kFaint), 0) << "first column into the second";
+    EXPECT_EQ(inkIn(city, plain, {476, 0, 19, 480}, kFaint), 0) << "left of the panel";
+    EXPECT_EQ(inkIn(city, plain, {495, 458, 430, 22}, kFaint), 0) << "below the boxes";
+
+    // The lines are there up to their limits, cut only where the feed made them long.
+    EXPECT_GT(inkIn(city, plain, {680, 10, 26, 21}), 10) << "the title runs to its limit";
+    EXPECT_GT(inkIn(city, plain, {660, 265, 33, 15}), 10) << "the first defence line is whole";
+    EXPECT_GT(inkIn(city, plain, {800, 60, 18, 400}), 50) << "first-column names run to x 817";
+    TTF_Font* panelFont = state->fonts.panelFont.get();
+    std::vector<std::string> leftLines = {report.waterLine, report.jerrycanLine, report.defenceTotalLine};
+    leftLines.insert(leftLines.end(), report.defenceLines.begin(), report.defenceLines.end());
+    leftLines.insert(leftLines.end(), report.bankLines.begin(), report.bankLines.end());
+    for (const std::string& line : leftLines) {
+        EXPECT_NE(line.find("9999"), std::string::npos) << line;
+        EXPECT_EQ(fitText(panelFont, line, 692 - 500 + 1), line) << "cut although realistic";
+    }
+    EXPECT_EQ(fitText(panelFont, "- andrewfletcher53", 817 - 720 + 1), "- andrewfletcher53");
+    EXPECT_EQ(fitText(state->fonts.panelHeadingFont.get(), report.dateLine, 705 - 500 + 1), report.dateLine);
+}
+
+// A name alone in the first column has nothing to its right: whatever it draws past x 817 shows.
+TEST_F(CityPanelTest, AFirstColumnNameEndsByX817) {
+    const Frame plain = tick(PanelMode::Spare, "");
+    for (const char* name : kLongNames) {
+        SCOPED_TRACE(name);
+        const std::string feed = "<hordes><data><city/><citizens><citizen name=\"" + std::string(name) +
+                                 "\"/></citizens></data></hordes>";
+        const Frame city = tick(PanelMode::City, feed);
+        EXPECT_GT(inkIn(city, plain, {720, 60, 98, 16}), 20);
+        EXPECT_EQ(inkIn(city, plain, {818, 55, 150, 30}, 4), 0);
+    }
+}
+
+// Without town data the lines stand in the right-hand area and stay inside the window, also with
+// an error code or a failure reason far longer than any we know.
+TEST_F(CityPanelTest, MessageLinesStayInsideTheWindow) {
+    const Frame plain = tick(PanelMode::Spare, "");
+    state->city.refreshFailure =
+        "erreur HTTP 503 : le serveur est momentanément indisponible, réessayez plus tard s'il vous plaît";
+    const Frame city = tick(PanelMode::City, "<hordes><error code=\"" + std::string(200, 'x') + "\"/></hordes>");
+    ASSERT_EQ(state->city.cityReport.status, ReportStatus::FeedError);
+    EXPECT_GT(inkIn(city, plain, {900, 200, 66, 16}), 10) << "the error line runs to the edge";
+    EXPECT_EQ(inkIn(city, plain, {966, 0, 2, 480}, 4), 0);
+    EXPECT_GT(inkIn(city, plain, {600, 285, 360, 14}), 50) << "the failure's first line";
+    EXPECT_GT(inkIn(city, plain, {600, 300, 360, 14}), 50) << "and its second";
 }
 
 }  // namespace
 
 namespace {
 
-// How many pixels of the area are exactly this colour: the opaque core of a text drawn in it.
+// How many pixels of the area are this colour or close to it: the core of a text drawn in it. The
+// ground under the panel (dark red, or that under the cyan tint) is never that close.
 int pixelsOf(const Frame& frame, Area area, Rgb colour) {
     int count = 0;
     for (int y = area.y; y < area.y + area.height; ++y) {
         for (int x = area.x; x < area.x + area.width; ++x) {
-            const Rgb p = frame.at(x, y);
-            count += p.r == colour.r && p.g == colour.g && p.b == colour.b;
+            count += near(frame.at(x, y), colour, 40);
         }
     }
     return count;
@@ -268,8 +355,8 @@ TEST_F(CityPanelTest, WhoIsOutsideIsDrawnInOrange) {
 
     const Frame outside = tick(PanelMode::City, townWithOwner("1"));
     EXPECT_GT(pixelsOf(outside, ownerLine, kOrange), 20) << "Vous êtes dehors !";
-    EXPECT_GT(pixelsOf(outside, basile, kOrange), 10);
-    EXPECT_GT(pixelsOf(outside, david, kOrange), 10);
+    EXPECT_GT(pixelsOf(outside, basile, kOrange), 8);
+    EXPECT_GT(pixelsOf(outside, david, kOrange), 8);
     EXPECT_EQ(pixelsOf(outside, anne, kOrange), 0);
     EXPECT_EQ(pixelsOf(outside, chloe, kOrange), 0);
     EXPECT_GT(pixelsOf(outside, anne, kPlainWhite), 3);

@@ -283,18 +283,18 @@ TEST_F(CityReportTest, WaterCountsTheTownWellAndTheBankRations) {
         std::string jerrycanLine;
     };
     const Case cases[] = {
-        {"<city water=\"12\"/>", "- 12 rations d'eau", "- 0 jerrycans"},
+        {"<city water=\"12\"/>", "- 12 rations d'eau", "- 0 jerrycan"},
         {"<city water=\"12\"/><bank>" + bankItem("img=\"water\" count=\"3\"") +
              bankItem("img=\"water\" count=\"4\"") + "</bank>",
-         "- 19 rations d'eau", "- 0 jerrycans"},
+         "- 19 rations d'eau", "- 0 jerrycan"},
         {"<city water=\"12\"/><bank>" + bankItem("id=\"58\" img=\"jerrycan\" count=\"5\"") + "</bank>",
          "- 12 rations d'eau", "- 5 jerrycans"},
         // Only the first jerrycan entry counts; an id is compared as a number.
         {"<city/><bank>" + bankItem("id=\"58.0\" count=\"2\"") + bankItem("id=\"58\" count=\"9\"") +
              "</bank>",
-         "- 0 rations d'eau", "- 2 jerrycans"},
+         "- 0 ration d'eau", "- 2 jerrycans"},
         {"<city water=\"12\"/><bank>" + bankItem("id=\"580\" count=\"5\"") + "</bank>",
-         "- 12 rations d'eau", "- 0 jerrycans"},
+         "- 12 rations d'eau", "- 0 jerrycan"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
@@ -367,12 +367,12 @@ TEST_F(CityReportTest, AnEmptyBankShowsZerosAndTheWellAlone) {
         SCOPED_TRACE(bank);
         readFeed(townFeed(std::string("<city water=\"42\"/>") + bank));
         EXPECT_EQ(report.waterLine, "- 42 rations d'eau");
-        EXPECT_EQ(report.jerrycanLine, "- 0 jerrycans");
-        EXPECT_EQ(report.bankLines[0], "- Regain de PA : 0 objets");
-        EXPECT_EQ(report.bankLines[1], "- Objets de défense : 0 objets");
-        EXPECT_EQ(report.bankLines[2], "- Armes : 0 objets");
-        EXPECT_EQ(report.bankLines[3], "- Ressources basiques : 0 objets");
-        EXPECT_EQ(report.bankLines[4], "- Ressources rares : 0 objets");
+        EXPECT_EQ(report.jerrycanLine, "- 0 jerrycan");
+        EXPECT_EQ(report.bankLines[0], "- Regain de PA : 0 objet");
+        EXPECT_EQ(report.bankLines[1], "- Objets de défense : 0 objet");
+        EXPECT_EQ(report.bankLines[2], "- Armes : 0 objet");
+        EXPECT_EQ(report.bankLines[3], "- Ressources basiques : 0 objet");
+        EXPECT_EQ(report.bankLines[4], "- Ressources rares : 0 objet");
     }
 }
 
@@ -392,7 +392,8 @@ TEST_F(CityReportTest, CountsReadTheirLeadingInteger) {
         const std::string count = c.count == nullptr ? "" : std::string(" count=\"") + c.count + "\"";
         // The armour line is a sum over one item, so it shows the item's count as read.
         readFeed(townFeed("<city/><bank><item cat=\"Armor\"" + count + "/></bank>"));
-        EXPECT_EQ(report.bankLines[1], "- Objets de défense : " + std::to_string(c.expected) + " objets");
+        EXPECT_EQ(report.bankLines[1], "- Objets de défense : " + std::to_string(c.expected) +
+                                           (c.expected < 2 && c.expected > -2 ? " objet" : " objets"));
     }
 }
 
@@ -403,18 +404,18 @@ TEST_F(CityReportTest, FiguresAreThirtyTwoBitAndWrapAround) {
     };
     const Case cases[] = {
         {"items=\"5\" itemsMul=\"2\"",
-         {"- Chantiers & évolutions : 0 points", "- Objets de défense : 10 points",
-          "- Défenses personnelles : 0 points"}},
+         {"- Chantiers & évolutions : 0 point", "- Objets de défense : 10 points",
+          "- Défenses personnelles : 0 point"}},
         {"base=\"1\" buildings=\"2\" upgrades=\"3\" items=\"7\" citizen_homes=\"4\" citizen_guardians=\"5\"",
-         {"- Chantiers & évolutions : 6 points", "- Objets de défense : 0 points",
+         {"- Chantiers & évolutions : 6 points", "- Objets de défense : 0 point",
           "- Défenses personnelles : 9 points"}},
         {"base=\"2147483647\" buildings=\"1\" items=\"65536\" itemsMul=\"65536\" "
          "citizen_homes=\"-2147483648\" citizen_guardians=\"-1\"",
-         {"- Chantiers & évolutions : -2147483648 points", "- Objets de défense : 0 points",
+         {"- Chantiers & évolutions : -2147483648 points", "- Objets de défense : 0 point",
           "- Défenses personnelles : 2147483647 points"}},
         {"items=\"65537\" itemsMul=\"65537\"",
-         {"- Chantiers & évolutions : 0 points", "- Objets de défense : 131073 points",
-          "- Défenses personnelles : 0 points"}},
+         {"- Chantiers & évolutions : 0 point", "- Objets de défense : 131073 points",
+          "- Défenses personnelles : 0 point"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.defense);
@@ -426,7 +427,78 @@ TEST_F(CityReportTest, FiguresAreThirtyTwoBitAndWrapAround) {
 
     readFeed(townFeed("<city water=\"2147483647\"/><bank>" + bankItem("img=\"water\" count=\"2147483647\"") +
                       bankItem("img=\"water\" count=\"2\"") + "</bank>"));
-    EXPECT_EQ(report.waterLine, "- 0 rations d'eau");
+    EXPECT_EQ(report.waterLine, "- 0 ration d'eau");
+}
+
+// French agreement: the singular for 0 and 1 (and -1), the plural from 2 on, on every line with a count.
+TEST_F(CityReportTest, EveryCountAgreesWithItsNoun) {
+    struct Case {
+        std::string data;  // inside <data>
+        std::string CityReport::*line;
+        const char* expected;
+    };
+    auto armour = [](const char* count) {
+        return "<city/><bank>" + bankItem(std::string("cat=\"Armor\" count=\"") + count + "\"") + "</bank>";
+    };
+    const std::vector<Case> cases = {
+        {"<city water=\"0\"/>", &CityReport::waterLine, "- 0 ration d'eau"},
+        {"<city water=\"1\"/>", &CityReport::waterLine, "- 1 ration d'eau"},
+        {"<city water=\"2\"/>", &CityReport::waterLine, "- 2 rations d'eau"},
+        {"<city/><bank>" + bankItem("id=\"58\" count=\"1\"") + "</bank>", &CityReport::jerrycanLine, "- 1 jerrycan"},
+        {"<city/><bank>" + bankItem("id=\"58\" count=\"2\"") + "</bank>", &CityReport::jerrycanLine, "- 2 jerrycans"},
+        {"<city><defense total=\"0\"/></city>", &CityReport::defenceTotalLine, "Nous avons 0 point de défense :"},
+        {"<city><defense total=\"1\"/></city>", &CityReport::defenceTotalLine, "Nous avons 1 point de défense :"},
+        {"<city><defense total=\"2\"/></city>", &CityReport::defenceTotalLine, "Nous avons 2 points de défense :"},
+        {"<city><defense total=\"10\"/></city>", &CityReport::defenceTotalLine, "Nous avons 10 points de défense :"},
+        {"<city><defense total=\"1.5\"/></city>", &CityReport::defenceTotalLine, "Nous avons 1.5 points de défense :"},
+        {"<city/>" + citizens(1), &CityReport::citizensLine, "1 citoyen en vie :"},
+        {"<city/>" + citizens(2), &CityReport::citizensLine, "2 citoyens en vie :"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        readFeed(townFeed(c.data));
+        ASSERT_EQ(report.status, ReportStatus::Ready);
+        EXPECT_EQ(report.*c.line, c.expected);
+    }
+
+    struct ArrayCase {
+        std::string data;
+        std::vector<std::string> defence;
+        std::vector<std::string> bank;
+    };
+    const std::vector<ArrayCase> arrays = {
+        {"<city><defense base=\"1\" items=\"1\" itemsMul=\"1\" citizen_homes=\"1\"/></city><bank>" +
+             bankItem("cat=\"Food\" count=\"1\"") + bankItem("cat=\"Armor\" count=\"1\"") +
+             bankItem("cat=\"Weapon\" count=\"1\"") + bankItem("cat=\"Rsc\" img=\"metal\" count=\"1\"") +
+             bankItem("cat=\"Rsc\" count=\"1\"") + "</bank>",
+         {"- Chantiers & évolutions : 1 point", "- Objets de défense : 1 point",
+          "- Défenses personnelles : 1 point"},
+         {"- Regain de PA : 1 objet", "- Objets de défense : 1 objet", "- Armes : 1 objet",
+          "- Ressources basiques : 1 objet", "- Ressources rares : 1 objet"}},
+        {"<city><defense base=\"2\" items=\"2\" itemsMul=\"1\" citizen_guardians=\"2\"/></city><bank>" +
+             bankItem("cat=\"Food\" count=\"2\"") + bankItem("cat=\"Armor\" count=\"2\"") +
+             bankItem("cat=\"Weapon\" count=\"2\"") + bankItem("cat=\"Rsc\" img=\"wood2\" count=\"2\"") +
+             bankItem("cat=\"Rsc\" count=\"1\"") + "</bank>",
+         {"- Chantiers & évolutions : 2 points", "- Objets de défense : 2 points",
+          "- Défenses personnelles : 2 points"},
+         {"- Regain de PA : 2 objets", "- Objets de défense : 2 objets", "- Armes : 2 objets",
+          "- Ressources basiques : 2 objets", "- Ressources rares : 1 objet"}},
+        {"<city/><bank>" + bankItem("cat=\"Food\" img=\"water\" count=\"1\"") +
+             bankItem("img=\"metal\" count=\"2\"") + "</bank>",
+         {"- Chantiers & évolutions : 0 point", "- Objets de défense : 0 point",
+          "- Défenses personnelles : 0 point"},
+         {"- Regain de PA : 0 objet", "- Objets de défense : 0 objet", "- Armes : 0 objet",
+          "- Ressources basiques : 2 objets", "- Ressources rares : -2 objets"}},
+    };
+    for (const ArrayCase& c : arrays) {
+        SCOPED_TRACE(c.data);
+        readFeed(townFeed(c.data));
+        ASSERT_EQ(report.status, ReportStatus::Ready);
+        EXPECT_EQ(std::vector<std::string>(report.defenceLines.begin(), report.defenceLines.end()), c.defence);
+        EXPECT_EQ(std::vector<std::string>(report.bankLines.begin(), report.bankLines.end()), c.bank);
+    }
+    readFeed(townFeed(armour("-1")));
+    EXPECT_EQ(report.bankLines[1], "- Objets de défense : -1 objet");
 }
 
 TEST_F(CityReportTest, CitizensAreCountedWholeAndNamedInOrderUpToAThousand) {
@@ -436,7 +508,7 @@ TEST_F(CityReportTest, CitizensAreCountedWholeAndNamedInOrderUpToAThousand) {
         readFeed(townFeed("<city/>" + citizens(count)));
         ASSERT_EQ(report.status, ReportStatus::Ready);
         EXPECT_EQ(report.citizenCount, count);
-        EXPECT_EQ(report.citizensLine, std::to_string(count) + " citoyens en vie :");
+        EXPECT_EQ(report.citizensLine, std::to_string(count) + (count < 2 ? " citoyen" : " citoyens") + " en vie :");
         const std::size_t kept = std::min(count, 1000);
         ASSERT_EQ(report.citizenNames.size(), kept);
         if (kept > 0) {
@@ -482,8 +554,8 @@ TEST_F(CityReportTest, AnAbsentTextShowsAsAQuestionMark) {
     ASSERT_EQ(report.status, ReportStatus::Ready);
     EXPECT_EQ(report.titleLine, "? (Jour ?)");
     EXPECT_EQ(report.gateLine, "La porte est fermée");
-    EXPECT_EQ(report.waterLine, "- 0 rations d'eau");
-    EXPECT_EQ(report.citizensLine, "0 citoyens en vie :");
+    EXPECT_EQ(report.waterLine, "- 0 ration d'eau");
+    EXPECT_EQ(report.citizensLine, "0 citoyen en vie :");
 }
 
 TEST_F(CityReportTest, AFileThatStaysBadIsReportedOnce) {

@@ -448,6 +448,49 @@ TEST_F(ClockTest, TypedDurationArmsTheTargetAndOneInThePastStartsOverAtOnce) {
     }
 }
 
+// A target typed one or two seconds ahead: its last second may already be under way, and may already
+// have had its Tick, when the entry is applied. It still rings once, in that second if a Tick is left
+// in it, else at the first Tick of the next.
+TEST_F(ClockTest, ATargetTypedASecondOrTwoAheadRingsOnceAtItsEnd) {
+    struct Case {
+        const char* typed;
+        int appliedAtMs;   // into 10:00:00; the Ticks fall at .100, .350, .600, .850, 1.100...
+        int ringsAtSecond; // of 10:00:xx
+        const char* shownThen;
+    };
+    const std::vector<Case> cases = {
+        {"00:00:01", 150, 0, "00:00:01"},
+        {"00:00:01", 700, 0, "00:00:01"},
+        {"00:00:01", 900, 1, "00:00:00"},  // no Tick left in the second it was typed in
+        {"0:0:1", 400, 0, "00:00:01"},
+        {"00:00:02", 400, 1, "00:00:01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " at ms " + std::to_string(c.appliedAtMs));
+        state = ClockRig{};
+        startAt(onAPlainDay(10, 0, 0), 100);
+        tick();
+        stepTestClock(state.clock, c.appliedAtMs - 100);
+        state.now = clockNow(state.clock);
+        armSearchTarget(state.clockState, state.now, parseTimeOfDay(c.typed, ":"));
+        const int nextTickMs = 100 + 250 * ((c.appliedAtMs - 100) / 250 + 1);
+        stepTestClock(state.clock, nextTickMs - c.appliedAtMs);
+        std::vector<Ring> rings;
+        std::string shownAtRing;
+        while (clockNow(state.clock) <= onAPlainDay(10, 0, 4)) {
+            const unsigned before = plays(SoundId::SearchOver);
+            tick();
+            if (plays(SoundId::SearchOver) != before) {
+                rings.push_back(Ring{SoundId::SearchOver, state.now});
+                shownAtRing = state.clockState.searchText;
+            }
+            stepTestClock(state.clock, 250);
+        }
+        EXPECT_EQ(rings, (std::vector<Ring>{{SoundId::SearchOver, onAPlainDay(10, 0, c.ringsAtSecond)}}));
+        EXPECT_EQ(shownAtRing, c.shownThen);
+    }
+}
+
 TEST_F(ClockTest, ExtremeDurationsNeitherOverflowNorWrap) {
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();

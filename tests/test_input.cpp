@@ -41,6 +41,18 @@ protected:
 
     unsigned clicks() const { return state->sounds.playCounts[static_cast<int>(SoundId::Click)]; }
 
+    // Where the next Tick places the caret.
+    int caretX() {
+        runTick(*state);
+        return state->window.caretPos.x;
+    }
+    // Right after the text in the digit face, from the value's x.
+    int after(const std::string& text) const {
+        int width = 0;
+        TTF_SizeUTF8(state->fonts.digitFont.get(), text.c_str(), &width, nullptr);
+        return 330 + width;
+    }
+
     std::unique_ptr<AppState> state;
 };
 
@@ -214,7 +226,7 @@ TEST_F(Input, TypedEntryOfMoreThanSixCharactersIsAppliedFromNow) {
     click(350, 150);
     type("013000");
     EXPECT_EQ(state->input.typedText, "01:30:00");
-    EXPECT_EQ(state->input.caretPos.x, 326 + 90);
+    EXPECT_EQ(caretX(), after("01:30:00"));
     wait(3);
     click(200, 400);
     EXPECT_FALSE(state->input.editMode);
@@ -234,17 +246,18 @@ TEST_F(Input, EntryOfSixCharactersIsDropped) {
 }
 
 TEST_F(Input, SecondEntryStartsEmptyWithTheCaretAt330) {
-    EXPECT_EQ(state->input.caretPos.x, 326);
     click(350, 150);
+    EXPECT_EQ(caretX(), 330);
     type("013000");
     click(200, 400);
     click(350, 150);
     EXPECT_EQ(state->input.typedText, "");
-    EXPECT_EQ(state->input.caretPos.x, 330);
     EXPECT_EQ(state->input.caretText, " ");
+    EXPECT_EQ(caretX(), 330);
     type("1");
     EXPECT_EQ(state->input.typedText, "1");
-    EXPECT_EQ(state->input.caretPos.x, 345);
+    EXPECT_EQ(caretX(), after("1"));
+    EXPECT_GT(after("1"), 330);
 }
 
 TEST_F(Input, PressOnALampWhileEditingEndsTheEntryAndSwitches) {
@@ -278,14 +291,14 @@ TEST_F(Input, ShiftAndKeysWithoutACharacterAppendNothing) {
                      SDLK_NUMLOCK}) {
         key(k);
         EXPECT_EQ(state->input.typedText, "") << "key " << k;
-        EXPECT_EQ(state->input.caretPos.x, 326) << "key " << k;
+        EXPECT_EQ(caretX(), 330) << "key " << k;
     }
     key(SDLK_LSHIFT);
     key(SDLK_0);
     key(SDLK_RSHIFT);
     key(SDLK_1);
     EXPECT_EQ(state->input.typedText, "01:");
-    EXPECT_EQ(state->input.caretPos.x, 326 + 30);
+    EXPECT_EQ(caretX(), after("01:"));
 }
 
 TEST_F(Input, KeypadDigitsTypeTheirDigit) {
@@ -301,7 +314,7 @@ TEST_F(Input, OtherPrintableKeysAppendTheirCharacter) {
     type("a");
     key(SDLK_SPACE);
     EXPECT_EQ(state->input.typedText, "a :");
-    EXPECT_EQ(state->input.caretPos.x, 326 + 30);
+    EXPECT_EQ(caretX(), after("a :"));
 }
 
 TEST_F(Input, BackspaceTakesTheColonAlongWithItsCharacter) {
@@ -317,14 +330,12 @@ TEST_F(Input, BackspaceTakesTheColonAlongWithItsCharacter) {
     };
     for (const Case& c : cases) {
         click(350, 150);
-        const int startX = state->input.caretPos.x;
         type(c.typed);
         for (int i = 0; i < c.backspaces; ++i) {
             key(SDLK_BACKSPACE);
         }
-        const int typedLeft = std::max(0, static_cast<int>(c.typed.size()) - c.backspaces);
         EXPECT_EQ(state->input.typedText, c.left) << c.typed << " less " << c.backspaces;
-        EXPECT_EQ(state->input.caretPos.x, startX + 15 * typedLeft) << c.typed << " less " << c.backspaces;
+        EXPECT_EQ(caretX(), after(c.left)) << c.typed << " less " << c.backspaces;
         key(SDLK_ESCAPE);
     }
 }
@@ -335,14 +346,18 @@ TEST_F(Input, TypingAfterBackspaceAddsTheColonAgain) {
     key(SDLK_BACKSPACE);
     type("5");
     EXPECT_EQ(state->input.typedText, "05:");
-    EXPECT_EQ(state->input.caretPos.x, 326 + 30);
+    EXPECT_EQ(caretX(), after("05:"));
 }
 
 TEST_F(Input, NineCharactersAtMost) {
     click(350, 150);
     type("0123456789");
     EXPECT_EQ(state->input.typedText, "01:23:456");
-    EXPECT_EQ(state->input.caretPos.x, 326 + 7 * 15);
+    // Nine digits reach the box's right edge; the caret stays inside it, over the last one.
+    const int x = caretX();
+    ASSERT_TRUE(state->window.caretImage);
+    EXPECT_EQ(x, 420 - state->window.caretImage->w);
+    EXPECT_GT(after("01:23:456"), x);
     key(SDLK_BACKSPACE);
     EXPECT_EQ(state->input.typedText, "01:23:45");
 }
@@ -355,8 +370,8 @@ TEST_F(Input, ReturnAndKeypadEnterApplyEscapeDrops) {
         key(ending);
         EXPECT_FALSE(state->input.editMode);
         EXPECT_EQ(state->clockState.searchTarget, state->now + 1200) << "key " << ending;
-        EXPECT_EQ(state->input.caretPos.x, 330);
         EXPECT_EQ(state->input.typedText, "");
+        EXPECT_EQ(caretX(), 330);
     }
     wait(10);
     const time_t target = state->clockState.searchTarget;
@@ -366,15 +381,15 @@ TEST_F(Input, ReturnAndKeypadEnterApplyEscapeDrops) {
     EXPECT_FALSE(state->input.editMode);
     EXPECT_EQ(state->clockState.searchTarget, target);
     EXPECT_EQ(state->input.typedText, "");
-    EXPECT_EQ(state->input.caretPos.x, 330);
     EXPECT_EQ(state->input.caretText, " ");
+    EXPECT_EQ(caretX(), 330);
     EXPECT_EQ(clicks(), 0u);
 }
 
 TEST_F(Input, KeysOutsideAnEntryAreIgnored) {
     type("0130");
     EXPECT_EQ(state->input.typedText, "");
-    EXPECT_EQ(state->input.caretPos.x, 326);
+    EXPECT_EQ(caretX(), 330);
 }
 
 // Each key press counts once, however many Ticks follow it; the Ticks only blink the caret and show
@@ -394,6 +409,28 @@ TEST_F(Input, KeyIsAppliedOnceAndTicksBlinkTheCaret) {
     runTick(*state);
     EXPECT_EQ(state->input.caretText, " ");
     EXPECT_NE(state->clockState.searchText, "1") << "the countdown is back";
+}
+
+// The whole road of a one-second entry, as the loop runs it: the Tick of the second has already come
+// and gone when Return applies 00:00:01, and SearchOver still plays, once.
+TEST_F(Input, TypedOneSecondEndsWithSearchOverOnce) {
+    auto searchOvers = [&] { return state->sounds.playCounts[static_cast<int>(SoundId::SearchOver)]; };
+    stepTestClock(state->clock, 100);
+    runTick(*state);
+    click(350, 150);
+    type("000001");
+    key(SDLK_RETURN);
+    EXPECT_EQ(state->clockState.searchTarget, onAPlainDay(14, 10, 6));
+    std::vector<std::string> shown;
+    for (int i = 0; i < 12; ++i) {
+        stepTestClock(state->clock, 250);
+        runTick(*state);
+        shown.push_back(state->clockState.searchText);
+    }
+    EXPECT_EQ(searchOvers(), 1u);
+    EXPECT_EQ(shown[0], "00:00:01");
+    EXPECT_EQ(shown[3], "00:00:00");
+    EXPECT_EQ(shown[4], "02:00:00");
 }
 
 struct PanelCase {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <set>
 #include <utility>
@@ -190,6 +191,24 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrowCase{PanelMode::City, "img/h_arrow_left.gif", "img/h_arrow.gif"}),
     [](const auto& info) { return panelName(info.param.mode); });
 
+// A picture that goes missing while the clock runs stops it at the Tick that needs it, with the
+// picture's name rather than a blit of nothing.
+TEST(MissingPicture, AtATickStopsTheProgramNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    namespace fs = std::filesystem;
+    ScopedWorkDir work;
+    // A copy of the pictures of the test's own, so that one can be taken away.
+    fs::remove(work.dir / "img");
+    fs::copy(work.previous / "img", work.dir / "img", fs::copy_options::recursive);
+    auto state = startHeadless(onAPlainDay(14, 10, 5));
+    runTick(*state);
+    fs::remove("img/h_arrow_left.gif");
+    showPanel(*state, PanelMode::Spare);
+    EXPECT_EXIT(runTick(*state), ::testing::ExitedWithCode(1),
+                "^Impossible de charger l'image \"img/h_arrow_left\\.gif\" : .+\n$");
+    shutDown(*state);
+}
+
 TEST_F(MainWindowTest, EditFrameSurroundsTheValueBoxOnlyWhileEditing) {
     auto framePixels = [&] {
         std::set<std::pair<int, int>> found;
@@ -276,7 +295,80 @@ TEST_F(MainWindowTest, AnEntryJustBegunShowsTheCaretAlone) {
             caret += screenAt(x, y) == Rgb{0, 0, 0};
         }
     }
-    EXPECT_GT(caret, 5) << "the caret bar is drawn at 326";
+    EXPECT_GT(caret, 5) << "the caret bar is drawn at 330";
+}
+
+// The window's pixels inside and around the search box, read once.
+struct BoxPixels {
+    static constexpr int kLeft = 300, kTop = 130, kRight = 445, kBottom = 185;
+    std::vector<Rgb> pixels;
+    Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>((y - kTop) * (kRight - kLeft) + x - kLeft)]; }
+};
+
+BoxPixels readBox(SDL_Surface* screen) {
+    BoxPixels box;
+    for (int y = BoxPixels::kTop; y < BoxPixels::kBottom; ++y) {
+        for (int x = BoxPixels::kLeft; x < BoxPixels::kRight; ++x) {
+            box.pixels.push_back(rgbAt(screen, x, y));
+        }
+    }
+    return box;
+}
+
+// Typed one key at a time, the entry holds 1, 3, 4, 6, 7, 8 and 9 characters (the colons come by
+// themselves). The caret, told from the text by the Tick that hides it, stands right after the
+// typed digits and inside the white box, clear of the red frame: x 323 to 419, y 146 to 167.
+TEST_F(MainWindowTest, TheCaretFollowsTheTypedTextInsideTheBox) {
+    clickAt(*state, 350, 150);
+    const std::string keys = "0123456";
+    for (std::size_t typed = 0; typed < keys.size(); ++typed) {
+        SDL_keysym key{};
+        key.sym = static_cast<SDLKey>(keys[typed]);
+        state->event = SDL_Event{};
+        state->event.type = SDL_KEYDOWN;
+        state->event.key.keysym = key;
+        dispatchEvent(*state);
+        const std::string text = state->input.typedText;
+        SCOPED_TRACE(text);
+
+        runTick(*state);
+        const bool firstShows = state->input.caretText == "|";
+        const BoxPixels first = readBox(state->window.screen);
+        runTick(*state);
+        ASSERT_NE(state->input.caretText == "|", firstShows) << "the caret blinks";
+        const BoxPixels second = readBox(state->window.screen);
+        const BoxPixels& shown = firstShows ? first : second;
+        const BoxPixels& hidden = firstShows ? second : first;
+
+        int caretLeft = 1000, caretRight = -1, caretPixels = 0, textRight = -1, outside = 0;
+        for (int y = BoxPixels::kTop; y < BoxPixels::kBottom; ++y) {
+            for (int x = BoxPixels::kLeft; x < BoxPixels::kRight; ++x) {
+                const Rgb withCaret = shown.at(x, y);
+                const Rgb without = hidden.at(x, y);
+                if (withCaret != without) {
+                    ++caretPixels;
+                    caretLeft = std::min(caretLeft, x);
+                    caretRight = std::max(caretRight, x);
+                    outside += x < 323 || x > 419 || y < 146 || y > 167;
+                }
+                if (without.r < 128 && without.g < 128 && without.b < 128 && x >= 323 && x <= 419 &&
+                    y >= 146 && y <= 167) {
+                    textRight = std::max(textRight, x);
+                }
+            }
+        }
+        EXPECT_GT(caretPixels, 10) << "the caret shows";
+        EXPECT_EQ(outside, 0) << "caret pixels outside the box, x " << caretLeft << " to " << caretRight;
+        ASSERT_GT(textRight, 330) << "the typed text shows";
+        if (text.size() < 9) {
+            EXPECT_GT(caretLeft, textRight) << "the caret stands after the text";
+            EXPECT_LE(caretLeft - textRight, 10) << "and right after it, within a character's width";
+        } else {
+            // Nine characters fill the box: the caret keeps inside, over the last one.
+            EXPECT_GE(caretRight, textRight - 8);
+        }
+    }
+    EXPECT_EQ(state->input.typedText, "01:23:456");
 }
 
 TEST(CreditLines, EachFitsLeftOfTheSeparators) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 namespace {
 
 const SDL_Color kGround{70, 5, 5, 0};
@@ -143,6 +147,132 @@ TEST_F(Widgets, GuardedBlitOfAMissingImageStopsTheProgram) {
     SDL_Rect dst{0, 0, 0, 0};
     EXPECT_EXIT(guardedBlit(nullptr, screen, dst), ::testing::ExitedWithCode(1),
                 "^Erreur de blit : .+\n$");
+}
+
+TEST_F(Widgets, APictureThatDoesNotLoadStopsTheProgramNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScopedWorkDir work;
+    std::ofstream("data/broken.gif") << "not a picture at all";
+    std::ofstream("data/broken.bmp") << "BM not a bitmap";
+    struct Case {
+        const char* path;
+        const char* message;  // a regular expression
+    };
+    const Case cases[] = {
+        {"img/absent.gif", "^Impossible de charger l'image \"img/absent\\.gif\" : No such file or directory\n$"},
+        {"img/absent.bmp", "^Impossible de charger l'image \"img/absent\\.bmp\" : .+\n$"},
+        {"data/broken.gif", "^Impossible de charger l'image \"data/broken\\.gif\" : .+\n$"},
+        {"data/broken.bmp", "^Impossible de charger l'image \"data/broken\\.bmp\" : .+\n$"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(loadPicture(c.path), ::testing::ExitedWithCode(1), c.message) << c.path;
+    }
+    // The program's own pictures load, each through the loader its kind needs.
+    for (const char* path : {"img/h_arrow.gif", "img/fond_ecran.jpg", "img/item_lamp.bmp"}) {
+        EXPECT_TRUE(loadPicture(path)) << path;
+    }
+}
+
+int widthOf(TTF_Font* font, const std::string& text) {
+    int width = 0;
+    if (!text.empty()) {
+        TTF_SizeUTF8(font, text.c_str(), &width, nullptr);
+    }
+    return width;
+}
+
+// Every byte sequence of the text is a whole UTF-8 character.
+bool wholeCharacters(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+TEST_F(Widgets, FitTextCutsAtACharacterAndEndsWithAnEllipsis) {
+    TTF_Font* font = fonts.panelFont.get();
+    struct Case {
+        std::string text;
+        std::string tail;
+        int maxWidth;
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        {"- karming", "", 98, false},
+        {"- andrewfletcher53andrewfletcher53", "", 98, true},
+        {"- ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ", "", 98, true},   // two bytes a letter
+        {"- ŒÀŸéèêëŒÀŸéèêëŒÀŸéèêëŒÀŸéèêë", "", 60, true},
+        {"- €€€€€€€€€€€€€€€€€€€€€€", "", 50, true},     // three bytes a letter
+        {"Forêt des Âmes", " (Jour 12)", 206, false},
+        {"Les Contrées Oubliées du Grand Désert", " (Jour 12)", 206, true},
+        {"Les Contrées Oubliées", " (Jour 12)", 100, true},
+        {"word    then spaces", "", 60, true},
+    };
+    const std::string ellipsis = "…";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + c.tail + " in " + std::to_string(c.maxWidth));
+        const std::string fitted = fitText(font, c.text, c.maxWidth, c.tail);
+        EXPECT_LE(widthOf(font, fitted), c.maxWidth);
+        EXPECT_TRUE(wholeCharacters(fitted));
+        if (!c.cut) {
+            EXPECT_EQ(fitted, c.text + c.tail);
+            continue;
+        }
+        const std::string ending = ellipsis + c.tail;
+        ASSERT_GT(fitted.size(), ending.size());
+        ASSERT_EQ(fitted.substr(fitted.size() - ending.size()), ending);
+        const std::string kept = fitted.substr(0, fitted.size() - ending.size());
+        EXPECT_EQ(c.text.compare(0, kept.size(), kept), 0) << "the start of the text, unchanged";
+        EXPECT_NE(kept.back(), ' ') << "no blank before the ellipsis";
+        // Not cut shorter than it must: one more character would not fit.
+        std::size_t next = kept.size() + 1;
+        while (next < c.text.size() && (static_cast<unsigned char>(c.text[next]) & 0xC0) == 0x80) {
+            ++next;
+        }
+        if (c.text[kept.size()] != ' ') {
+            EXPECT_GT(widthOf(font, c.text.substr(0, next) + ending), c.maxWidth);
+        }
+    }
+    // A tail too long for the width is cut with the rest; nothing fits in less than the ellipsis.
+    const std::string both = fitText(font, "Ville", 40, " (Jour 123456789)");
+    EXPECT_LE(widthOf(font, both), 40);
+    EXPECT_EQ(both.substr(0, 5), "Ville");
+    EXPECT_EQ(fitText(font, "Ville", 2), "");
+}
+
+TEST_F(Widgets, WrapTextBreaksBetweenWordsAndCutsTheLastLine) {
+    TTF_Font* font = fonts.panelHeadingFont.get();
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"[Actualiser les données]", {"[Actualiser les données]"}},
+        {"[Échec de l'actualisation : serveur injoignable]",
+         {"[Échec de l'actualisation :", "serveur injoignable]"}},
+        {"[Échec de l'actualisation : dossier data/ inaccessible]",
+         {"[Échec de l'actualisation :", "dossier data/ inaccessible]"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrapText(font, c.text, 206, 2), c.lines);
+    }
+    const std::vector<std::string> cut =
+        wrapText(font, "[Échec de l'actualisation : une raison bien trop longue pour deux lignes]", 206, 2);
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0], "[Échec de l'actualisation :");
+    EXPECT_EQ(cut[1].substr(cut[1].size() - 3), "…");
+    EXPECT_LE(widthOf(font, cut[1]), 206);
+    EXPECT_EQ(wrapText(font, "Unmotbienplusquetroplongpourtenirsurunelignedecettelargeur", 100, 2).size(), 1u);
 }
 
 TEST_F(Widgets, TranslucentBoxesShareOneSurfaceAndLetTheGroundShow) {

@@ -29,7 +29,7 @@ FACES = [
     ("octin_prison_free.ttf", 15, "row labels", ["Prochaine fouille automatique : ", "Il fait nuit, la horde approche..."]),
     ("octin_prison_free.ttf", 12, "option labels", ["Le piston-verrou est construit (fermeture des portes à 23h30)"]),
     ("harabara.ttf", 16, "city panel heading", ["Ville : Le Fort des Âmes Perdues"]),
-    ("harabara.ttf", 12, "city panel", ["Jour 12 - 38 citoyens en vie - Défense : 245 - Cœur d'été"]),
+    ("harabara.ttf", 11, "city panel", ["Jour 12 - 38 citoyens en vie - Défense : 245 - Cœur d'été"]),
     ("WolfsRain.ttf", 14, "credits", ["Gloamwatch - une horloge pour les citoyens de Hordes",
                                       "Images et sons générés par nos propres scripts"]),
 ]

@@ -51,7 +51,7 @@ void dispatchEvent(AppState& state) {
         break;
     case SDL_KEYDOWN:
         if (state.input.editMode) {
-            carryOut(state, handleEditKey(state.input, state.window, state.event.key.keysym));
+            carryOut(state, handleEditKey(state.input, state.event.key.keysym));
         }
         break;
     default:
@@ -68,7 +68,7 @@ void runTick(AppState& state) {
         blinkCaret(state.input);
         clock.searchText = state.input.typedText;
     }
-    renderSearchValue(state.window, state.fonts, clock.searchText, state.input.caretText);
+    renderSearchValue(state.window, state.fonts, clock.searchText, state.input);
     tendRefresh(state);
     readCityReport(state.city.cityReport, state.fonts.panelFont.get(), state.city.paths.feed.c_str(),
                    state.city.paths.key);

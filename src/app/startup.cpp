@@ -91,10 +91,8 @@ void startUp(AppState& state) {
     restoreSettings(state.input, state.settingsPath);
 
     // SDL 1.2 takes the icon only before the video mode is set.
-    state.windowIcon = loadBmp("img/r_cmplst.bmp");
-    if (state.windowIcon) {
-        SDL_WM_SetIcon(state.windowIcon.get(), nullptr);
-    }
+    state.windowIcon = loadPicture("img/r_cmplst.bmp");
+    SDL_WM_SetIcon(state.windowIcon.get(), nullptr);
     refuseUnseenDisplay();
     reopenWindow(state);
     SDL_WM_SetCaption("Gloamwatch", nullptr);
@@ -107,8 +105,6 @@ void startUp(AppState& state) {
     readCityReport(city.cityReport, state.fonts.panelFont.get(), city.paths.feed.c_str(), city.paths.key);
     state.cityPanel.panelBoxColor = SDL_MapRGB(state.window.screen->format, 0, 215, 210);
 
-    const CountdownRow& searchRow = state.window.searchRow;
-    state.input.caretPos = SDL_Rect{static_cast<Sint16>(searchRow.valuePos.x - 4), searchRow.valuePos.y, 0, 0};
     // The lamps show the options as they stand, some of which are on from the start.
     showLamp(state.window.fouineurRow, state.input.optionFouineur);
     showLamp(state.window.pistonRow, state.input.optionPiston);

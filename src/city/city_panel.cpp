@@ -12,9 +12,22 @@ constexpr SDL_Color kHeadingColour{250, 120, 100, 0};
 constexpr SDL_Color kOutside{255, 165, 0, 0};
 constexpr int kCitizenLineStep = 20;
 constexpr int kCitizenColumnStep = 100;
-constexpr int kRightMargin = 5;
 // Shown where the refresh label or the failure stands while the download runs.
 const char* const kRefreshingLine = "[Actualisation en cours…]";
+
+// The rightmost column each text may reach. Texts keep 2 px inside their boxes: the left boxes end
+// at x 694, the citizens' box at 924, and a name of the first column stops 2 px short of the
+// second. The heading lines stay clear of the citizens' box (x 715), the message lines inside the
+// window.
+constexpr int kLeftBoxTextRight = 692;
+constexpr int kCitizensTextRight = 922;
+constexpr int kFirstColumnRight = 817;
+constexpr int kHeadingRight = 705;
+constexpr int kWindowTextRight = 965;
+// A failed refresh's line takes two lines where one would run past its area.
+constexpr std::size_t kFailureLines = 2;
+constexpr int kHeadingLineStep = 20;
+constexpr int kMessageLineStep = 15;
 
 SDL_Rect at(int x, int y) {
     return SDL_Rect{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
@@ -31,42 +44,43 @@ struct Canvas {
     const FontSet& fonts;
 };
 
-// The text cut between words into lines no wider than width; a word wider than that keeps a line
-// of its own.
-std::vector<std::string> wrappedLines(TTF_Font* font, const std::string& text, int width) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t space = text.find(' ', start);
-        const std::size_t end = space == std::string::npos ? text.size() : space;
-        const std::string word = text.substr(start, end - start);
-        const std::string longer = line.empty() ? word : line + " " + word;
-        int longerWidth = 0;
-        if (!line.empty() && (TTF_SizeUTF8(font, longer.c_str(), &longerWidth, nullptr) != 0 ||
-                              longerWidth > width)) {
-            lines.push_back(line);
-            line = word;
-        } else {
-            line = longer;
-        }
-        start = end + 1;
-    }
-    if (!line.empty()) {
-        lines.push_back(line);
-    }
-    return lines;
+// A line from x to at most the column `right`, cut with "…" where it would pass it. Realistic
+// figures never need it: it is for what a feed makes long.
+void drawLine(Canvas& canvas, const std::string& text, int x, int y, TTF_Font* font, SDL_Color colour,
+              int right) {
+    drawTextAt(canvas.screen, fitText(font, text, right - x + 1), at(x, y), font, colour);
 }
 
-// The failure line goes on below itself rather than past the window's edge: the reasons that
-// the feed's error codes give are longer than the panel is wide.
-void drawFailureLine(Canvas& canvas, const std::string& reason, SDL_Rect pos, TTF_Font* font,
-                     SDL_Color colour) {
-    const int width = canvas.screen->w - pos.x - kRightMargin;
-    for (const std::string& line : wrappedLines(font, refreshFailureLine(reason), width)) {
-        drawTextAt(canvas.screen, line, pos, font, colour);
-        pos.y = static_cast<Sint16>(pos.y + TTF_FontLineSkip(font));
+// Lines that follow one another down from (x, y), each within the column `right`.
+void drawWrapped(Canvas& canvas, const std::string& text, int x, int y, int step, TTF_Font* font,
+                 SDL_Color colour, int right) {
+    for (const std::string& line : wrapText(font, text, right - x + 1, kFailureLines)) {
+        drawTextAt(canvas.screen, line, at(x, y), font, colour);
+        y += step;
     }
+}
+
+// The town's name is cut before its day, which is kept whole.
+void drawTitle(Canvas& canvas, const std::string& titleLine, TTF_Font* font) {
+    const std::size_t day = titleLine.rfind(" (Jour ");
+    const std::string town = day == std::string::npos ? titleLine : titleLine.substr(0, day);
+    const std::string tail = day == std::string::npos ? std::string() : titleLine.substr(day);
+    const int width = kHeadingRight - 500 + 1;
+    drawTextAt(canvas.screen, fitText(font, town, width, tail), at(500, 10), font, kHeadingColour);
+}
+
+// The failure over a town: in the heading face when it fits its line, else in the panel's face on
+// two lines that end above the player's own line at y 100.
+void drawTownFailure(Canvas& canvas, const std::string& reason) {
+    const std::string line = refreshFailureLine(reason);
+    TTF_Font* heading = canvas.fonts.panelHeadingFont.get();
+    int width = 0;
+    if (TTF_SizeUTF8(heading, line.c_str(), &width, nullptr) == 0 && 500 + width - 1 <= kHeadingRight) {
+        drawTextAt(canvas.screen, line, at(500, 70), heading, kHeadingColour);
+        return;
+    }
+    drawWrapped(canvas, line, 500, 70, kMessageLineStep, canvas.fonts.panelFont.get(), kHeadingColour,
+                kHeadingRight);
 }
 
 void drawBox(Canvas& canvas, int x, int y, int width, int height) {
@@ -76,16 +90,16 @@ void drawBox(Canvas& canvas, int x, int y, int width, int height) {
 }
 
 void drawMessageLayout(Canvas& canvas, const CityState& city) {
-    SDL_Surface* screen = canvas.screen;
     const CityReport& report = city.cityReport;
     TTF_Font* font = canvas.fonts.panelFont.get();
-    drawTextAt(screen, report.messageLines[0], at(560, 200), font, kWhite);
-    drawTextAt(screen, report.messageLines[1], at(600, 250), font, kWhite);
-    drawTextAt(screen, report.messageLines[2], at(600, 265), font, kWhite);
+    drawLine(canvas, report.messageLines[0], 560, 200, font, kWhite, kWindowTextRight);
+    drawLine(canvas, report.messageLines[1], 600, 250, font, kWhite, kWindowTextRight);
+    drawLine(canvas, report.messageLines[2], 600, 265, font, kWhite, kWindowTextRight);
     if (city.refreshing) {
-        drawTextAt(screen, kRefreshingLine, at(600, 285), font, kWhite);
+        drawLine(canvas, kRefreshingLine, 600, 285, font, kWhite, kWindowTextRight);
     } else if (!city.refreshFailure.empty()) {
-        drawFailureLine(canvas, city.refreshFailure, at(600, 285), font, kWhite);
+        drawWrapped(canvas, refreshFailureLine(city.refreshFailure), 600, 285, kMessageLineStep, font,
+                    kWhite, kWindowTextRight);
     }
 }
 
@@ -99,16 +113,18 @@ void drawCitizenNames(Canvas& canvas, const CityReport& report) {
     const int lastOfFirstColumn = count / 2 - 1;
     int x = 720;
     int y = 40;
+    int right = kFirstColumnRight;
     for (std::size_t i = 0; i < report.citizenNames.size(); ++i) {
         y += kCitizenLineStep;
         if (y < canvas.screen->h) {
             const bool outside = i < report.citizensOutside.size() && report.citizensOutside[i];
-            drawTextAt(canvas.screen, "- " + report.citizenNames[i], at(x, y),
-                       canvas.fonts.panelFont.get(), outside ? kOutside : kWhite);
+            drawLine(canvas, "- " + report.citizenNames[i], x, y, canvas.fonts.panelFont.get(),
+                     outside ? kOutside : kWhite, right);
         }
         if (static_cast<int>(i) == lastOfFirstColumn) {
             x += kCitizenColumnStep;
             y = 40;
+            right = kCitizensTextRight;
         }
     }
 }
@@ -119,19 +135,19 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
     TTF_Font* heading = canvas.fonts.panelHeadingFont.get();
     TTF_Font* font = canvas.fonts.panelFont.get();
 
-    drawTextAt(screen, report.titleLine, at(500, 10), heading, kHeadingColour);
-    drawTextAt(screen, report.dateLine, at(500, 40), heading, kHeadingColour);
+    drawTitle(canvas, report.titleLine, heading);
+    drawLine(canvas, report.dateLine, 500, 40, heading, kHeadingColour, kHeadingRight);
     if (city.refreshing) {
-        drawTextAt(screen, kRefreshingLine, at(500, 70), heading, kHeadingColour);
+        drawLine(canvas, kRefreshingLine, 500, 70, heading, kHeadingColour, kHeadingRight);
     } else if (city.refreshFailure.empty()) {
-        drawTextAt(screen, report.refreshLabel, at(500, 70), heading, kHeadingColour);
+        drawLine(canvas, report.refreshLabel, 500, 70, heading, kHeadingColour, kHeadingRight);
     } else {
-        drawFailureLine(canvas, city.refreshFailure, at(500, 70), heading, kHeadingColour);
+        drawTownFailure(canvas, city.refreshFailure);
     }
     if (report.ownerPlace == OwnerPlace::Outside) {
-        drawTextAt(screen, "Vous êtes dehors !", at(500, 100), heading, kOutside);
+        drawLine(canvas, "Vous êtes dehors !", 500, 100, heading, kOutside, kHeadingRight);
     } else if (report.ownerPlace == OwnerPlace::InTown) {
-        drawTextAt(screen, "Vous êtes en ville", at(500, 100), heading, kWhite);
+        drawLine(canvas, "Vous êtes en ville", 500, 100, heading, kWhite, kHeadingRight);
     }
 
     drawBox(canvas, 495, 130, 200, 25);
@@ -139,26 +155,26 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
     guardedBlit(report.gateImage.get(), screen, gatePos);
 
     drawBox(canvas, 495, 165, 200, 65);
-    drawTextAt(screen, "Nos réserves d'eau :", at(500, 170), font, kWhite);
-    drawTextAt(screen, report.waterLine, at(500, 190), font, kWhite);
-    drawTextAt(screen, report.jerrycanLine, at(500, 210), font, kWhite);
+    drawLine(canvas, "Nos réserves d'eau :", 500, 170, font, kWhite, kLeftBoxTextRight);
+    drawLine(canvas, report.waterLine, 500, 190, font, kWhite, kLeftBoxTextRight);
+    drawLine(canvas, report.jerrycanLine, 500, 210, font, kWhite, kLeftBoxTextRight);
 
     drawBox(canvas, 495, 240, 200, 85);
-    drawTextAt(screen, report.defenceTotalLine, at(500, 245), font, kWhite);
+    drawLine(canvas, report.defenceTotalLine, 500, 245, font, kWhite, kLeftBoxTextRight);
     for (std::size_t i = 0; i < report.defenceLines.size(); ++i) {
-        drawTextAt(screen, report.defenceLines[i], at(500, 265 + 20 * static_cast<int>(i)), font,
-                   kWhite);
+        drawLine(canvas, report.defenceLines[i], 500, 265 + 20 * static_cast<int>(i), font, kWhite,
+                 kLeftBoxTextRight);
     }
 
     drawBox(canvas, 495, 335, 200, 125);
-    drawTextAt(screen, "Contenu de la banque :", at(500, 340), font, kWhite);
+    drawLine(canvas, "Contenu de la banque :", 500, 340, font, kWhite, kLeftBoxTextRight);
     for (std::size_t i = 0; i < report.bankLines.size(); ++i) {
-        drawTextAt(screen, report.bankLines[i], at(500, 360 + 20 * static_cast<int>(i)), font,
-                   kWhite);
+        drawLine(canvas, report.bankLines[i], 500, 360 + 20 * static_cast<int>(i), font, kWhite,
+                 kLeftBoxTextRight);
     }
 
     drawBox(canvas, 715, 35, 210, 425);
-    drawTextAt(screen, report.citizensLine, at(720, 40), font, kWhite);
+    drawLine(canvas, report.citizensLine, 720, 40, font, kWhite, kCitizensTextRight);
     drawCitizenNames(canvas, report);
 }
 

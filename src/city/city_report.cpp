@@ -228,6 +228,18 @@ int32_t integerOf(const XmlStringPtr& text) {
     return feedInteger(asText(text));
 }
 
+// French agreement: 0 and 1 take the singular, from 2 on the plural, below zero likewise by size.
+std::string counted(int32_t count, const char* singular, const char* plural) {
+    const bool one = count > -2 && count < 2;
+    return std::to_string(count) + " " + (one ? singular : plural);
+}
+
+// The total comes as text: only a plain 0 or 1, signed or not, takes the singular.
+bool singularText(const std::string& text) {
+    const std::size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return text.size() == sign + 1 && (text[sign] == '0' || text[sign] == '1');
+}
+
 // The feed's figures are 32-bit; arithmetic on them wraps as 32-bit arithmetic would, without the
 // undefined behaviour of a signed overflow.
 int32_t wrap32(uint32_t value) {
@@ -272,7 +284,7 @@ void readCitizens(CityReport& report, xmlXPathContext* feed) {
     const XPathResultPtr result = evaluateXPath(feed, "/hordes/data/citizens/citizen");
     const int count = nodeCount(result.get());
     report.citizenCount = count;
-    report.citizensLine = std::to_string(count) + " citoyens en vie :";
+    report.citizensLine = counted(count, "citoyen", "citoyens") + " en vie :";
     const std::size_t kept = std::min(static_cast<std::size_t>(count), kMaxCitizenNames);
     report.citizenNames.reserve(kept);
     report.citizensOutside.reserve(kept);
@@ -308,24 +320,22 @@ void readTownData(CityReport& report, xmlXPathContext* feed, TTF_Font* panelFont
     const int32_t townWater = integerOf(firstNodeAttribute(feed, "/hordes/data/city", "water"));
     const int32_t bankWater = sumCountAttribute(feed, "/hordes/data/bank/item[@img='water']");
     report.waterLine =
-        "- " + std::to_string(wrap32(uint32_t(townWater) + uint32_t(bankWater))) + " rations d'eau";
+        "- " + counted(wrap32(uint32_t(townWater) + uint32_t(bankWater)), "ration", "rations") + " d'eau";
     const int32_t jerrycans =
         integerOf(firstNodeAttribute(feed, "/hordes/data/bank/item[@id=58]", "count"));
-    report.jerrycanLine = "- " + std::to_string(jerrycans) + " jerrycans";
+    report.jerrycanLine = "- " + counted(jerrycans, "jerrycan", "jerrycans");
 
+    const std::string total = textOrAbsent(firstNodeAttribute(feed, "/hordes/data/city/defense", "total"));
     report.defenceTotalLine =
-        "Nous avons " +
-        textOrAbsent(firstNodeAttribute(feed, "/hordes/data/city/defense", "total")) +
-        " points de défense :";
+        "Nous avons " + total + (singularText(total) ? " point" : " points") + " de défense :";
     const DefenceFigures defence = readDefence(feed);
-    report.defenceLines[0] = "- Chantiers & évolutions : " +
-                             std::to_string(wrap32(defence.base + defence.buildings + defence.upgrades)) +
-                             " points";
+    report.defenceLines[0] =
+        "- Chantiers & évolutions : " +
+        counted(wrap32(defence.base + defence.buildings + defence.upgrades), "point", "points");
     report.defenceLines[1] =
-        "- Objets de défense : " + std::to_string(wrap32(defence.items * defence.itemsMul)) + " points";
+        "- Objets de défense : " + counted(wrap32(defence.items * defence.itemsMul), "point", "points");
     report.defenceLines[2] =
-        "- Défenses personnelles : " + std::to_string(wrap32(defence.homes + defence.guardians)) +
-        " points";
+        "- Défenses personnelles : " + counted(wrap32(defence.homes + defence.guardians), "point", "points");
 
     const int32_t foodAndDrug = sumCountAttribute(feed, kFoodAndDrug);
     const int32_t armour = sumCountAttribute(feed, "/hordes/data/bank/item[@cat='Armor']");
@@ -333,14 +343,12 @@ void readTownData(CityReport& report, xmlXPathContext* feed, TTF_Font* panelFont
     const int32_t basicResources = sumCountAttribute(feed, kBasicResources);
     const int32_t resources = sumCountAttribute(feed, "/hordes/data/bank/item[@cat='Rsc']");
     report.bankLines[0] =
-        "- Regain de PA : " + std::to_string(wrap32(uint32_t(foodAndDrug) - uint32_t(bankWater))) +
-        " objets";
-    report.bankLines[1] = "- Objets de défense : " + std::to_string(armour) + " objets";
-    report.bankLines[2] = "- Armes : " + std::to_string(weapons) + " objets";
-    report.bankLines[3] = "- Ressources basiques : " + std::to_string(basicResources) + " objets";
+        "- Regain de PA : " + counted(wrap32(uint32_t(foodAndDrug) - uint32_t(bankWater)), "objet", "objets");
+    report.bankLines[1] = "- Objets de défense : " + counted(armour, "objet", "objets");
+    report.bankLines[2] = "- Armes : " + counted(weapons, "objet", "objets");
+    report.bankLines[3] = "- Ressources basiques : " + counted(basicResources, "objet", "objets");
     report.bankLines[4] =
-        "- Ressources rares : " +
-        std::to_string(wrap32(uint32_t(resources) - uint32_t(basicResources))) + " objets";
+        "- Ressources rares : " + counted(wrap32(uint32_t(resources) - uint32_t(basicResources)), "objet", "objets");
 
     readCitizens(report, feed);
 

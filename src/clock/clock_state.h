@@ -23,4 +23,7 @@ struct ClockState {
     int attackBlinkCounter = 0;
     std::string captionText;
     time_t lastSoundCheck = 0;  // moments up to this instant have been rung
+    // The current target's last second has been looked for up to this instant. Arming a target sets
+    // it back before the arming second, which the moments may already have passed.
+    time_t searchOverCheck = 0;
 };

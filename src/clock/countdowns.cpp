@@ -64,14 +64,22 @@ void collectDueMoments(ClockState& clock, time_t now, bool optionPiston, std::ve
                     due.push_back({moment.moment, moment.sample});
                 }
             }
-            // The countdown reads 00:00:01 during its target's last second.
-            if (t == clock.searchTarget - 1) {
-                due.push_back({AlertMoment::SearchOver, SoundId::SearchOver});
-            }
         }
     }
     // A clock set back starts over from its new instant; what it passes again rings again.
     clock.lastSoundCheck = now;
+}
+
+// The countdown reads 00:00:01 during its target's last second. A target typed less than a second
+// ahead has that second already under way when it is armed: it is looked for apart from the fixed
+// moments, from the arming second on, so that it rings at this Tick or the next.
+void collectSearchOver(ClockState& clock, time_t now, std::vector<DueAlert>& due) {
+    const time_t lastSecond = clock.searchTarget - 1;
+    const time_t first = std::max<time_t>(clock.searchOverCheck + 1, now - kCatchUpSeconds);
+    if (first <= lastSecond && lastSecond <= now) {
+        due.push_back({AlertMoment::SearchOver, SoundId::SearchOver});
+    }
+    clock.searchOverCheck = now;
 }
 
 // Truncating toward zero, so a negative total gives fields that are all 0 or negative.
@@ -142,12 +150,14 @@ void updateAttackRow(ClockState& clock, time_t now) {
 
 void rearmSearchTarget(ClockState& clock, time_t now, bool optionFouineur) {
     clock.searchTarget = now + (optionFouineur ? kScavengerSearchPeriod : kSearchPeriod);
+    clock.searchOverCheck = now - 1;
 }
 
 void armSearchTarget(ClockState& clock, time_t now, const TimeOfDay& duration) {
     const int64_t seconds = int64_t{3600} * duration.hours + int64_t{60} * duration.minutes +
                             wholeSeconds(duration.seconds);
     clock.searchTarget = now + seconds;
+    clock.searchOverCheck = now - 1;
 }
 
 std::vector<DueAlert> updateClock(ClockState& clock, time_t now, bool optionFouineur,
@@ -155,6 +165,7 @@ std::vector<DueAlert> updateClock(ClockState& clock, time_t now, bool optionFoui
     std::vector<DueAlert> due;
     // Before any re-arm of this Tick, so that a target whose last second no Tick saw still rings.
     collectDueMoments(clock, now, optionPiston, due);
+    collectSearchOver(clock, now, due);
     updateSearchCountdown(clock, now, optionFouineur);
     updateDayNightRow(clock, now);
     updateAttackRow(clock, now);

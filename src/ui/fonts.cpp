@@ -19,7 +19,7 @@ void openFontSet(FontSet& fonts) {
     fonts.digitFont = openFont("polices/digital_7.ttf", 25);
     fonts.rowFont = openFont("polices/octin_prison_free.ttf", 15);
     fonts.optionFont = openFont("polices/octin_prison_free.ttf", 12);
-    fonts.panelFont = openFont("polices/harabara.ttf", 12);
+    fonts.panelFont = openFont("polices/harabara.ttf", 11);
     fonts.panelHeadingFont = openFont("polices/harabara.ttf", 16);
     fonts.creditFont = openFont("polices/WolfsRain.ttf", 14);
 }

@@ -8,7 +8,7 @@ struct FontSet {
     FontPtr digitFont;         // polices/digital_7.ttf, 25 pt
     FontPtr rowFont;           // polices/octin_prison_free.ttf, 15 pt
     FontPtr optionFont;        // polices/octin_prison_free.ttf, 12 pt
-    FontPtr panelFont;         // polices/harabara.ttf, 12 pt
+    FontPtr panelFont;         // polices/harabara.ttf, 11 pt: the panel's lines fit their boxes
     FontPtr panelHeadingFont;  // polices/harabara.ttf, 16 pt
     FontPtr creditFont;        // polices/WolfsRain.ttf, 14 pt
 };

@@ -15,15 +15,13 @@ constexpr Sint16 kNarrowWidth = 475;
 constexpr Sint16 kWideWidth = 968;
 
 constexpr size_t kMaxTypedLength = 9;
-constexpr int kCaretStep = 15;
 // The colons of HH:MM:SS come by themselves, after the 2nd and the 5th character.
 constexpr size_t kFirstColonAt = 2;
 constexpr size_t kSecondColonAt = 5;
 // Fewer characters than HH:MM:S cannot be a search time.
 constexpr size_t kShortestApplied = 7;
 
-void endEntry(InputState& input, const MainWindow& window, bool apply, InputActions& actions) {
-    input.caretPos.x = window.searchRow.valuePos.x;
+void endEntry(InputState& input, bool apply, InputActions& actions) {
     if (apply && input.typedText.size() >= kShortestApplied) {
         actions.push_back({ActionKind::ApplyTypedTime, parseTimeOfDay(input.typedText, ":")});
     }
@@ -80,7 +78,6 @@ void eraseLastTyped(InputState& input) {
     }
     const bool endsWithColon = text.size() == kFirstColonAt + 1 || text.size() == kSecondColonAt + 1;
     text.resize(text.size() - (endsWithColon ? 2 : 1));
-    input.caretPos.x = static_cast<Sint16>(input.caretPos.x - kCaretStep);
 }
 
 void appendTyped(InputState& input, char character) {
@@ -89,7 +86,6 @@ void appendTyped(InputState& input, char character) {
         return;
     }
     text += character;
-    input.caretPos.x = static_cast<Sint16>(input.caretPos.x + kCaretStep);
     if (text.size() == kFirstColonAt || text.size() == kSecondColonAt) {
         text += ':';
     }
@@ -113,7 +109,7 @@ InputActions handlePress(InputState& input, const MainWindow& window, int x, int
         input.editMode = true;
         actions.push_back({ActionKind::StartEntry});
     } else if (input.editMode) {
-        endEntry(input, window, true, actions);
+        endEntry(input, true, actions);
     } else if (pointInZone(x, y, window.resetPos, kResetZoneWidth)) {
         actions.push_back({ActionKind::RearmSearch});
     } else if (inRefreshArea(input, x, y)) {
@@ -135,7 +131,7 @@ InputActions handlePress(InputState& input, const MainWindow& window, int x, int
     return actions;
 }
 
-InputActions handleEditKey(InputState& input, const MainWindow& window, const SDL_keysym& key) {
+InputActions handleEditKey(InputState& input, const SDL_keysym& key) {
     InputActions actions;
     switch (key.sym) {
     case SDLK_BACKSPACE:
@@ -143,10 +139,10 @@ InputActions handleEditKey(InputState& input, const MainWindow& window, const SD
         return actions;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        endEntry(input, window, true, actions);
+        endEntry(input, true, actions);
         return actions;
     case SDLK_ESCAPE:
-        endEntry(input, window, false, actions);
+        endEntry(input, false, actions);
         return actions;
     default:
         break;

@@ -17,8 +17,7 @@ struct InputState {
     bool clickLatch = false;
     bool editMode = false;
     std::string typedText;  // at most 9 characters, colons included
-    std::string caretText = " ";
-    SDL_Rect caretPos{326, 146, 0, 0};
+    std::string caretText = " ";  // blinks while editing; the window places it after the text
     bool optionFouineur = false;
     bool optionPiston = false;
     bool optionAutoRefresh = true;    // the town refreshed by itself
@@ -49,7 +48,7 @@ using InputActions = std::vector<InputAction>;
 InputActions handlePress(InputState& input, const MainWindow& window, int x, int y);
 
 // One key press of the typed entry, applied once, when it is polled.
-InputActions handleEditKey(InputState& input, const MainWindow& window, const SDL_keysym& key);
+InputActions handleEditKey(InputState& input, const SDL_keysym& key);
 
 // The Tick's part of the entry: the caret blinks.
 void blinkCaret(InputState& input);

@@ -2,6 +2,7 @@
 
 #include "ui/widgets.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 
@@ -60,8 +61,9 @@ void drawBackground(MainWindow& window) {
     }
 }
 
-void drawValues(MainWindow& window, SDL_Rect caretPos) {
+void drawValues(MainWindow& window) {
     guardedBlit(window.dayNightRow.valueText.get(), window.screen, window.dayNightRow.valuePos);
+    SDL_Rect caretPos = window.caretPos;
     guardedBlit(window.caretImage.get(), window.screen, caretPos);
     guardedBlit(window.resetButton.get(), window.screen, window.resetPos);
     // An entry just begun has no text yet: the box shows the caret alone.
@@ -106,13 +108,13 @@ void drawEdge(MainWindow& window, PanelMode panelMode) {
 
     drawFilledRect(window.screen, look.upperLineX, 10, lineHeight, 1, white);
     {
-        SurfacePtr upperArrow = loadImage(look.upperArrow);
+        SurfacePtr upperArrow = loadPicture(look.upperArrow);
         window.arrowPos.y = static_cast<Sint16>(quarter);
         guardedBlit(upperArrow.get(), window.screen, window.arrowPos);
     }
 
     drawFilledRect(window.screen, look.lowerLineX, half + 10, lineHeight, 1, white);
-    window.lowerArrowImage = loadImage(look.lowerArrow);
+    window.lowerArrowImage = loadPicture(look.lowerArrow);
     window.arrowPos.y = static_cast<Sint16>(3 * quarter);
     guardedBlit(window.lowerArrowImage.get(), window.screen, window.arrowPos);
 }
@@ -120,14 +122,12 @@ void drawEdge(MainWindow& window, PanelMode panelMode) {
 }  // namespace
 
 void buildMainWindow(MainWindow& window, const FontSet& fonts) {
-    window.backgroundImage = loadImage("img/fond_ecran.jpg");
-    if (window.backgroundImage) {
-        // Converted once to the window's format, so that the blit at every Tick is not a conversion.
-        if (SurfacePtr converted{SDL_DisplayFormat(window.backgroundImage.get())}) {
-            window.backgroundImage = std::move(converted);
-        }
-        SDL_SetAlpha(window.backgroundImage.get(), SDL_SRCALPHA, 130);
+    window.backgroundImage = loadPicture("img/fond_ecran.jpg");
+    // Converted once to the window's format, so that the blit at every Tick is not a conversion.
+    if (SurfacePtr converted{SDL_DisplayFormat(window.backgroundImage.get())}) {
+        window.backgroundImage = std::move(converted);
     }
+    SDL_SetAlpha(window.backgroundImage.get(), SDL_SRCALPHA, 130);
     prepareBackgroundTile(window);
     window.titleImage = renderText(fonts.titleFont.get(), "Gloamwatch", SDL_Color{250, 120, 100, 0});
     window.titlePos = SDL_Rect{120, 10, 0, 0};
@@ -138,11 +138,11 @@ void buildMainWindow(MainWindow& window, const FontSet& fonts) {
     window.searchRow.iconPos = SDL_Rect{15, 150, 0, 0};
     buildCountdownRow(window.searchRow, window.screen, rowFont, "small_gather.gif",
                       "Prochaine fouille automatique : ", kWhite);
-    window.resetButton = loadImage("img/res_rec.gif");
+    window.resetButton = loadPicture("img/res_rec.gif");
     // The press zone needs the button's height before the first Tick has drawn it.
     window.resetPos = SDL_Rect{static_cast<Sint16>(window.searchRow.boxRect.x + 110), 150,
-                               static_cast<Uint16>(window.resetButton ? window.resetButton->w : 0),
-                               static_cast<Uint16>(window.resetButton ? window.resetButton->h : 0)};
+                               static_cast<Uint16>(window.resetButton->w),
+                               static_cast<Uint16>(window.resetButton->h)};
     window.attackRow.iconPos = SDL_Rect{15, 180, 0, 0};
     buildCountdownRow(window.attackRow, window.screen, rowFont, "h_zombie.gif", "", kWhite);
     window.dayNightRow.iconPos = SDL_Rect{15, 210, 0, 0};
@@ -161,7 +161,7 @@ void prepareBackgroundTile(MainWindow& window) {
     window.backgroundTile.reset();
     SDL_Surface* picture = window.backgroundImage.get();
     if (picture == nullptr) {
-        return;  // the first Tick stops on the missing picture
+        return;
     }
     // The window's own format, so that the blend here is the very one a blit onto the window makes.
     SurfacePtr tile = createSurfaceLike(window.screen, picture->w, picture->h);
@@ -178,10 +178,10 @@ void renderClockRows(MainWindow& window, const FontSet& fonts, const ClockState&
     dayNight.icon.reset();
     if (clock.dayNightIcon == DayNightIcon::Dawn) {
         // A BMP has no transparency of its own: its pure blue is the background.
-        dayNight.icon = loadBmp("img/r_cmplst.bmp");
+        dayNight.icon = loadPicture("img/r_cmplst.bmp");
         keyOutBlue(dayNight.icon.get());
     } else {
-        dayNight.icon = loadImage("img/h_camp.gif");
+        dayNight.icon = loadPicture("img/h_camp.gif");
     }
     dayNight.label.reset();
     dayNight.label = renderText(fonts.rowFont.get(), clock.dayNightLabel, kWhite);
@@ -196,12 +196,24 @@ void renderClockRows(MainWindow& window, const FontSet& fonts, const ClockState&
 }
 
 void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::string& searchText,
-                       const std::string& caretText) {
+                       const InputState& input) {
     TTF_Font* digitFont = fonts.digitFont.get();
     window.searchRow.valueText.reset();
     window.searchRow.valueText = renderText(digitFont, searchText, kBlack);
     window.caretImage.reset();
-    window.caretImage = renderText(digitFont, caretText, kBlack);
+    window.caretImage = renderText(digitFont, input.caretText, kBlack);
+
+    // The digit face is narrower than a fixed step, and a step would drift away from the digits.
+    const CountdownRow& row = window.searchRow;
+    int textWidth = 0;
+    if (digitFont != nullptr && !input.typedText.empty()) {
+        TTF_SizeUTF8(digitFont, input.typedText.c_str(), &textWidth, nullptr);
+    }
+    const int caretWidth = window.caretImage ? window.caretImage->w : 0;
+    // Nine characters reach the box's right edge: the caret then stays over the last one.
+    const int rightmost = row.boxRect.x + row.boxRect.w - caretWidth;
+    const int x = std::max<int>(row.boxRect.x, std::min(row.valuePos.x + textWidth, rightmost));
+    window.caretPos = SDL_Rect{static_cast<Sint16>(x), row.valuePos.y, 0, 0};
 }
 
 void paintSearchBox(MainWindow& window, bool editing) {
@@ -214,8 +226,8 @@ void showLamp(OptionRow& row, bool on) {
     row.lamp.reset();
     row.lamp = loadLamp(on);
     // The press zone's height follows the lamp now shown, before any draw.
-    row.lampPos.w = static_cast<Uint16>(row.lamp ? row.lamp->w : 0);
-    row.lampPos.h = static_cast<Uint16>(row.lamp ? row.lamp->h : 0);
+    row.lampPos.w = static_cast<Uint16>(row.lamp->w);
+    row.lampPos.h = static_cast<Uint16>(row.lamp->h);
 }
 
 void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& input, time_t now) {
@@ -236,7 +248,7 @@ void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& 
     drawCountdownRow(window.screen, window.searchRow);
     drawCountdownRow(window.screen, window.attackRow);
     drawCountdownRow(window.screen, window.dayNightRow);
-    drawValues(window, input.caretPos);
+    drawValues(window);
     if (input.editMode) {
         drawEditFrame(window);
     }

@@ -33,6 +33,7 @@ struct MainWindow {
     SurfacePtr dateImage;
     SDL_Rect datePos{40, 90, 0, 0};
     SurfacePtr caretImage;
+    SDL_Rect caretPos{330, 146, 0, 0};  // right after the search value, inside its box
     SDL_Rect arrowPos{458, 0, 0, 0};
     SurfacePtr lowerArrowImage;
     SurfacePtr resetButton;
@@ -65,9 +66,10 @@ void prepareBackgroundTile(MainWindow& window);
 // day/night picture.
 void renderClockRows(MainWindow& window, const FontSet& fonts, const ClockState& clock);
 
-// Renders the search value and the caret for this Tick.
+// Renders the search value and the caret for this Tick, and places the caret right after the typed
+// text, never outside the value box.
 void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::string& searchText,
-                       const std::string& caretText);
+                       const InputState& input);
 
 // The search box white while the time is typed, grey otherwise.
 void paintSearchBox(MainWindow& window, bool editing);

@@ -1,7 +1,11 @@
 #include "ui/surface.h"
 
+#include "base/fatal.h"
+
 #include <SDL_image.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +15,7 @@ SurfacePtr loadImage(const std::string& path) {
     // small, so each is read whole and the tries happen in memory.
     std::ifstream file(path, std::ios::binary);
     if (!file) {
+        SDL_SetError("%s", std::strerror(errno));
         return nullptr;
     }
     std::ostringstream contents;
@@ -32,6 +37,15 @@ SurfacePtr loadBmp(const std::string& path) {
         return nullptr;
     }
     return SurfacePtr(SDL_LoadBMP_RW(stream, 1));
+}
+
+SurfacePtr loadPicture(const std::string& path) {
+    const bool bmp = path.size() > 4 && path.compare(path.size() - 4, 4, ".bmp") == 0;
+    SurfacePtr picture = bmp ? loadBmp(path) : loadImage(path);
+    if (!picture) {
+        fatalError(1, "Impossible de charger l'image \"%s\" : %s\n", path.c_str(), SDL_GetError());
+    }
+    return picture;
 }
 
 void keyOutBlue(SDL_Surface* image) {

@@ -23,6 +23,10 @@ SurfacePtr loadImage(const std::string& path);
 // A BMP read through an SDL stream that the loader closes; none when it does not load.
 SurfacePtr loadBmp(const std::string& path);
 
+// One of the program's own pictures, BMP or any other: it cannot go on without it, so one that does
+// not load ends the program with its path and the reason, status 1.
+SurfacePtr loadPicture(const std::string& path);
+
 // The lamps and the icons share one transparent colour: pure blue, keyed in the image's own format.
 void keyOutBlue(SDL_Surface* image);
 

@@ -2,6 +2,32 @@
 
 #include "base/fatal.h"
 
+namespace {
+
+constexpr const char* kEllipsis = "…";
+
+int textWidth(TTF_Font* font, const std::string& text) {
+    int width = 0;
+    if (!text.empty()) {
+        TTF_SizeUTF8(font, text.c_str(), &width, nullptr);
+    }
+    return width;
+}
+
+// The byte offsets at which a UTF-8 character starts, and the text's end: the places it may be cut.
+std::vector<std::size_t> characterBoundaries(const std::string& text) {
+    std::vector<std::size_t> boundaries;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            boundaries.push_back(i);
+        }
+    }
+    boundaries.push_back(text.size());
+    return boundaries;
+}
+
+}  // namespace
+
 // Boxes share the window's pixel format, so a colour mapped for the window fills them right and
 // their blits are plain copies.
 SurfacePtr createSurfaceLike(SDL_Surface* screen, int width, int height) {
@@ -22,7 +48,7 @@ void buildCountdownRow(CountdownRow& row, SDL_Surface* screen, TTF_Font* rowFont
     const Sint16 y = row.iconPos.y;
     row.icon.reset();
     if (!iconName.empty()) {
-        row.icon = loadImage("img/" + iconName);
+        row.icon = loadPicture("img/" + iconName);
     }
     row.labelPos = SDL_Rect{45, y, 0, 0};
     row.label.reset();
@@ -37,7 +63,7 @@ void buildCountdownRow(CountdownRow& row, SDL_Surface* screen, TTF_Font* rowFont
 }
 
 SurfacePtr loadLamp(bool on) {
-    SurfacePtr lamp = loadBmp(on ? "img/h_deco.bmp" : "img/item_lamp.bmp");
+    SurfacePtr lamp = loadPicture(on ? "img/h_deco.bmp" : "img/item_lamp.bmp");
     keyOutBlue(lamp.get());
     return lamp;
 }
@@ -46,8 +72,8 @@ void buildOptionRow(OptionRow& row, int y, TTF_Font* optionFont, SDL_Color colou
                     const std::string& labelText) {
     row.lamp = loadLamp(false);
     // The hit zone needs the lamp's height before anything has been drawn.
-    const Uint16 w = row.lamp ? static_cast<Uint16>(row.lamp->w) : 0;
-    const Uint16 h = row.lamp ? static_cast<Uint16>(row.lamp->h) : 0;
+    const Uint16 w = static_cast<Uint16>(row.lamp->w);
+    const Uint16 h = static_cast<Uint16>(row.lamp->h);
     row.lampPos = SDL_Rect{15, static_cast<Sint16>(y + 155), w, h};
     row.labelPos = SDL_Rect{static_cast<Sint16>(row.lampPos.x + 30), row.lampPos.y, 0, 0};
     row.label = renderText(optionFont, labelText, colour);
@@ -72,6 +98,56 @@ void drawTextAt(SDL_Surface* screen, const std::string& text, SDL_Rect pos, TTF_
     if (image) {
         SDL_UpperBlit(image.get(), nullptr, screen, &pos);
     }
+}
+
+std::string fitText(TTF_Font* font, const std::string& text, int maxWidth, const std::string& tail) {
+    if (font == nullptr || textWidth(font, text + tail) <= maxWidth) {
+        return text + tail;
+    }
+    if (textWidth(font, kEllipsis + tail) > maxWidth) {
+        return tail.empty() ? std::string() : fitText(font, text + tail, maxWidth);
+    }
+    // The longest start of the text that still fits before the "…" and the tail. The empty start
+    // fits, the whole text does not.
+    const std::vector<std::size_t> boundaries = characterBoundaries(text);
+    std::size_t fits = 0;
+    std::size_t tooLong = boundaries.size() - 1;
+    while (tooLong - fits > 1) {
+        const std::size_t middle = (fits + tooLong) / 2;
+        if (textWidth(font, text.substr(0, boundaries[middle]) + kEllipsis + tail) <= maxWidth) {
+            fits = middle;
+        } else {
+            tooLong = middle;
+        }
+    }
+    std::string start = text.substr(0, boundaries[fits]);
+    while (!start.empty() && start.back() == ' ') {
+        start.pop_back();
+    }
+    return start + kEllipsis + tail;
+}
+
+std::vector<std::string> wrapText(TTF_Font* font, const std::string& text, int maxWidth,
+                                  std::size_t maxLines) {
+    std::vector<std::string> lines;
+    std::string rest = text;
+    while (font != nullptr && lines.size() + 1 < maxLines && textWidth(font, rest) > maxWidth) {
+        std::size_t end = std::string::npos;
+        for (std::size_t space = rest.find(' '); space != std::string::npos;
+             space = rest.find(' ', space + 1)) {
+            if (textWidth(font, rest.substr(0, space)) > maxWidth) {
+                break;
+            }
+            end = space;
+        }
+        if (end == std::string::npos) {
+            break;  // a first word too long for a line of its own is cut where it stands
+        }
+        lines.push_back(rest.substr(0, end));
+        rest.erase(0, rest.find_first_not_of(' ', end));
+    }
+    lines.push_back(fitText(font, rest, maxWidth));
+    return lines;
 }
 
 void guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst) {

@@ -4,11 +4,12 @@
 #include "ui/surface.h"
 
 #include <string>
+#include <vector>
 
 // One countdown line: icon, label, grey value box, and the value text drawn over the box.
 struct CountdownRow {
     SDL_Rect iconPos{};    // the row's base position, set before building; the icon stands here
-    SurfacePtr icon;       // none when the icon name was empty or its file did not load
+    SurfacePtr icon;       // none when the icon name was empty
     SurfacePtr label;      // none when the label is empty
     SDL_Rect labelPos{};   // (45, y of iconPos)
     SurfacePtr box;        // 100 x 22, grey; white while the search time is typed
@@ -46,6 +47,16 @@ void drawCountdownRow(SDL_Surface* screen, CountdownRow& row);
 // Text at (x, y) of pos; empty text draws nothing. pos is a copy and stays as it was.
 void drawTextAt(SDL_Surface* screen, const std::string& text, SDL_Rect pos, TTF_Font* font,
                 SDL_Color colour);
+
+// The text as it fits in maxWidth pixels of the font: whole when it fits, otherwise cut at a
+// character boundary and ended with "…". A tail is kept whole after the "…" while it fits itself.
+std::string fitText(TTF_Font* font, const std::string& text, int maxWidth,
+                    const std::string& tail = "");
+
+// The text's words over at most maxLines lines of maxWidth pixels; what does not fit is cut from
+// the last line as fitText cuts.
+std::vector<std::string> wrapText(TTF_Font* font, const std::string& text, int maxWidth,
+                                  std::size_t maxLines);
 
 // Blits the whole source at dst and writes the drawn size back into dst. A failed blit (a missing
 // image among those that must be there) ends the program with "Erreur de blit".

@@ -29,11 +29,11 @@ request_count() {
     wc -l <"$SERVER_DIR/requests.log"
 }
 
-# The refresh label's line in the data layout, and the line below where a long failure goes on,
-# cut out of a fresh capture.
+# The refresh label's place in the data layout, cut out of a fresh capture: a failure's label takes
+# a second line where one would run into the citizens' box.
 label_crop() {
     screenshot "$E2E_WORK/full.png"
-    convert "$E2E_WORK/full.png" -crop 460x44+500+68 +repage "png:$1"
+    convert "$E2E_WORK/full.png" -crop 420x46+500+68 +repage "png:$1"
 }
 
 # The first message line, shown instead of the town.

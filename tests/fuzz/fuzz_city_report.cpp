@@ -85,13 +85,14 @@ void checkReady(const CityReport& report) {
     }
     if (report.citizenCount < 0 ||
         report.citizenNames.size() != std::min<std::size_t>(report.citizenCount, kMaxCitizenNames) ||
-        report.citizensLine != std::to_string(report.citizenCount) + " citoyens en vie :") {
+        report.citizensLine != std::to_string(report.citizenCount) +
+                                   (report.citizenCount < 2 ? " citoyen en vie :" : " citoyens en vie :")) {
         broken(report, "names, count and citizens line disagree");
     }
     if (!endsWith(report.titleLine, ")") || !startsWith(report.dateLine, "Date : ") ||
-        !startsWith(report.waterLine, "- ") || !endsWith(report.waterLine, " rations d'eau") ||
-        !endsWith(report.defenceTotalLine, " points de défense :") ||
-        !endsWith(report.bankLines[4], " objets")) {
+        !startsWith(report.waterLine, "- ") || !endsWith(report.waterLine, " d'eau") ||
+        !endsWith(report.defenceTotalLine, " de défense :") ||
+        (!endsWith(report.bankLines[4], " objets") && !endsWith(report.bankLines[4], " objet"))) {
         broken(report, "a line out of its format");
     }
 }

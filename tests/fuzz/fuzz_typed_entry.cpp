@@ -21,10 +21,10 @@ namespace {
 constexpr int kBoxX = 370;
 constexpr int kBoxY = 157;
 
-// The caret starts 4 pixels left of the value on the first entry, on it after, and moves 15 pixels
-// per character typed, nine at most.
-constexpr int kLeftmostCaret = 326;
-constexpr int kRightmostCaret = 330 + 9 * 15;
+// The caret stands right after the value text, at x 330 for an empty entry, and never leaves the
+// value box (320 to 419).
+constexpr int kLeftmostCaret = 330;
+constexpr int kBoxRightEdge = 420;
 
 // An applied entry is now plus fields of at most two characters each: -9 to 99.
 constexpr int64_t kShortestApplied = -(9 * 3600 + 9 * 60 + 9);
@@ -38,7 +38,7 @@ Fixture* fixture = nullptr;
 
 [[noreturn]] void broken(const AppState& state, const std::string& what) {
     std::fprintf(stderr, "typed entry: %s (text \"%s\", caret x %d, target now%+lld)\n", what.c_str(),
-                 state.input.typedText.c_str(), state.input.caretPos.x,
+                 state.input.typedText.c_str(), state.window.caretPos.x,
                  static_cast<long long>(state.clockState.searchTarget - state.now));
     std::abort();
 }
@@ -58,7 +58,15 @@ void checkEntry(const AppState& state) {
             broken(state, "no colon at " + std::to_string(colon));
         }
     }
-    if (state.input.caretPos.x < kLeftmostCaret || state.input.caretPos.x > kRightmostCaret) {
+}
+
+// Once the value and the caret are rendered.
+void checkCaret(const AppState& state) {
+    const SDL_Surface* caret = state.window.caretImage.get();
+    if (caret == nullptr) {
+        broken(state, "no caret image");
+    }
+    if (state.window.caretPos.x < kLeftmostCaret || state.window.caretPos.x + caret->w > kBoxRightEdge) {
         broken(state, "caret out of the box");
     }
 }
@@ -124,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             const int64_t applied = state.clockState.searchTarget - state.now;
             const bool returned = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-            if (!state.input.typedText.empty() || state.input.caretText != " " || state.input.caretPos.x != 330) {
+            if (!state.input.typedText.empty() || state.input.caretText != " ") {
                 broken(state, "an ended entry left text or caret behind");
             }
             if (returned && longEnough) {
@@ -147,7 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             blinkCaret(state.input);
             state.clockState.searchText = state.input.typedText;
         }
-        renderSearchValue(state.window, state.fonts, state.clockState.searchText, state.input.caretText);
+        renderSearchValue(state.window, state.fonts, state.clockState.searchText, state.input);
+        if (state.input.editMode) {
+            checkCaret(state);
+        }
     }
     if (state.input.editMode) {
         const time_t targetBefore = state.clockState.searchTarget;
