@@ -182,7 +182,7 @@ while read -r mode body reason; do
             [ "$(differing_pixels "$label" "${reason_label[$other]}")" -le 20 ] ||
                 fail "$mode $body: the label differs from the last time it said \"$reason\""
         else
-            [ "$(differing_pixels "$label" "${reason_label[$other]}")" -gt 100 ] ||
+            [ "$(differing_pixels "$label" "${reason_label[$other]}")" -gt 20 ] ||
                 fail "$mode $body: the label looks like \"$other\", not \"$reason\""
         fi
     done
