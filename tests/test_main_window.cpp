@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -91,6 +92,31 @@ TEST_F(MainWindowTest, TheBackgroundIsTiledEvery640Pixels) {
         }
         EXPECT_TRUE(near(screenAt(639, y), blendedBackground(pictureAt(639, y))));
     }
+}
+
+// In the wide window the second copy of the background meets the first at x = 640 without a seam:
+// the columns either side differ no more than neighbouring columns across the picture's other
+// 8-px block edges, in the empty spare area where only the background shows.
+TEST_F(MainWindowTest, TheTwoBackgroundCopiesMeetWithoutASeam) {
+    showPanel(*state, PanelMode::Spare);
+    runTick(*state);
+    auto columnDifference = [this](int xa, int xb) {
+        double sum = 0;
+        for (int y = 0; y < 480; ++y) {
+            const Rgb a = screenAt(xa, y), b = screenAt(xb, y);
+            sum += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+        }
+        return sum / (3.0 * 480);
+    };
+    std::vector<double> neighbours;
+    for (int x = 488; x < 960; x += 8) {
+        if (x != 640) {
+            neighbours.push_back(columnDifference(x - 1, x));
+        }
+    }
+    std::nth_element(neighbours.begin(), neighbours.begin() + neighbours.size() / 2, neighbours.end());
+    const double typical = neighbours[neighbours.size() / 2];
+    EXPECT_LE(columnDifference(639, 640), typical) << "neighbouring columns differ by " << typical;
 }
 
 struct EdgeCase {
