@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -103,6 +105,14 @@ inline bool awaitRefresh(AppState& state, int seconds = 15) {
         runTick(state);
     }
     return !state.city.refreshing;
+}
+
+// A file's bytes, or nothing when it cannot be read.
+inline std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
 }
 
 // For the names of parameterised tests.
