@@ -14,7 +14,7 @@ FIXTURE="$E2E_ROOT/tests/fixtures/city/town.xml"
 SERVER_DIR="$E2E_WORK/server"
 mkdir "$SERVER_DIR"
 python3 "$E2E_ROOT/tests/e2e/feed_server.py" --port-file "$SERVER_DIR/port" --log "$SERVER_DIR/requests.log" \
-    --control "$SERVER_DIR/control" --feed "$FIXTURE" --lifetime 200 &
+    --control "$SERVER_DIR/control" --feed "$FIXTURE" --lifetime 600 &
 E2E_PIDS+=($!)
 wait_for 10 test -s "$SERVER_DIR/port" || fail "the feed server did not start"
 touch "$SERVER_DIR/requests.log"
