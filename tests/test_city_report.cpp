@@ -4,6 +4,8 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
 
 #include <sys/stat.h>
 
@@ -690,4 +692,99 @@ TEST_F(CityReportTest, TellsWhoIsOutsideTheTown) {
         EXPECT_EQ(report.citizensOutside, (std::vector<bool>{true, false, false, true})) << c.owner;
         EXPECT_TRUE(report.gateOpen);
     }
+}
+
+namespace {
+
+// The bank's sums as path queries give them, the unions included: what the one pass must match.
+struct QueriedSums {
+    int32_t regain = 0;  // Food or Drug, less the water
+    int32_t basic = 0;
+    int32_t rare = 0;
+};
+
+int32_t queriedSum(xmlXPathContext* context, const char* expression) {
+    xmlXPathObject* result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression), context);
+    uint32_t sum = 0;
+    if (result != nullptr && result->nodesetval != nullptr) {
+        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+            xmlChar* count = xmlGetProp(result->nodesetval->nodeTab[i], reinterpret_cast<const xmlChar*>("count"));
+            sum += static_cast<uint32_t>(feedInteger(reinterpret_cast<const char*>(count)));
+            xmlFree(count);
+        }
+    }
+    xmlXPathFreeObject(result);
+    return static_cast<int32_t>(sum);
+}
+
+bool querySums(const std::string& bytes, QueriedSums& sums) {
+    xmlParserCtxt* parser = xmlNewParserCtxt();
+    xmlDoc* document = xmlCtxtReadMemory(parser, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                             XML_PARSE_NOBLANKS | XML_PARSE_COMPACT);
+    xmlFreeParserCtxt(parser);
+    if (document == nullptr) {
+        return false;
+    }
+    xmlXPathContext* context = xmlXPathNewContext(document);
+    const int32_t water = queriedSum(context, "/hordes/data/bank/item[@img='water']");
+    const int32_t foodAndDrug = queriedSum(
+        context, "/hordes/data/bank/item[@cat='Food']|/hordes/data/bank/item[@cat='Drug']");
+    sums.basic = queriedSum(context,
+                            "/hordes/data/bank/item[@img='metal_bad']|/hordes/data/bank/item[@img='metal']|"
+                            "/hordes/data/bank/item[@img='metal_beam']|/hordes/data/bank/item[@img='wood2']|"
+                            "/hordes/data/bank/item[@img='wood_bad']|/hordes/data/bank/item[@img='wood_beam']");
+    const int32_t resources = queriedSum(context, "/hordes/data/bank/item[@cat='Rsc']");
+    sums.regain = static_cast<int32_t>(uint32_t(foodAndDrug) - uint32_t(water));
+    sums.rare = static_cast<int32_t>(uint32_t(resources) - uint32_t(sums.basic));
+    xmlXPathFreeContext(context);
+    xmlFreeDoc(document);
+    return true;
+}
+
+// The figure a bank line shows: "- Ressources rares : -15 objets" gives -15.
+int32_t shownFigure(const std::string& line) {
+    return static_cast<int32_t>(std::stol(line.substr(line.rfind(" : ") + 3)));
+}
+
+}  // namespace
+
+// The sums over items of one category or one of six pictures are taken in one pass over the bank;
+// they must be those of the unions, for every feed the tests and the fuzzer have.
+TEST_F(CityReportTest, TheBankSumsAreThoseOfTheUnions) {
+    std::vector<fs::path> feeds;
+    for (const char* folder : {"tests/fixtures/city", "tests/fuzz/corpus/fuzz_city_report"}) {
+        for (const auto& entry : fs::directory_iterator(workDir.previous / folder)) {
+            feeds.push_back(entry.path());
+        }
+    }
+    // Namespaced twins, defaults from a DTD, entities in a value, items in two banks.
+    const std::string crafted =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE hordes [<!ATTLIST item cat CDATA \"Food\"><!ENTITY f \"Food\">"
+        "<!ENTITY m \"metal\">]>\n<hordes xmlns:x=\"urn:x\"><data><bank>" +
+        bankItem("count=\"3\"") + bankItem("cat=\"&f;\" count=\"4\"") + bankItem("cat=\"F&f;\" count=\"40\"") +
+        bankItem("x:cat=\"Food\" count=\"100\"") + bankItem("cat=\"Drug\" count=\" 7x\"") +
+        bankItem("img=\"water\" cat=\"Food\" count=\"1\"") + bankItem("img=\"&m;_bad\" cat=\"Rsc\" count=\"5\"") +
+        bankItem("img=\"wood2\" cat=\"Rsc\" count=\"2147483647\"") + "</bank></data><data><bank>" +
+        bankItem("cat=\"Drug\" count=\"1000\"") + bankItem("img=\"wood_beam\" count=\"2\"") +
+        "</bank></data></hordes>";
+    writeFeed(crafted);
+    feeds.push_back(fs::absolute(kCityFeedFile));
+
+    int towns = 0;
+    for (const fs::path& feed : feeds) {
+        SCOPED_TRACE(feed.string());
+        const std::string bytes = fileBytes(feed);
+        writeFeed(bytes);
+        readQuietly();
+        QueriedSums queried;
+        if (report.status != ReportStatus::Ready || !querySums(bytes, queried)) {
+            continue;
+        }
+        ++towns;
+        EXPECT_EQ(shownFigure(report.bankLines[0]), queried.regain);
+        EXPECT_EQ(shownFigure(report.bankLines[3]), queried.basic);
+        EXPECT_EQ(shownFigure(report.bankLines[4]), queried.rare);
+    }
+    EXPECT_GE(towns, 5) << "too few feeds were towns to compare anything";
 }

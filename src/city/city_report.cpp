@@ -1,8 +1,8 @@
 #include "city/city_report.h"
 
-#include "base/fatal.h"
-
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xpath.h>
 
 #include <fcntl.h>
@@ -10,33 +10,29 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace {
 
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
 struct ParserFree {
     void operator()(xmlParserCtxt* parser) const { xmlFreeParserCtxt(parser); }
 };
-struct ContextFree {
-    void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }
-};
-struct ResultFree {
-    void operator()(xmlXPathObject* result) const { xmlXPathFreeObject(result); }
+struct ReaderFree {
+    void operator()(xmlTextReader* reader) const { xmlFreeTextReader(reader); }
 };
 struct XmlStringFree {
     void operator()(xmlChar* text) const { xmlFree(text); }
 };
-using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 using ParserPtr = std::unique_ptr<xmlParserCtxt, ParserFree>;
-using XPathResultPtr = std::unique_ptr<xmlXPathObject, ResultFree>;
+using ReaderPtr = std::unique_ptr<xmlTextReader, ReaderFree>;
 using XmlStringPtr = std::unique_ptr<xmlChar, XmlStringFree>;
 
 struct FdCloser {
@@ -101,106 +97,370 @@ FileContents readWholeFile(const char* path) {
     }
 }
 
-// No network, no external DTD or entity, entities left unexpanded in the tree (libxml2 still caps
-// what an attribute may expand to), and no word of libxml2's own on standard error. The report
-// reads elements and attributes only, so the blanks between elements are not kept as nodes and
-// short texts are stored inside their nodes: a feed of a thousand citizens is parsed four times a
-// second, and each node less is an allocation and a release less.
+// No network, no external DTD or entity, entities left unexpanded (libxml2 still caps what an
+// attribute may expand to), and no word of libxml2's own on standard error. The report reads
+// elements and attributes only, so the blanks between elements are not kept as nodes.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                               XML_PARSE_NOBLANKS | XML_PARSE_COMPACT;
 
-std::string parseProblem(xmlParserCtxt* parser) {
-    const xmlError* error = xmlCtxtGetLastError(parser);
-    if (error == nullptr || error->message == nullptr) {
+// The first error of a read: the one that says what is wrong, where later ones only follow from it.
+struct FirstError {
+    bool seen = false;
+    std::string message;
+    int line = 0;
+    int code = 0;
+};
+
+// libxml2's reader tells its errors through this; nothing else of ours is called back.
+void keepFirstError(void* first, xmlErrorPtr error) {
+    FirstError& kept = *static_cast<FirstError*>(first);
+    if (kept.seen || error == nullptr || error->level < XML_ERR_ERROR) {
+        return;
+    }
+    kept.seen = true;
+    kept.message = error->message == nullptr ? "" : error->message;
+    kept.line = error->line;
+    kept.code = error->code;
+}
+
+std::string parseProblem(const FirstError& first) {
+    if (!first.seen || first.message.empty()) {
         return "document XML invalide";
     }
-    std::string text = error->message;
+    std::string text = first.message;
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
         text.pop_back();
     }
     // Some messages run on over a second line (the bytes of a bad encoding): the report is one line.
     std::replace(text.begin(), text.end(), '\n', ' ');
     // libxml2 names the line itself in some of its messages.
-    if (error->line > 0 && text.find(" line ") == std::string::npos) {
-        text += " (ligne " + std::to_string(error->line) + ")";
+    if (first.line > 0 && text.find(" line ") == std::string::npos) {
+        text += " (ligne " + std::to_string(first.line) + ")";
     }
     return text;
 }
 
-// A document the reader accepts as a feed, or why it does not.
-struct ParsedFeed {
-    DocPtr document;
-    std::string problem;
-};
-
-ParsedFeed parseFeed(const std::string& bytes, const char* name) {
-    ParsedFeed parsed;
-    if (bytes.size() > static_cast<std::size_t>(kFeedSizeLimit)) {
-        parsed.problem = "fichier trop grand";
-        return parsed;
-    }
-    const ParserPtr parser(xmlNewParserCtxt());
+// The reader takes its input in pieces and calls every early end of it extra content. Parsed whole
+// (and nothing built), the same input says what it lacks: an empty document, a tag left open.
+std::string wholeInputProblem(const std::string& bytes) {
+    const ParserPtr parser(xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
     if (!parser) {
-        parsed.problem = "mémoire insuffisante";
-        return parsed;
+        return bytes.empty() ? "Document is empty" : "document XML invalide";
     }
-    DocPtr document(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()), name,
-                                      nullptr, kParseOptions));
-    if (!document) {
-        parsed.problem = parseProblem(parser.get());
-        return parsed;
+    *parser->sax = xmlSAXHandler{};
+    xmlCtxtUseOptions(parser.get(), kParseOptions);
+    xmlParseDocument(parser.get());
+    FirstError last;
+    const xmlError* error = xmlCtxtGetLastError(parser.get());
+    if (error != nullptr) {
+        last.seen = true;
+        last.message = error->message == nullptr ? "" : error->message;
+        last.line = error->line;
     }
-    // Servers answer with well-formed pages of their own (a database error inside <fill>): read as a
-    // feed, such a page would be an empty town.
-    const xmlNode* root = xmlDocGetRootElement(document.get());
-    if (root == nullptr || root->ns != nullptr ||
-        !xmlStrEqual(root->name, reinterpret_cast<const xmlChar*>("hordes"))) {
-        const std::string rootName = root == nullptr ? "" : reinterpret_cast<const char*>(root->name);
-        parsed.problem = "pas un flux Hordes (élément racine <" + rootName + ">)";
-        return parsed;
-    }
-    parsed.document = std::move(document);
-    return parsed;
+    return parseProblem(last);
 }
 
-using XPathContextPtr = std::unique_ptr<xmlXPathContext, ContextFree>;
-
-// One context serves every expression of a read: making a context registers all of XPath's
-// functions anew, which costs more than most of the evaluations themselves.
-XPathContextPtr newXPathContext(xmlDoc* document) {
-    XPathContextPtr context(xmlXPathNewContext(document));
-    if (!context) {
-        fatalError(-1, "Erreur lors de la création du contexte XPath.\n");
-    }
-    return context;
-}
-
-XPathResultPtr evaluateXPath(xmlXPathContext* feed, const char* expression) {
-    XPathResultPtr result(xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression), feed));
-    if (!result) {
-        fatalError(-1, "Erreur dans l'expression XPath.\n");
-    }
-    return result;
-}
-
-int nodeCount(const xmlXPathObject* result) {
-    return result->nodesetval == nullptr ? 0 : result->nodesetval->nodeNr;
-}
-
-XmlStringPtr attributeOf(xmlNode* node, const char* name) {
-    return XmlStringPtr(xmlGetProp(node, reinterpret_cast<const xmlChar*>(name)));
-}
-
-XmlStringPtr firstNodeAttribute(xmlXPathContext* feed, const char* expression, const char* name) {
-    const XPathResultPtr result = evaluateXPath(feed, expression);
-    if (nodeCount(result.get()) == 0) {
-        return nullptr;
-    }
-    return attributeOf(result->nodesetval->nodeTab[0], name);
+const xmlChar* asXml(const char* text) {
+    return reinterpret_cast<const xmlChar*>(text);
 }
 
 const char* asText(const XmlStringPtr& text) {
     return reinterpret_cast<const char*>(text.get());
+}
+
+// An attribute's value as the report reads it (any namespace, as xmlGetProp finds it).
+XmlStringPtr attributeOf(xmlNode* node, const char* name) {
+    return XmlStringPtr(xmlGetProp(node, asXml(name)));
+}
+
+// An attribute as a path's test sees it: written on the element, without a namespace.
+const xmlAttr* plainAttribute(const xmlNode* node, const char* name) {
+    for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
+        if (attribute->ns == nullptr && xmlStrEqual(attribute->name, asXml(name))) {
+            return attribute;
+        }
+    }
+    return nullptr;
+}
+
+// The two first characters of the text written in the value itself, entities left out.
+std::string writtenStart(const xmlAttr* attribute) {
+    std::string start;
+    for (const xmlNode* part = attribute->children; part != nullptr && start.size() < 2; part = part->next) {
+        if ((part->type == XML_TEXT_NODE || part->type == XML_CDATA_SECTION_NODE) && part->content != nullptr) {
+            start += std::string(reinterpret_cast<const char*>(part->content)).substr(0, 2 - start.size());
+        }
+    }
+    return start;
+}
+
+// Compared as a path query compares it: the value with its entities expanded must be the same,
+// and a query first sorts values by the text written in them, so a value that begins with an
+// entity matches nothing. Real feeds have no entities; a crafted one is read as a query reads it.
+bool plainAttributeIs(xmlNode* node, const char* name, const char* value) {
+    const xmlAttr* attribute = plainAttribute(node, name);
+    if (attribute == nullptr) {
+        return false;
+    }
+    if (attribute->children != nullptr && attribute->children->next == nullptr &&
+        attribute->children->type == XML_TEXT_NODE) {
+        return xmlStrEqual(attribute->children->content, asXml(value));
+    }
+    if (writtenStart(attribute) != std::string(value).substr(0, 2)) {
+        return false;
+    }
+    const XmlStringPtr text(xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute)));
+    return text && xmlStrEqual(text.get(), asXml(value));
+}
+
+// The item of the jerrycans is told by its number: " 58 " and "58.0" are it too.
+bool plainAttributeIsNumber(xmlNode* node, const char* name, double value) {
+    const xmlAttr* attribute = plainAttribute(node, name);
+    if (attribute == nullptr) {
+        return false;
+    }
+    const XmlStringPtr text(xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute)));
+    return text && xmlXPathCastStringToNumber(text.get()) == value;
+}
+
+// The feed's figures are 32-bit; arithmetic on them wraps as 32-bit arithmetic would, without the
+// undefined behaviour of a signed overflow.
+int32_t wrap32(uint32_t value) {
+    return static_cast<int32_t>(value);
+}
+
+int32_t integerOf(const XmlStringPtr& text) {
+    return feedInteger(asText(text));
+}
+
+uint32_t countOf(xmlNode* item) {
+    return static_cast<uint32_t>(integerOf(attributeOf(item, "count")));
+}
+
+const char* const kBasicResourceImages[] = {"metal_bad", "metal", "metal_beam",
+                                            "wood2",     "wood_bad", "wood_beam"};
+
+// The bank's sums. Each is over items told apart by one attribute's value, so an item counts in a
+// sum at most once, and one pass over the bank gives every sum.
+struct BankSums {
+    uint32_t water = 0, foodAndDrug = 0, armour = 0, weapons = 0, basicResources = 0, resources = 0;
+    bool jerrycansSeen = false;
+    XmlStringPtr jerrycans;  // the count of the first jerrycan item
+};
+
+void addBankItem(BankSums& sums, xmlNode* item) {
+    const uint32_t count = countOf(item);
+    if (plainAttributeIs(item, "img", "water")) {
+        sums.water += count;
+    }
+    if (plainAttributeIs(item, "cat", "Food") || plainAttributeIs(item, "cat", "Drug")) {
+        sums.foodAndDrug += count;
+    }
+    if (plainAttributeIs(item, "cat", "Armor")) {
+        sums.armour += count;
+    }
+    if (plainAttributeIs(item, "cat", "Weapon")) {
+        sums.weapons += count;
+    }
+    if (plainAttributeIs(item, "cat", "Rsc")) {
+        sums.resources += count;
+    }
+    for (const char* image : kBasicResourceImages) {
+        if (plainAttributeIs(item, "img", image)) {
+            sums.basicResources += count;
+            break;
+        }
+    }
+    if (!sums.jerrycansSeen && plainAttributeIsNumber(item, "id", 58)) {
+        sums.jerrycansSeen = true;
+        sums.jerrycans = attributeOf(item, "count");
+    }
+}
+
+struct DefenceFigures {
+    uint32_t base = 0, buildings = 0, upgrades = 0, items = 0, itemsMul = 0, homes = 0,
+             guardians = 0;
+    XmlStringPtr total;
+};
+
+DefenceFigures readDefence(xmlNode* defence) {
+    DefenceFigures figures;
+    auto figure = [defence](const char* name) {
+        return static_cast<uint32_t>(integerOf(attributeOf(defence, name)));
+    };
+    figures.base = figure("base");
+    figures.buildings = figure("buildings");
+    figures.upgrades = figure("upgrades");
+    figures.items = figure("items");
+    figures.itemsMul = figure("itemsMul");
+    figures.homes = figure("citizen_homes");
+    figures.guardians = figure("citizen_guardians");
+    figures.total = attributeOf(defence, "total");
+    return figures;
+}
+
+// Everything the report takes from a feed, gathered in one pass over the document in its order.
+// "The first" is the first element of that path in the document, as a path query would find it.
+struct FeedFacts {
+    bool rootIsHordes = false;
+    std::string rootName;
+    bool errorSeen = false;
+    XmlStringPtr errorCode;  // of the first error element
+    bool gameSeen = false;
+    XmlStringPtr days, datetime;
+    bool citySeen = false;
+    XmlStringPtr town, water;
+    bool doorSeen = false;
+    XmlStringPtr door;  // of the first city that has a door
+    bool defenceSeen = false;
+    DefenceFigures defence;
+    bool ownerSeen = false;
+    XmlStringPtr ownerOut;
+    BankSums bank;
+    int citizenCount = 0;
+    std::vector<std::string> citizenNames;
+    std::vector<bool> citizensOutside;
+};
+
+// The element names the report looks for; any other element, or one in a namespace, is Other.
+enum class Name { Other, Hordes, Error, Headers, Game, Owner, Citizen, Data, City, Defense, Bank, Item, Citizens };
+
+Name nameOf(const xmlNode* element) {
+    static const std::pair<const char*, Name> kNames[] = {
+        {"hordes", Name::Hordes}, {"error", Name::Error},       {"headers", Name::Headers},
+        {"game", Name::Game},     {"owner", Name::Owner},       {"citizen", Name::Citizen},
+        {"data", Name::Data},     {"city", Name::City},         {"defense", Name::Defense},
+        {"bank", Name::Bank},     {"item", Name::Item},         {"citizens", Name::Citizens},
+    };
+    if (element->ns != nullptr) {
+        return Name::Other;
+    }
+    for (const auto& [text, name] : kNames) {
+        if (xmlStrEqual(element->name, asXml(text))) {
+            return name;
+        }
+    }
+    return Name::Other;
+}
+
+// The names from the root down to the current element, as deep as the report looks.
+constexpr int kDepthRead = 4;
+using Path = std::array<Name, kDepthRead>;
+
+bool pathIs(const Path& path, int depth, std::initializer_list<Name> names) {
+    return static_cast<int>(names.size()) == depth + 1 &&
+           std::equal(names.begin(), names.end(), path.begin());
+}
+
+void takeElement(FeedFacts& facts, const Path& path, int depth, xmlNode* element) {
+    using N = Name;
+    switch (depth) {
+    case 1:
+        if (!facts.errorSeen && pathIs(path, depth, {N::Hordes, N::Error})) {
+            facts.errorSeen = true;
+            facts.errorCode = attributeOf(element, "code");
+        }
+        break;
+    case 2:
+        if (pathIs(path, depth, {N::Hordes, N::Data, N::City})) {
+            if (!facts.citySeen) {
+                facts.citySeen = true;
+                facts.town = attributeOf(element, "city");
+                facts.water = attributeOf(element, "water");
+            }
+            if (!facts.doorSeen && plainAttribute(element, "door") != nullptr) {
+                facts.doorSeen = true;
+                facts.door = attributeOf(element, "door");
+            }
+        } else if (!facts.gameSeen && pathIs(path, depth, {N::Hordes, N::Headers, N::Game})) {
+            facts.gameSeen = true;
+            facts.days = attributeOf(element, "days");
+            facts.datetime = attributeOf(element, "datetime");
+        }
+        break;
+    case 3:
+        if (pathIs(path, depth, {N::Hordes, N::Data, N::Bank, N::Item})) {
+            addBankItem(facts.bank, element);
+        } else if (pathIs(path, depth, {N::Hordes, N::Data, N::Citizens, N::Citizen})) {
+            if (facts.citizenNames.size() < kMaxCitizenNames) {
+                const XmlStringPtr name = attributeOf(element, "name");
+                facts.citizenNames.push_back(name ? asText(name) : kAbsentText);
+                const XmlStringPtr out = attributeOf(element, "out");
+                facts.citizensOutside.push_back(out && xmlStrEqual(out.get(), asXml("1")));
+            }
+            if (facts.citizenCount < INT_MAX) {
+                ++facts.citizenCount;
+            }
+        } else if (!facts.defenceSeen && pathIs(path, depth, {N::Hordes, N::Data, N::City, N::Defense})) {
+            facts.defenceSeen = true;
+            facts.defence = readDefence(element);
+        } else if (!facts.ownerSeen && pathIs(path, depth, {N::Hordes, N::Headers, N::Owner, N::Citizen})) {
+            facts.ownerSeen = true;
+            facts.ownerOut = attributeOf(element, "out");
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// A document the reader accepts as a feed, with its facts, or why it does not.
+struct ReadFeed {
+    FeedFacts facts;
+    std::string problem;
+};
+
+// One pass of libxml2's reader over the document: no tree of the whole feed is ever built, so time
+// and memory grow with the feed's size and nothing more, whatever the feed holds.
+ReadFeed readFeed(const std::string& bytes, const char* name) {
+    ReadFeed read;
+    if (bytes.size() > static_cast<std::size_t>(kFeedSizeLimit)) {
+        read.problem = "fichier trop grand";
+        return read;
+    }
+    const ReaderPtr reader(
+        xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), name, nullptr, kParseOptions));
+    if (!reader) {
+        read.problem = "mémoire insuffisante";
+        return read;
+    }
+    FirstError firstError;
+    xmlTextReaderSetStructuredErrorHandler(reader.get(), keepFirstError, &firstError);
+    FeedFacts& facts = read.facts;
+    Path path{};
+    bool rootSeen = false;
+    int status = 0;
+    while ((status = xmlTextReaderRead(reader.get())) == 1) {
+        if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT) {
+            continue;
+        }
+        xmlNode* element = xmlTextReaderCurrentNode(reader.get());
+        const int depth = xmlTextReaderDepth(reader.get());
+        if (element == nullptr || depth < 0) {
+            continue;
+        }
+        if (!rootSeen) {
+            rootSeen = true;
+            facts.rootName = reinterpret_cast<const char*>(element->name);
+            facts.rootIsHordes = element->ns == nullptr && xmlStrEqual(element->name, asXml("hordes"));
+        }
+        if (depth >= kDepthRead || !facts.rootIsHordes) {
+            continue;
+        }
+        path[static_cast<std::size_t>(depth)] = nameOf(element);
+        takeElement(facts, path, depth, element);
+    }
+    if (status != 0 || !rootSeen) {
+        read.problem = firstError.code == XML_ERR_DOCUMENT_END ? wholeInputProblem(bytes)
+                                                               : parseProblem(firstError);
+        return read;
+    }
+    // Servers answer with well-formed pages of their own (a database error inside <fill>): read as a
+    // feed, such a page would be an empty town.
+    if (!facts.rootIsHordes) {
+        read.problem = "pas un flux Hordes (élément racine <" + facts.rootName + ">)";
+    }
+    return read;
 }
 
 std::string textOrAbsent(const XmlStringPtr& text) {
@@ -209,23 +469,17 @@ std::string textOrAbsent(const XmlStringPtr& text) {
 
 // Flags in the feed are "1" or "0", compared byte for byte.
 bool isOne(const XmlStringPtr& text) {
-    return text && xmlStrEqual(text.get(), reinterpret_cast<const xmlChar*>("1"));
+    return text && xmlStrEqual(text.get(), asXml("1"));
 }
 
-OwnerPlace ownerPlaceOf(xmlXPathContext* feed) {
-    const XmlStringPtr out = firstNodeAttribute(feed, "/hordes/headers/owner/citizen", "out");
+OwnerPlace ownerPlaceOf(const XmlStringPtr& out) {
     if (!out) {
         return OwnerPlace::Unknown;
     }
     if (isOne(out)) {
         return OwnerPlace::Outside;
     }
-    return xmlStrEqual(out.get(), reinterpret_cast<const xmlChar*>("0")) ? OwnerPlace::InTown
-                                                                          : OwnerPlace::Unknown;
-}
-
-int32_t integerOf(const XmlStringPtr& text) {
-    return feedInteger(asText(text));
+    return xmlStrEqual(out.get(), asXml("0")) ? OwnerPlace::InTown : OwnerPlace::Unknown;
 }
 
 // French agreement: 0 and 1 take the singular, from 2 on the plural, below zero likewise by size.
@@ -240,95 +494,27 @@ bool singularText(const std::string& text) {
     return text.size() == sign + 1 && (text[sign] == '0' || text[sign] == '1');
 }
 
-// The feed's figures are 32-bit; arithmetic on them wraps as 32-bit arithmetic would, without the
-// undefined behaviour of a signed overflow.
-int32_t wrap32(uint32_t value) {
-    return static_cast<int32_t>(value);
-}
-
-int32_t sumCountAttribute(xmlXPathContext* feed, const char* expression) {
-    const XPathResultPtr result = evaluateXPath(feed, expression);
-    uint32_t sum = 0;
-    for (int i = 0; i < nodeCount(result.get()); ++i) {
-        sum += static_cast<uint32_t>(integerOf(attributeOf(result->nodesetval->nodeTab[i], "count")));
-    }
-    return wrap32(sum);
-}
-
-struct DefenceFigures {
-    uint32_t base = 0, buildings = 0, upgrades = 0, items = 0, itemsMul = 0, homes = 0,
-             guardians = 0;
-};
-
-DefenceFigures readDefence(xmlXPathContext* feed) {
-    DefenceFigures figures;
-    const XPathResultPtr result = evaluateXPath(feed, "/hordes/data/city/defense");
-    if (nodeCount(result.get()) == 0) {
-        return figures;
-    }
-    xmlNode* defence = result->nodesetval->nodeTab[0];
-    auto figure = [defence](const char* name) {
-        return static_cast<uint32_t>(integerOf(attributeOf(defence, name)));
-    };
-    figures.base = figure("base");
-    figures.buildings = figure("buildings");
-    figures.upgrades = figure("upgrades");
-    figures.items = figure("items");
-    figures.itemsMul = figure("itemsMul");
-    figures.homes = figure("citizen_homes");
-    figures.guardians = figure("citizen_guardians");
-    return figures;
-}
-
-void readCitizens(CityReport& report, xmlXPathContext* feed) {
-    const XPathResultPtr result = evaluateXPath(feed, "/hordes/data/citizens/citizen");
-    const int count = nodeCount(result.get());
-    report.citizenCount = count;
-    report.citizensLine = counted(count, "citoyen", "citoyens") + " en vie :";
-    const std::size_t kept = std::min(static_cast<std::size_t>(count), kMaxCitizenNames);
-    report.citizenNames.reserve(kept);
-    report.citizensOutside.reserve(kept);
-    for (std::size_t i = 0; i < kept; ++i) {
-        xmlNode* citizen = result->nodesetval->nodeTab[i];
-        report.citizenNames.push_back(textOrAbsent(attributeOf(citizen, "name")));
-        report.citizensOutside.push_back(isOne(attributeOf(citizen, "out")));
-    }
-}
-
-const char* const kFoodAndDrug =
-    "/hordes/data/bank/item[@cat='Food']|/hordes/data/bank/item[@cat='Drug']";
-const char* const kBasicResources =
-    "/hordes/data/bank/item[@img='metal_bad']|/hordes/data/bank/item[@img='metal']|"
-    "/hordes/data/bank/item[@img='metal_beam']|/hordes/data/bank/item[@img='wood2']|"
-    "/hordes/data/bank/item[@img='wood_bad']|/hordes/data/bank/item[@img='wood_beam']";
-
-void readTownData(CityReport& report, xmlXPathContext* feed, TTF_Font* panelFont) {
+void readTownData(CityReport& report, FeedFacts& facts, TTF_Font* panelFont) {
     report.status = ReportStatus::Ready;
 
-    const XmlStringPtr town = firstNodeAttribute(feed, "/hordes/data/city", "city");
-    const XmlStringPtr days = firstNodeAttribute(feed, "/hordes/headers/game", "days");
-    report.titleLine = textOrAbsent(town) + " (Jour " + textOrAbsent(days) + ")";
-    report.dateLine =
-        "Date : " + textOrAbsent(firstNodeAttribute(feed, "/hordes/headers/game", "datetime"));
+    report.titleLine = textOrAbsent(facts.town) + " (Jour " + textOrAbsent(facts.days) + ")";
+    report.dateLine = "Date : " + textOrAbsent(facts.datetime);
 
-    const XmlStringPtr door = firstNodeAttribute(feed, "/hordes/data/city[@door]", "door");
-    const bool open = isOne(door);
+    const bool open = isOne(facts.door);
     report.gateOpen = open;
     report.gateLine = open ? "La porte est ouverte" : "La porte est fermée";
-    report.ownerPlace = ownerPlaceOf(feed);
+    report.ownerPlace = ownerPlaceOf(facts.ownerOut);
 
-    const int32_t townWater = integerOf(firstNodeAttribute(feed, "/hordes/data/city", "water"));
-    const int32_t bankWater = sumCountAttribute(feed, "/hordes/data/bank/item[@img='water']");
+    const BankSums& bank = facts.bank;
+    const int32_t townWater = integerOf(facts.water);
     report.waterLine =
-        "- " + counted(wrap32(uint32_t(townWater) + uint32_t(bankWater)), "ration", "rations") + " d'eau";
-    const int32_t jerrycans =
-        integerOf(firstNodeAttribute(feed, "/hordes/data/bank/item[@id=58]", "count"));
-    report.jerrycanLine = "- " + counted(jerrycans, "jerrycan", "jerrycans");
+        "- " + counted(wrap32(uint32_t(townWater) + bank.water), "ration", "rations") + " d'eau";
+    report.jerrycanLine = "- " + counted(integerOf(bank.jerrycans), "jerrycan", "jerrycans");
 
-    const std::string total = textOrAbsent(firstNodeAttribute(feed, "/hordes/data/city/defense", "total"));
+    const std::string total = textOrAbsent(facts.defence.total);
     report.defenceTotalLine =
         "Nous avons " + total + (singularText(total) ? " point" : " points") + " de défense :";
-    const DefenceFigures defence = readDefence(feed);
+    const DefenceFigures& defence = facts.defence;
     report.defenceLines[0] =
         "- Chantiers & évolutions : " +
         counted(wrap32(defence.base + defence.buildings + defence.upgrades), "point", "points");
@@ -337,20 +523,19 @@ void readTownData(CityReport& report, xmlXPathContext* feed, TTF_Font* panelFont
     report.defenceLines[2] =
         "- Défenses personnelles : " + counted(wrap32(defence.homes + defence.guardians), "point", "points");
 
-    const int32_t foodAndDrug = sumCountAttribute(feed, kFoodAndDrug);
-    const int32_t armour = sumCountAttribute(feed, "/hordes/data/bank/item[@cat='Armor']");
-    const int32_t weapons = sumCountAttribute(feed, "/hordes/data/bank/item[@cat='Weapon']");
-    const int32_t basicResources = sumCountAttribute(feed, kBasicResources);
-    const int32_t resources = sumCountAttribute(feed, "/hordes/data/bank/item[@cat='Rsc']");
     report.bankLines[0] =
-        "- Regain de PA : " + counted(wrap32(uint32_t(foodAndDrug) - uint32_t(bankWater)), "objet", "objets");
-    report.bankLines[1] = "- Objets de défense : " + counted(armour, "objet", "objets");
-    report.bankLines[2] = "- Armes : " + counted(weapons, "objet", "objets");
-    report.bankLines[3] = "- Ressources basiques : " + counted(basicResources, "objet", "objets");
-    report.bankLines[4] =
-        "- Ressources rares : " + counted(wrap32(uint32_t(resources) - uint32_t(basicResources)), "objet", "objets");
+        "- Regain de PA : " + counted(wrap32(bank.foodAndDrug - bank.water), "objet", "objets");
+    report.bankLines[1] = "- Objets de défense : " + counted(wrap32(bank.armour), "objet", "objets");
+    report.bankLines[2] = "- Armes : " + counted(wrap32(bank.weapons), "objet", "objets");
+    report.bankLines[3] =
+        "- Ressources basiques : " + counted(wrap32(bank.basicResources), "objet", "objets");
+    report.bankLines[4] = "- Ressources rares : " +
+                          counted(wrap32(bank.resources - bank.basicResources), "objet", "objets");
 
-    readCitizens(report, feed);
+    report.citizenCount = facts.citizenCount;
+    report.citizensLine = counted(facts.citizenCount, "citoyen", "citoyens") + " en vie :";
+    report.citizenNames = std::move(facts.citizenNames);
+    report.citizensOutside = std::move(facts.citizensOutside);
 
     report.gateImage = renderText(panelFont, report.gateLine, kWhite);
 }
@@ -406,36 +591,32 @@ void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path,
         reportProblem(report, path, file.problem);
         return;
     }
-    const ParsedFeed parsed = parseFeed(file.bytes, path);
-    if (!parsed.document) {
+    ReadFeed read = readFeed(file.bytes, path);
+    if (!read.problem.empty()) {
         showNoFeed(report);
-        reportProblem(report, path, parsed.problem);
+        reportProblem(report, path, read.problem);
         return;
     }
     reportProblem(report, path, "");
 
-    const XPathContextPtr feed = newXPathContext(parsed.document.get());
-    const XmlStringPtr code = firstNodeAttribute(feed.get(), "/hordes/error", "code");
-    if (code) {
+    if (read.facts.errorCode) {
         report.status = ReportStatus::FeedError;
-        report.messageLines[0] = feedErrorMessage(asText(code), keyPath);
+        report.messageLines[0] = feedErrorMessage(asText(read.facts.errorCode), keyPath);
         report.messageLines[1] = "Cliquez ici pour actualiser les données...";
         return;
     }
-    readTownData(report, feed.get(), panelFont);
+    readTownData(report, read.facts, panelFont);
 }
 
 FeedCheck checkFeedDocument(const std::string& bytes) {
     FeedCheck check;
-    const ParsedFeed parsed = parseFeed(bytes, nullptr);
-    if (!parsed.document) {
+    const ReadFeed read = readFeed(bytes, nullptr);
+    if (!read.problem.empty()) {
         return check;
     }
-    const XPathContextPtr feed = newXPathContext(parsed.document.get());
-    const XmlStringPtr code = firstNodeAttribute(feed.get(), "/hordes/error", "code");
-    if (code) {
+    if (read.facts.errorCode) {
         check.content = FeedContent::Error;
-        check.errorCode = asText(code);
+        check.errorCode = asText(read.facts.errorCode);
     } else {
         check.content = FeedContent::Town;
     }
