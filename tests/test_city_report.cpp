@@ -752,10 +752,10 @@ int32_t shownFigure(const std::string& line) {
 // The sums over items of one category or one of six pictures are taken in one pass over the bank;
 // they must be those of the unions, for every feed the tests and the fuzzer have.
 TEST_F(CityReportTest, TheBankSumsAreThoseOfTheUnions) {
-    std::vector<fs::path> feeds;
+    std::vector<std::pair<std::string, std::string>> feeds;  // name, bytes
     for (const char* folder : {"tests/fixtures/city", "tests/fuzz/corpus/fuzz_city_report"}) {
         for (const auto& entry : fs::directory_iterator(workDir.previous / folder)) {
-            feeds.push_back(entry.path());
+            feeds.emplace_back(entry.path().string(), fileBytes(entry.path()));
         }
     }
     // Namespaced twins, defaults from a DTD, entities in a value, items in two banks.
@@ -768,13 +768,11 @@ TEST_F(CityReportTest, TheBankSumsAreThoseOfTheUnions) {
         bankItem("img=\"wood2\" cat=\"Rsc\" count=\"2147483647\"") + "</bank></data><data><bank>" +
         bankItem("cat=\"Drug\" count=\"1000\"") + bankItem("img=\"wood_beam\" count=\"2\"") +
         "</bank></data></hordes>";
-    writeFeed(crafted);
-    feeds.push_back(fs::absolute(kCityFeedFile));
+    feeds.emplace_back("crafted", crafted);
 
     int towns = 0;
-    for (const fs::path& feed : feeds) {
-        SCOPED_TRACE(feed.string());
-        const std::string bytes = fileBytes(feed);
+    for (const auto& [name, bytes] : feeds) {
+        SCOPED_TRACE(name);
         writeFeed(bytes);
         readQuietly();
         QueriedSums queried;

@@ -3,8 +3,6 @@
 #include "app/app_state.h"
 #include "ui/desktop_notifier.h"
 
-#include <sys/stat.h>
-
 namespace {
 
 // Older figures would tell a player who came home since that they are still outside.
@@ -15,9 +13,8 @@ constexpr time_t kFreshFeed = 15 * 60;
 PlayerNews playerNews(const CityState& city, time_t now) {
     PlayerNews news;
     const CityReport& report = city.cityReport;
-    struct stat info {};
-    if (report.status != ReportStatus::Ready || stat(city.paths.feed.c_str(), &info) != 0 ||
-        now - info.st_mtime > kFreshFeed) {
+    if (report.status != ReportStatus::Ready || city.feedStamp.error != 0 ||
+        now - city.feedStamp.modified > kFreshFeed) {
         return news;
     }
     news.gateKnown = true;

@@ -5,7 +5,7 @@
 #include "app/refresh.h"
 #include "app/app_state.h"
 #include "city/city_panel.h"
-#include "city/city_report.h"
+#include "city/feed_stamp.h"
 #include "clock/countdowns.h"
 #include "ui/input.h"
 #include "ui/main_window.h"
@@ -70,8 +70,7 @@ void runTick(AppState& state) {
     }
     renderSearchValue(state.window, state.fonts, clock.searchText, state.input);
     tendRefresh(state);
-    readCityReport(state.city.cityReport, state.fonts.panelFont.get(), state.city.paths.feed.c_str(),
-                   state.city.paths.key);
+    readCityReportIfChanged(state.city, state.fonts.panelFont.get());
 
     updateCaption(clock, state.now);
     SDL_WM_SetCaption(clock.captionText.c_str(), nullptr);

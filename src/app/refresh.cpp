@@ -3,8 +3,6 @@
 #include "app/app_state.h"
 #include "city/feed_worker.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 
 namespace {
@@ -17,11 +15,6 @@ void startRefresh(AppState& state, bool pressed) {
     city.refreshing = true;
     city.refreshPressed = pressed;
     noteRequest(city.autoRefresh, state.now);
-}
-
-time_t feedModified(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 ? info.st_mtime : 0;
 }
 
 }  // namespace
@@ -40,6 +33,7 @@ void tendRefresh(AppState& state) {
     }
     if (const auto outcome = takeFeedOutcome(*city.worker)) {
         city.refreshing = false;
+        city.feedWritten = true;
         city.refreshFailure = *outcome;
         noteRefreshResult(city.autoRefresh, outcome->empty());
         // A press is answered; a refresh the clock made by itself every ten minutes is not heard.
@@ -54,7 +48,8 @@ void tendRefresh(AppState& state) {
     scene.enabled = state.input.optionAutoRefresh;
     scene.panelOpen = state.input.panelMode == PanelMode::City;
     scene.optionPiston = state.input.optionPiston;
-    scene.feedModified = feedModified(city.paths.feed);
+    // As stamped at the last Tick's look at the file: missing, it counts as older than any.
+    scene.feedModified = city.feedStamp.error == 0 ? city.feedStamp.modified : 0;
     if (dueAutomaticRefresh(city.autoRefresh, scene, state.now) != RefreshReason::None &&
         apiKeyPresent(city.paths.key)) {
         startRefresh(state, false);

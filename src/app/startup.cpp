@@ -102,7 +102,7 @@ void startUp(AppState& state) {
     // Left by a refresh that was cut short: the feed beside it is whole.
     std::remove((city.paths.feed + ".tmp").c_str());
     city.feedBaseAddress = readFeedBaseAddress(city.paths.address);
-    readCityReport(city.cityReport, state.fonts.panelFont.get(), city.paths.feed.c_str(), city.paths.key);
+    readCityReportIfChanged(city, state.fonts.panelFont.get());
     state.cityPanel.panelBoxColor = SDL_MapRGB(state.window.screen->format, 0, 215, 210);
 
     // The lamps show the options as they stand, some of which are on from the start.

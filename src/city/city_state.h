@@ -5,6 +5,7 @@
 #include "city/auto_refresh.h"
 #include "city/city_report.h"
 #include "city/feed_download.h"
+#include "city/feed_stamp.h"
 
 #include <memory>
 #include <string>
@@ -20,6 +21,9 @@ struct FeedPaths {
 
 struct CityState {
     CityReport cityReport;
+    // The feed file as it was when the report was read: a Tick reads it again only once it changed.
+    FeedStamp feedStamp;
+    bool feedWritten = true;  // the clock wrote the feed since the last read (and before the first)
     FeedPaths paths;
     std::string feedBaseAddress = "https://www.hordes.fr";
     DownloadLimits limits;
