@@ -44,18 +44,26 @@ struct Canvas {
     const FontSet& fonts;
 };
 
+// A text at (x, y), from the images the last frames kept.
+void drawText(Canvas& canvas, const std::string& text, SDL_Rect pos, TTF_Font* font, SDL_Color colour,
+              int maxWidth = 0) {
+    if (SDL_Surface* image = cachedText(canvas.panel.texts, font, text, colour, maxWidth)) {
+        SDL_UpperBlit(image, nullptr, canvas.screen, &pos);
+    }
+}
+
 // A line from x to at most the column `right`, cut with "…" where it would pass it. Realistic
 // figures never need it: it is for what a feed makes long.
 void drawLine(Canvas& canvas, const std::string& text, int x, int y, TTF_Font* font, SDL_Color colour,
               int right) {
-    drawTextAt(canvas.screen, fitText(font, text, right - x + 1), at(x, y), font, colour);
+    drawText(canvas, text, at(x, y), font, colour, right - x + 1);
 }
 
 // Lines that follow one another down from (x, y), each within the column `right`.
 void drawWrapped(Canvas& canvas, const std::string& text, int x, int y, int step, TTF_Font* font,
                  SDL_Color colour, int right) {
     for (const std::string& line : wrapText(font, text, right - x + 1, kFailureLines)) {
-        drawTextAt(canvas.screen, line, at(x, y), font, colour);
+        drawText(canvas, line, at(x, y), font, colour);
         y += step;
     }
 }
@@ -66,7 +74,7 @@ void drawTitle(Canvas& canvas, const std::string& titleLine, TTF_Font* font) {
     const std::string town = day == std::string::npos ? titleLine : titleLine.substr(0, day);
     const std::string tail = day == std::string::npos ? std::string() : titleLine.substr(day);
     const int width = kHeadingRight - 500 + 1;
-    drawTextAt(canvas.screen, fitText(font, town, width, tail), at(500, 10), font, kHeadingColour);
+    drawText(canvas, fitText(font, town, width, tail), at(500, 10), font, kHeadingColour);
 }
 
 // The failure over a town: in the heading face when it fits its line, else in the panel's face on
@@ -76,16 +84,16 @@ void drawTownFailure(Canvas& canvas, const std::string& reason) {
     TTF_Font* heading = canvas.fonts.panelHeadingFont.get();
     int width = 0;
     if (TTF_SizeUTF8(heading, line.c_str(), &width, nullptr) == 0 && 500 + width - 1 <= kHeadingRight) {
-        drawTextAt(canvas.screen, line, at(500, 70), heading, kHeadingColour);
+        drawText(canvas, line, at(500, 70), heading, kHeadingColour);
         return;
     }
     drawWrapped(canvas, line, 500, 70, kMessageLineStep, canvas.fonts.panelFont.get(), kHeadingColour,
                 kHeadingRight);
 }
 
-void drawBox(Canvas& canvas, int x, int y, int width, int height) {
+void drawBox(Canvas& canvas, std::size_t box, int x, int y, int width, int height) {
     SDL_Rect pos = at(x, y);
-    drawTranslucentBox(canvas.screen, canvas.panel.panelBoxSurface, pos, width, height,
+    drawTranslucentBox(canvas.screen, canvas.panel.boxSurfaces[box], pos, width, height,
                        canvas.panel.panelBoxColor);
 }
 
@@ -150,30 +158,30 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
         drawLine(canvas, "Vous êtes en ville", 500, 100, heading, kWhite, kHeadingRight);
     }
 
-    drawBox(canvas, 495, 130, 200, 25);
+    drawBox(canvas, 0, 495, 130, 200, 25);
     SDL_Rect gatePos = at(500, 135);
     guardedBlit(report.gateImage.get(), screen, gatePos);
 
-    drawBox(canvas, 495, 165, 200, 65);
+    drawBox(canvas, 1, 495, 165, 200, 65);
     drawLine(canvas, "Nos réserves d'eau :", 500, 170, font, kWhite, kLeftBoxTextRight);
     drawLine(canvas, report.waterLine, 500, 190, font, kWhite, kLeftBoxTextRight);
     drawLine(canvas, report.jerrycanLine, 500, 210, font, kWhite, kLeftBoxTextRight);
 
-    drawBox(canvas, 495, 240, 200, 85);
+    drawBox(canvas, 2, 495, 240, 200, 85);
     drawLine(canvas, report.defenceTotalLine, 500, 245, font, kWhite, kLeftBoxTextRight);
     for (std::size_t i = 0; i < report.defenceLines.size(); ++i) {
         drawLine(canvas, report.defenceLines[i], 500, 265 + 20 * static_cast<int>(i), font, kWhite,
                  kLeftBoxTextRight);
     }
 
-    drawBox(canvas, 495, 335, 200, 125);
+    drawBox(canvas, 3, 495, 335, 200, 125);
     drawLine(canvas, "Contenu de la banque :", 500, 340, font, kWhite, kLeftBoxTextRight);
     for (std::size_t i = 0; i < report.bankLines.size(); ++i) {
         drawLine(canvas, report.bankLines[i], 500, 360 + 20 * static_cast<int>(i), font, kWhite,
                  kLeftBoxTextRight);
     }
 
-    drawBox(canvas, 715, 35, 210, 425);
+    drawBox(canvas, 4, 715, 35, 210, 425);
     drawLine(canvas, report.citizensLine, 720, 40, font, kWhite, kCitizensTextRight);
     drawCitizenNames(canvas, report);
 }
@@ -187,4 +195,5 @@ void drawCityPanel(SDL_Surface* screen, CityPanel& panel, const FontSet& fonts, 
     } else {
         drawMessageLayout(canvas, city);
     }
+    sweepTextCache(panel.texts);
 }

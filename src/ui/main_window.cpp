@@ -90,13 +90,23 @@ void drawOptionRow(SDL_Surface* screen, OptionRow& row) {
     guardedBlit(row.label.get(), screen, row.labelPos);
 }
 
-void drawCredits(SDL_Surface* screen, const FontSet& fonts) {
-    for (const CreditLine& line : kCreditLines) {
-        drawTextAt(screen, line.text, SDL_Rect{line.x, line.y, 0, 0}, fonts.creditFont.get(), kWhite);
+void drawCredits(MainWindow& window) {
+    for (std::size_t i = 0; i < window.creditImages.size(); ++i) {
+        SDL_Rect pos{kCreditLines[i].x, kCreditLines[i].y, 0, 0};
+        if (window.creditImages[i]) {
+            SDL_UpperBlit(window.creditImages[i].get(), nullptr, window.screen, &pos);
+        }
     }
 }
 
-// The upper arrow's picture lives only while it is drawn; the lower one stays until the next Tick.
+// A picture of the window's own, loaded again only when another is to be shown in its place.
+void keepPicture(SurfacePtr& picture, const char*& shown, const char* path) {
+    if (!picture || shown != path) {
+        picture = loadPicture(path);
+        shown = path;
+    }
+}
+
 void drawEdge(MainWindow& window, PanelMode panelMode) {
     const EdgeLook look = edgeLook(panelMode);
     const Uint32 white = mapColour(window.screen, kWhite);
@@ -104,17 +114,13 @@ void drawEdge(MainWindow& window, PanelMode panelMode) {
     const int quarter = window.windowHeight / 4;
     const int lineHeight = half - 20;
 
-    window.lowerArrowImage.reset();
-
     drawFilledRect(window.screen, look.upperLineX, 10, lineHeight, 1, white);
-    {
-        SurfacePtr upperArrow = loadPicture(look.upperArrow);
-        window.arrowPos.y = static_cast<Sint16>(quarter);
-        guardedBlit(upperArrow.get(), window.screen, window.arrowPos);
-    }
+    keepPicture(window.upperArrowImage, window.upperArrowShown, look.upperArrow);
+    window.arrowPos.y = static_cast<Sint16>(quarter);
+    guardedBlit(window.upperArrowImage.get(), window.screen, window.arrowPos);
 
     drawFilledRect(window.screen, look.lowerLineX, half + 10, lineHeight, 1, white);
-    window.lowerArrowImage = loadPicture(look.lowerArrow);
+    keepPicture(window.lowerArrowImage, window.lowerArrowShown, look.lowerArrow);
     window.arrowPos.y = static_cast<Sint16>(3 * quarter);
     guardedBlit(window.lowerArrowImage.get(), window.screen, window.arrowPos);
 }
@@ -130,6 +136,13 @@ void buildMainWindow(MainWindow& window, const FontSet& fonts) {
     SDL_SetAlpha(window.backgroundImage.get(), SDL_SRCALPHA, 130);
     prepareBackgroundTile(window);
     window.titleImage = renderText(fonts.titleFont.get(), "Gloamwatch", SDL_Color{250, 120, 100, 0});
+    for (std::size_t i = 0; i < window.creditImages.size(); ++i) {
+        window.creditImages[i] = renderText(fonts.creditFont.get(), kCreditLines[i].text, kWhite);
+    }
+    // A BMP has no transparency of its own: its pure blue is the background.
+    window.dawnIcon = loadPicture("img/r_cmplst.bmp");
+    keyOutBlue(window.dawnIcon.get());
+    window.campFireIcon = loadPicture("img/h_camp.gif");
     window.titlePos = SDL_Rect{120, 10, 0, 0};
     window.datePos = SDL_Rect{40, static_cast<Sint16>(window.titlePos.y + 80), 0, 0};
     window.arrowPos.x = 458;
@@ -173,35 +186,45 @@ void prepareBackgroundTile(MainWindow& window) {
     window.backgroundTile = std::move(tile);
 }
 
+namespace {
+
+// The images are rendered again only when their words change: the labels a few times a day, the
+// values once a second.
+void keepRowText(SurfacePtr& image, std::string& shown, TTF_Font* font, const std::string& text,
+                 SDL_Color colour) {
+    if (image && shown == text) {
+        return;
+    }
+    image = renderText(font, text, colour);
+    shown = text;
+}
+
+SDL_Surface* copyOf(SDL_Surface* picture) {
+    return picture == nullptr ? nullptr : SDL_ConvertSurface(picture, picture->format, picture->flags);
+}
+
+}  // namespace
+
 void renderClockRows(MainWindow& window, const FontSet& fonts, const ClockState& clock) {
     CountdownRow& dayNight = window.dayNightRow;
-    dayNight.icon.reset();
-    if (clock.dayNightIcon == DayNightIcon::Dawn) {
-        // A BMP has no transparency of its own: its pure blue is the background.
-        dayNight.icon = loadPicture("img/r_cmplst.bmp");
-        keyOutBlue(dayNight.icon.get());
-    } else {
-        dayNight.icon = loadPicture("img/h_camp.gif");
+    if (!dayNight.icon || window.dayNightIconShown != clock.dayNightIcon) {
+        dayNight.icon.reset(copyOf(clock.dayNightIcon == DayNightIcon::Dawn ? window.dawnIcon.get()
+                                                                            : window.campFireIcon.get()));
+        window.dayNightIconShown = clock.dayNightIcon;
     }
-    dayNight.label.reset();
-    dayNight.label = renderText(fonts.rowFont.get(), clock.dayNightLabel, kWhite);
+    keepRowText(dayNight.label, dayNight.labelText, fonts.rowFont.get(), clock.dayNightLabel, kWhite);
 
     CountdownRow& attack = window.attackRow;
-    attack.label.reset();
-    attack.valueText.reset();
-    dayNight.valueText.reset();
-    attack.label = renderText(fonts.rowFont.get(), clock.attackLabel, kWhite);
-    attack.valueText = renderText(fonts.digitFont.get(), clock.attackText, kBlack);
-    dayNight.valueText = renderText(fonts.digitFont.get(), clock.dayNightText, kBlack);
+    keepRowText(attack.label, attack.labelText, fonts.rowFont.get(), clock.attackLabel, kWhite);
+    keepRowText(attack.valueText, attack.valueShown, fonts.digitFont.get(), clock.attackText, kBlack);
+    keepRowText(dayNight.valueText, dayNight.valueShown, fonts.digitFont.get(), clock.dayNightText, kBlack);
 }
 
 void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::string& searchText,
                        const InputState& input) {
     TTF_Font* digitFont = fonts.digitFont.get();
-    window.searchRow.valueText.reset();
-    window.searchRow.valueText = renderText(digitFont, searchText, kBlack);
-    window.caretImage.reset();
-    window.caretImage = renderText(digitFont, input.caretText, kBlack);
+    keepRowText(window.searchRow.valueText, window.searchRow.valueShown, digitFont, searchText, kBlack);
+    keepRowText(window.caretImage, window.caretShown, digitFont, input.caretText, kBlack);
 
     // The digit face is narrower than a fixed step, and a step would drift away from the digits.
     const CountdownRow& row = window.searchRow;
@@ -237,9 +260,7 @@ void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& 
         SDL_FillRect(window.screen, nullptr, mapColour(window.screen, kGround));
     }
 
-    window.dateText = formatDateLine(now);
-    window.dateImage.reset();
-    window.dateImage = renderText(fonts.digitFont.get(), window.dateText, kDateColour);
+    keepRowText(window.dateImage, window.dateText, fonts.digitFont.get(), formatDateLine(now), kDateColour);
 
     drawBackground(window);
     guardedBlit(window.titleImage.get(), window.screen, window.titlePos);
@@ -257,6 +278,6 @@ void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& 
     drawOptionRow(window.screen, window.pistonRow);
     drawOptionRow(window.screen, window.autoRefreshRow);
     drawOptionRow(window.screen, window.notificationsRow);
-    drawCredits(window.screen, fonts);
+    drawCredits(window);
     drawEdge(window, input.panelMode);
 }

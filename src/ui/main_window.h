@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <ctime>
 #include <string>
 
@@ -25,6 +26,10 @@ struct MainWindow {
     OptionRow autoRefreshRow;
     OptionRow notificationsRow;
 
+    DayNightIcon dayNightIconShown = DayNightIcon::Dawn;
+    SurfacePtr dawnIcon;      // both pictures of the day/night row, loaded once
+    SurfacePtr campFireIcon;
+
     SurfacePtr backgroundImage;
     SurfacePtr backgroundTile;  // the picture laid over the ground once, as every Tick shows it
     SurfacePtr titleImage;
@@ -33,9 +38,14 @@ struct MainWindow {
     SurfacePtr dateImage;
     SDL_Rect datePos{40, 90, 0, 0};
     SurfacePtr caretImage;
+    std::string caretShown;
     SDL_Rect caretPos{330, 146, 0, 0};  // right after the search value, inside its box
     SDL_Rect arrowPos{458, 0, 0, 0};
     SurfacePtr lowerArrowImage;
+    SurfacePtr upperArrowImage;
+    const char* lowerArrowShown = nullptr;  // the picture each arrow holds, loaded again on a change
+    const char* upperArrowShown = nullptr;
+    std::array<SurfacePtr, 3> creditImages;  // the credit lines, rendered once
     SurfacePtr resetButton;
     SDL_Rect resetPos{430, 150, 0, 0};
 };

@@ -53,6 +53,7 @@ void buildCountdownRow(CountdownRow& row, SDL_Surface* screen, TTF_Font* rowFont
     row.labelPos = SDL_Rect{45, y, 0, 0};
     row.label.reset();
     row.label = renderText(rowFont, labelText, colour);
+    row.labelText = labelText;
     row.boxRect = SDL_Rect{320, static_cast<Sint16>(y - 4), 100, 22};
     row.valuePos = SDL_Rect{330, static_cast<Sint16>(y - 4), 0, 0};
     row.box.reset();
@@ -161,11 +162,13 @@ void guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst) {
 
 void drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, int width, int height,
                         Uint32 pixel) {
-    slot.reset();
-    slot = createSurfaceLike(screen, width, height);
-    if (slot) {
-        SDL_FillRect(slot.get(), nullptr, pixel);
-        SDL_SetAlpha(slot.get(), SDL_SRCALPHA, 50);
+    // A box of the same size is filled with the same colour: the slot's surface serves again.
+    if (!slot || slot->w != width || slot->h != height) {
+        slot = createSurfaceLike(screen, width, height);
+        if (slot) {
+            SDL_FillRect(slot.get(), nullptr, pixel);
+            SDL_SetAlpha(slot.get(), SDL_SRCALPHA, 50);
+        }
     }
     guardedBlit(slot.get(), screen, pos);
 }

@@ -11,10 +11,12 @@ struct CountdownRow {
     SDL_Rect iconPos{};    // the row's base position, set before building; the icon stands here
     SurfacePtr icon;       // none when the icon name was empty
     SurfacePtr label;      // none when the label is empty
+    std::string labelText;  // what label shows, so that it is rendered again only when it changes
     SDL_Rect labelPos{};   // (45, y of iconPos)
     SurfacePtr box;        // 100 x 22, grey; white while the search time is typed
     SDL_Rect boxRect{};    // (320, y of iconPos - 4, 100, 22)
-    SurfacePtr valueText;  // rendered at every Tick
+    SurfacePtr valueText;  // rendered again when the value changes
+    std::string valueShown;
     SDL_Rect valuePos{};   // (330, y of iconPos - 4)
 };
 
@@ -62,7 +64,8 @@ std::vector<std::string> wrapText(TTF_Font* font, const std::string& text, int m
 // image among those that must be there) ends the program with "Erreur de blit".
 void guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst);
 
-// A box at alpha 50/255 through the caller's slot, which keeps the one surface until the next call.
+// A box at alpha 50/255 through the caller's slot, which keeps its surface for the next box of the
+// same size: a slot serves one colour.
 void drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, int width, int height,
                         Uint32 pixel);
 
