@@ -91,10 +91,24 @@ void drawTownFailure(Canvas& canvas, const std::string& reason) {
                 kHeadingRight);
 }
 
+// Nothing is drawn under a box before it but the background, so the box blended once over it is
+// the box of every frame.
 void drawBox(Canvas& canvas, std::size_t box, int x, int y, int width, int height) {
     SDL_Rect pos = at(x, y);
-    drawTranslucentBox(canvas.screen, canvas.panel.boxSurfaces[box], pos, width, height,
-                       canvas.panel.panelBoxColor);
+    SurfacePtr& blended = canvas.panel.boxSurfaces[box];
+    if (blended) {
+        guardedBlit(blended.get(), canvas.screen, pos);
+        return;
+    }
+    SurfacePtr translucent;
+    drawTranslucentBox(canvas.screen, translucent, pos, width, height, canvas.panel.panelBoxColor);
+    blended = createSurfaceLike(canvas.screen, width, height);
+    SDL_Rect area = at(x, y);
+    area.w = static_cast<Uint16>(width);
+    area.h = static_cast<Uint16>(height);
+    if (blended) {
+        SDL_UpperBlit(canvas.screen, &area, blended.get(), nullptr);
+    }
 }
 
 void drawMessageLayout(Canvas& canvas, const CityState& city) {
@@ -190,6 +204,10 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
 
 void drawCityPanel(SDL_Surface* screen, CityPanel& panel, const FontSet& fonts, const CityState& city) {
     Canvas canvas{screen, panel, fonts};
+    if (panel.boxesScreen != screen) {
+        panel.boxSurfaces = {};
+        panel.boxesScreen = screen;
+    }
     if (city.cityReport.status == ReportStatus::Ready) {
         drawDataLayout(canvas, city);
     } else {

@@ -13,8 +13,10 @@
 // The panel's drawing materials, kept from one Tick to the next.
 struct CityPanel {
     Uint32 panelBoxColor = 0;  // mapped for the window at start-up
-    // One translucent surface for each of the five boxes, filled once: the boxes never change.
+    // The five boxes as the first frame blended them over the background, which never changes under
+    // them: later frames copy them instead of blending again. Kept for the window they were made on.
     std::array<SurfacePtr, 5> boxSurfaces;
+    SDL_Surface* boxesScreen = nullptr;
     TextCache texts;  // the panel's lines as the last frames drew them
 };
 
