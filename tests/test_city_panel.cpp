@@ -186,6 +186,19 @@ TEST_F(CityPanelTest, ALongListRunsToTheBottomAndStaysCheap) {
     }
 }
 
+// The panel's lines are rendered once and drawn from kept images while they stay; those a frame no
+// longer draws are let go, so a town that shrinks leaves nothing behind.
+TEST_F(CityPanelTest, TheKeptLinesAreThoseOfTheLastFrame) {
+    const Frame first = tick(PanelMode::City, townWithCitizens(40));
+    const std::size_t many = state->cityPanel.texts.entries.size();
+    EXPECT_GT(many, 40u);
+    const Frame again = tick(PanelMode::City, townWithCitizens(40));
+    EXPECT_EQ(state->cityPanel.texts.entries.size(), many);
+    EXPECT_EQ(inkIn(again, first, {476, 0, 492, 480}), 0);
+    tick(PanelMode::City, townWithCitizens(2));
+    EXPECT_LT(state->cityPanel.texts.entries.size(), many - 35);
+}
+
 TEST_F(CityPanelTest, WithoutDataOnlyTheMessageLinesAreDrawn) {
     const Frame plain = tick(PanelMode::Spare, "");
     const Frame noFeed = tick(PanelMode::City, "");

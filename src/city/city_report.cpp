@@ -404,63 +404,99 @@ void takeElement(FeedFacts& facts, const Path& path, int depth, xmlNode* element
     }
 }
 
-// A document the reader accepts as a feed, with its facts, or why it does not.
-struct ReadFeed {
-    FeedFacts facts;
-    std::string problem;
-};
+}  // namespace
 
-// One pass of libxml2's reader over the document: no tree of the whole feed is ever built, so time
-// and memory grow with the feed's size and nothing more, whatever the feed holds.
-ReadFeed readFeed(const std::string& bytes, const char* name) {
-    ReadFeed read;
-    if (bytes.size() > static_cast<std::size_t>(kFeedSizeLimit)) {
-        read.problem = "fichier trop grand";
-        return read;
-    }
-    const ReaderPtr reader(
-        xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), name, nullptr, kParseOptions));
-    if (!reader) {
-        read.problem = "mémoire insuffisante";
-        return read;
-    }
+// A read of a document under way: its bytes, libxml2's reader over them, and what it gathered so
+// far. The reader reads the bytes in place and tells its errors to firstError, so a read stays
+// where it was made until it is over.
+struct FeedRead {
+    std::string name;
+    std::string bytes;
+    std::string problem;  // why the file or the document is no feed; empty while all is well
+    ReaderPtr reader;
     FirstError firstError;
-    xmlTextReaderSetStructuredErrorHandler(reader.get(), keepFirstError, &firstError);
-    FeedFacts& facts = read.facts;
+    FeedFacts facts;
     Path path{};
     bool rootSeen = false;
+    bool over = false;
+};
+
+void FeedReadEnd::operator()(FeedRead* read) const {
+    delete read;
+}
+
+namespace {
+
+FeedReadPtr startReading(std::string bytes, const char* name) {
+    FeedReadPtr read(new FeedRead);
+    read->name = name == nullptr ? "" : name;
+    read->bytes = std::move(bytes);
+    if (read->bytes.size() > static_cast<std::size_t>(kFeedSizeLimit)) {
+        read->problem = "fichier trop grand";
+        read->over = true;
+        return read;
+    }
+    read->reader.reset(xmlReaderForMemory(read->bytes.data(), static_cast<int>(read->bytes.size()),
+                                          name, nullptr, kParseOptions));
+    if (!read->reader) {
+        read->problem = "mémoire insuffisante";
+        read->over = true;
+        return read;
+    }
+    xmlTextReaderSetStructuredErrorHandler(read->reader.get(), keepFirstError, &read->firstError);
+    return read;
+}
+
+// One pass of libxml2's reader over the document, taken up to `budget` of its nodes at a time (0:
+// all): no tree of the whole feed is ever built, and a feed of a hundred thousand elements is read
+// over a few Ticks instead of holding one. True once the read is over.
+bool readSome(FeedRead& read, long budget) {
+    if (read.over) {
+        return true;
+    }
+    FeedFacts& facts = read.facts;
+    xmlTextReader* reader = read.reader.get();
     int status = 0;
-    while ((status = xmlTextReaderRead(reader.get())) == 1) {
-        if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT) {
+    for (long nodes = 0; budget == 0 || nodes < budget; ++nodes) {
+        status = xmlTextReaderRead(reader);
+        if (status != 1) {
+            break;
+        }
+        if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT) {
             continue;
         }
-        xmlNode* element = xmlTextReaderCurrentNode(reader.get());
-        const int depth = xmlTextReaderDepth(reader.get());
+        xmlNode* element = xmlTextReaderCurrentNode(reader);
+        const int depth = xmlTextReaderDepth(reader);
         if (element == nullptr || depth < 0) {
             continue;
         }
-        if (!rootSeen) {
-            rootSeen = true;
+        if (!read.rootSeen) {
+            read.rootSeen = true;
             facts.rootName = reinterpret_cast<const char*>(element->name);
             facts.rootIsHordes = element->ns == nullptr && xmlStrEqual(element->name, asXml("hordes"));
         }
         if (depth >= kDepthRead || !facts.rootIsHordes) {
             continue;
         }
-        path[static_cast<std::size_t>(depth)] = nameOf(element);
-        takeElement(facts, path, depth, element);
+        read.path[static_cast<std::size_t>(depth)] = nameOf(element);
+        takeElement(facts, read.path, depth, element);
     }
-    if (status != 0 || !rootSeen) {
-        read.problem = firstError.code == XML_ERR_DOCUMENT_END ? wholeInputProblem(bytes)
-                                                               : parseProblem(firstError);
-        return read;
+    if (status == 1) {
+        return false;
     }
-    // Servers answer with well-formed pages of their own (a database error inside <fill>): read as a
-    // feed, such a page would be an empty town.
-    if (!facts.rootIsHordes) {
+    read.over = true;
+    if (status != 0 || !read.rootSeen) {
+        read.problem = read.firstError.code == XML_ERR_DOCUMENT_END ? wholeInputProblem(read.bytes)
+                                                                    : parseProblem(read.firstError);
+    } else if (!facts.rootIsHordes) {
+        // Servers answer with well-formed pages of their own (a database error inside <fill>): read
+        // as a feed, such a page would be an empty town.
         read.problem = "pas un flux Hordes (élément racine <" + facts.rootName + ">)";
     }
-    return read;
+    // What is gathered stays; the bytes and the reader are done with.
+    read.reader.reset();
+    std::string().swap(read.bytes);
+    return true;
 }
 
 std::string textOrAbsent(const XmlStringPtr& text) {
@@ -581,21 +617,28 @@ int32_t feedInteger(const char* text) {
     return static_cast<int32_t>(value);
 }
 
-void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path,
-                    const std::string& keyPath) {
-    clearReport(report);  // the previous gate image goes with it
-
-    const FileContents file = readWholeFile(path);
+FeedReadPtr startCityReport(const char* path) {
+    FileContents file = readWholeFile(path);
     if (!file.present || !file.problem.empty()) {
-        showNoFeed(report);
-        reportProblem(report, path, file.problem);
-        return;
+        FeedReadPtr read(new FeedRead);
+        read->over = true;
+        read->problem = file.problem;
+        read->rootSeen = file.present;  // a missing file is no problem, only no feed
+        return read;
     }
-    ReadFeed read = readFeed(file.bytes, path);
-    if (!read.problem.empty()) {
+    return startReading(std::move(file.bytes), path);
+}
+
+bool continueCityReport(FeedRead& read, CityReport& report, TTF_Font* panelFont, const char* path,
+                        const std::string& keyPath, long budget) {
+    if (!readSome(read, budget)) {
+        return false;
+    }
+    clearReport(report);  // the previous gate image goes with it
+    if (!read.problem.empty() || !read.rootSeen) {
         showNoFeed(report);
         reportProblem(report, path, read.problem);
-        return;
+        return true;
     }
     reportProblem(report, path, "");
 
@@ -603,20 +646,28 @@ void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path,
         report.status = ReportStatus::FeedError;
         report.messageLines[0] = feedErrorMessage(asText(read.facts.errorCode), keyPath);
         report.messageLines[1] = "Cliquez ici pour actualiser les données...";
-        return;
+        return true;
     }
     readTownData(report, read.facts, panelFont);
+    return true;
+}
+
+void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path,
+                    const std::string& keyPath) {
+    const FeedReadPtr read = startCityReport(path);
+    continueCityReport(*read, report, panelFont, path, keyPath, 0);
 }
 
 FeedCheck checkFeedDocument(const std::string& bytes) {
     FeedCheck check;
-    const ReadFeed read = readFeed(bytes, nullptr);
-    if (!read.problem.empty()) {
+    const FeedReadPtr read = startReading(bytes, nullptr);
+    readSome(*read, 0);
+    if (!read->problem.empty()) {
         return check;
     }
-    if (read.facts.errorCode) {
+    if (read->facts.errorCode) {
         check.content = FeedContent::Error;
-        check.errorCode = asText(read.facts.errorCode);
+        check.errorCode = asText(read->facts.errorCode);
     } else {
         check.content = FeedContent::Town;
     }

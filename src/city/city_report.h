@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,19 @@ struct CityReport {
 // file is named in the message of a feed whose key was refused.
 void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path = kCityFeedFile,
                     const std::string& keyPath = kApiKeyFile);
+
+// The same read spread over several calls, so that no Tick holds a long one: the file's bytes are
+// taken at the start, then each call goes on for at most `budget` of the document's nodes (0: to
+// the end). The report stays as it was until the call that ends the read replaces it whole, and
+// returns true.
+struct FeedRead;
+struct FeedReadEnd {
+    void operator()(FeedRead* read) const;
+};
+using FeedReadPtr = std::unique_ptr<FeedRead, FeedReadEnd>;
+FeedReadPtr startCityReport(const char* path);
+bool continueCityReport(FeedRead& read, CityReport& report, TTF_Font* panelFont, const char* path,
+                        const std::string& keyPath, long budget);
 
 // What a document holds, judged as the reader judges it: a feed is well-formed XML whose root is
 // hordes, and it holds either a town or an error code.

@@ -24,6 +24,7 @@ struct CityState {
     // The feed file as it was when the report was read: a Tick reads it again only once it changed.
     FeedStamp feedStamp;
     bool feedWritten = true;  // the clock wrote the feed since the last read (and before the first)
+    FeedReadPtr feedRead;     // a read of a large feed that goes on over the next Ticks
     FeedPaths paths;
     std::string feedBaseAddress = "https://www.hordes.fr";
     DownloadLimits limits;

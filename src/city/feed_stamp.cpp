@@ -31,12 +31,16 @@ FeedStamp stampOf(const std::string& path) {
     return stamp;
 }
 
-void readCityReportIfChanged(CityState& city, TTF_Font* panelFont) {
+void readCityReportIfChanged(CityState& city, TTF_Font* panelFont, long budget) {
     const FeedStamp stamp = stampOf(city.paths.feed);
-    if (!city.feedWritten && stamp == city.feedStamp) {
-        return;
+    if (city.feedWritten || stamp != city.feedStamp) {
+        // A read under way is of a file that is no more: the new one is read from its start.
+        city.feedRead = startCityReport(city.paths.feed.c_str());
+        city.feedStamp = stamp;
+        city.feedWritten = false;
     }
-    readCityReport(city.cityReport, panelFont, city.paths.feed.c_str(), city.paths.key);
-    city.feedStamp = stamp;
-    city.feedWritten = false;
+    if (city.feedRead && continueCityReport(*city.feedRead, city.cityReport, panelFont,
+                                            city.paths.feed.c_str(), city.paths.key, budget)) {
+        city.feedRead.reset();
+    }
 }

@@ -24,6 +24,11 @@ bool operator!=(const FeedStamp& a, const FeedStamp& b);
 
 FeedStamp stampOf(const std::string& path);
 
+// A real feed is read whole at the Tick that finds it changed; a crafted one of many thousands of
+// elements goes on over the next Ticks, this many nodes a Tick, the report standing meanwhile.
+constexpr long kFeedNodesPerTick = 8192;
+
 // Reads the feed into the city's report when its file changed since the last read, or when the
-// clock has written it itself since (city.feedWritten); otherwise the report stands as it is.
-void readCityReportIfChanged(CityState& city, TTF_Font* panelFont);
+// clock has written it itself since (city.feedWritten); otherwise the report stands as it is, or
+// the read under way goes on.
+void readCityReportIfChanged(CityState& city, TTF_Font* panelFont, long budget = kFeedNodesPerTick);
