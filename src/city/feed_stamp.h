@@ -26,7 +26,7 @@ FeedStamp stampOf(const std::string& path);
 
 // A real feed is read whole at the Tick that finds it changed; a crafted one of many thousands of
 // elements goes on over the next Ticks, this many nodes a Tick, the report standing meanwhile.
-constexpr long kFeedNodesPerTick = 8192;
+constexpr long kFeedNodesPerTick = 4096;
 
 // Reads the feed into the city's report when its file changed since the last read, or when the
 // clock has written it itself since (city.feedWritten); otherwise the report stands as it is, or
