@@ -6,7 +6,7 @@ struct AppState;
 // Acts on the event held in state.event.
 void dispatchEvent(AppState& state);
 
-// Recomputes, re-reads and repaints everything, then shows it.
+// Recomputes everything, reads the feed if it changed, repaints the whole window and shows it.
 void runTick(AppState& state);
 
 // One pass: every pending event, then a Tick when one is due or a wait until it is.

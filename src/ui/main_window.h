@@ -1,4 +1,5 @@
-// The whole main window, painted from scratch at every Tick, and the images it is painted from.
+// The whole main window, painted from scratch at every Tick, and the images it is painted from,
+// kept while what they show stays the same.
 #pragma once
 
 #include "clock/clock_state.h"

@@ -11,8 +11,8 @@
 
 SurfacePtr loadImage(const std::string& path) {
     // SDL_image tells the format by trying each in turn, seeking back and forth at every try; on
-    // a file each seek is a system call, and the arrows are loaded at every Tick. The pictures are
-    // small, so each is read whole and the tries happen in memory.
+    // a file each seek is a system call. The pictures are small, so each is read whole and the
+    // tries happen in memory.
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         SDL_SetError("%s", std::strerror(errno));
