@@ -73,7 +73,10 @@ void runTick(AppState& state) {
     readCityReportIfChanged(state.city, state.fonts.panelFont.get());
 
     updateCaption(clock, state.now);
-    SDL_WM_SetCaption(clock.captionText.c_str(), nullptr);
+    if (clock.captionText != state.window.captionShown) {
+        SDL_WM_SetCaption(clock.captionText.c_str(), nullptr);
+        state.window.captionShown = clock.captionText;
+    }
     drawMainWindow(state.window, state.fonts, state.input, state.now);
     if (state.input.panelMode == PanelMode::City) {
         drawCityPanel(state.window.screen, state.cityPanel, state.fonts, state.city);

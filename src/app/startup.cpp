@@ -76,6 +76,7 @@ void saveSettingsOf(const AppState& state) {
 void reopenWindow(AppState& state) {
     state.window.windowWidth = windowWidthFor(state.input.panelMode);
     openWindow(state.window);
+    state.window.captionShown.clear();  // a new window is given its caption afresh
 }
 
 void startUp(AppState& state) {

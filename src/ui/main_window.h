@@ -15,6 +15,9 @@
 
 struct MainWindow {
     SDL_Surface* screen = nullptr;  // belongs to SDL; replaced when the window is made anew
+    // The caption last given to the window manager: it changes once a second, and each setting is
+    // a round trip to the X server.
+    std::string captionShown;
     Sint16 windowWidth = 475;
     Sint16 windowHeight = 480;
     int backgroundTileWidth = 640;
