@@ -18,7 +18,9 @@
 #
 # MEASURE_SECONDS changes the length of each span (120), for a quick try; MEASURE_SETTLE the wait
 # after start-up before it (2). SDL's own variables pass through to the clock and the floor, e.g.
-# SDL_AUDIODRIVER (dummy unless set: disk, alsa or pulseaudio try a real audio path).
+# SDL_AUDIODRIVER (dummy unless set). With SDL_AUDIODRIVER=pulseaudio or pipewire, the CPU of the
+# sound server (a running pulseaudio, pipewire or pipewire-pulse) over each span is printed too:
+# what the clock's open audio device costs outside the clock.
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/tests/e2e/lib.sh"
 
@@ -49,10 +51,24 @@ XVFB_PID=${E2E_PIDS[0]}
 # A player's data folder holds a feed whether the panel is open or not.
 cp "$SAMPLE_FEED" "$E2E_WORK/data/city_fr.xml"
 echo "SDL_AUDIODRIVER=$SDL_AUDIODRIVER, ${SECONDS_PER_RUN} s per program"
+SOUND_SERVER_PIDS=()
+if [ "$SDL_AUDIODRIVER" = pulseaudio ] || [ "$SDL_AUDIODRIVER" = pipewire ]; then
+    read -r -a SOUND_SERVER_PIDS <<<"$(pgrep -d ' ' -x 'pulseaudio|pipewire|pipewire-pulse' || true)"
+    [ ${#SOUND_SERVER_PIDS[@]} -gt 0 ] || fail "SDL_AUDIODRIVER=$SDL_AUDIODRIVER but no sound server runs"
+fi
 
 # user + system clock ticks of a process so far, all its threads.
 cpu_ticks() {
     awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
+
+# The same for the sound servers, all together.
+sound_server_ticks() {
+    local pid total=0
+    for pid in "${SOUND_SERVER_PIDS[@]}"; do
+        total=$((total + $(cpu_ticks "$pid")))
+    done
+    echo "$total"
 }
 
 # The peak resident set of a running process, in kB.
@@ -83,13 +99,15 @@ measure() {
     fi
     sleep "$SETTLE_SECONDS"
 
-    local began ticks_before xvfb_before
+    local began ticks_before xvfb_before sound_before
     began=$(date +%s.%N)
     ticks_before=$(cpu_ticks "$GW_PID")
     xvfb_before=$(cpu_ticks "$XVFB_PID")
+    sound_before=$(sound_server_ticks)
     sleep "$SECONDS_PER_RUN"
     local ticks=$(($(cpu_ticks "$GW_PID") - ticks_before))
     local xvfb_ticks=$(($(cpu_ticks "$XVFB_PID") - xvfb_before))
+    local sound_ticks=$(($(sound_server_ticks) - sound_before))
     local ended
     ended=$(date +%s.%N)
     local kib width
@@ -107,7 +125,7 @@ measure() {
     CPU[$layout]=$cpu
     awk -v name="$name" -v width="$width" -v cpu="$cpu" -v ticks="$ticks" -v hz="$(getconf CLK_TCK)" \
         -v a="$began" -v b="$ended" -v kib="$kib" -v limit="$limit" -v max_mib="$MAX_RESIDENT_MIB" \
-        -v xvfb="$xvfb_ticks" '
+        -v xvfb="$xvfb_ticks" -v sound="$sound_ticks" -v servers="${#SOUND_SERVER_PIDS[@]}" '
         BEGIN {
             mib = kib / 1024
             printf "%s (window %s px wide, %.1f s): CPU %.2f %% of one core (%.2f s), peak resident %.1f MiB\n", \
@@ -117,6 +135,9 @@ measure() {
                     (cpu <= limit ? "met" : "MISSED"), max_mib, (mib <= max_mib ? "met" : "MISSED")
             }
             printf "    the X server meanwhile: %.2f %% of one core\n", 100 * xvfb / hz / (b - a)
+            if (servers > 0) {
+                printf "    the sound server meanwhile: %.2f %% of one core\n", 100 * sound / hz / (b - a)
+            }
             exit (limit == "" || (cpu <= limit && mib <= max_mib)) ? 0 : 1
         }' || FAILED=1
 }
