@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# What a Tick costs, as a ratio to the least a repaint can cost: filling the 968 x 480 window and
-# flipping it (the floor), all measured in the same run.
+# What a Tick costs, headless, in two parts.
+#
+# 1. Against the least a repaint can cost: filling the 968 x 480 window and flipping it (the
+#    floor). Instructions per Tick counted by callgrind (BENCH_TICKS Ticks of each case, 40 by
+#    default, after a second of warm-up; start-up is not counted) give the ratios the targets are
+#    set on: they do not depend on what else the machine is doing. Google Benchmark's CPU-time
+#    medians of the same cases (five repetitions each, interleaved) are printed beside them, as
+#    ratios too, for information.
+# 2. Crafted feeds within the 4 MiB cap, the city panel open: 60,000 and 136,000 Food and Drug
+#    items, 100,000 citizens, a comment filling the file to the cap. Each case runs in a process of
+#    its own (gloamwatch_bench --heavy=CASE), which replaces the feed five times (the Tick after
+#    each change reads it), then runs steady Ticks (3 to 20), and reports the medians and the
+#    largest of each, wall and CPU time of the Tick's thread, and its peak resident memory (VmHWM).
+#    A series stops early past 5 s, so a feed that costs seconds per Tick is measured once or
+#    thrice. Each Tick is judged on its CPU time (a wait for a core shared with other work is not
+#    the clock's), each series' median on its wall time too.
 #
 #   tools/bench.sh
 #
-# Installs libbenchmark-dev and valgrind when they are missing, builds build-bench in Release,
-# runs the benchmark (five repetitions of each case, interleaved; medians), prints each median as a
-# ratio to the floor against its target, then counts the instructions of one Tick of each case under
-# callgrind (BENCH_TICKS Ticks, 40 by default, after a second of warm-up). The callgrind files stay
-# in build-bench/callgrind/ for `callgrind_annotate --inclusive=yes FILE`.
-#
-# The ratios are taken on CPU time: on a machine shared with builds, wall time also counts the
-# waits for a free core. Exit status 1 when a median misses its target.
+# Installs libbenchmark-dev and valgrind when they are missing and builds build-bench in Release.
+# The callgrind files stay in build-bench/callgrind/ for `callgrind_annotate --inclusive=yes FILE`.
+# Exit status 1 when a target is missed (the CPU-time ratios have none).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,49 +31,71 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLOAMWATCH_BENCH=ON -DGLOAMW
 cmake --build "$build" -j2 --target gloamwatch_bench > /dev/null
 bench="$build/gloamwatch_bench"
 
+# Instructions per Tick, as ratios to the floor's.
+declare -A target=([collapsed]=0.8 [city_40]=1.5 [city_1000]=1.5)
+# Per Tick of a crafted feed: milliseconds and the peak resident MiB of the process.
+max_tick_ms=10
+max_peak_mib=60
+
 results="$build/bench-results.txt"
 # The repetitions of the four cases are interleaved at random, so that a burst of load from other
 # work on the machine falls on all of them alike instead of on one case's five runs.
 "$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_enable_random_interleaving=true --benchmark_color=false | tee "$results"
 
-echo
-echo "Medians, CPU time, as ratios to the floor:"
-# Console lines read: NAME_median  REAL UNIT  CPU UNIT  REPETITIONS
-status=0
-awk '
-    $1 ~ /_median$/ {
-        name = $1; sub(/_median$/, "", name)
-        cpu[name] = $4 * ($5 == "us" ? 0.001 : ($5 == "ns" ? 0.000001 : 1))
-        real[name] = $2 * ($3 == "us" ? 0.001 : ($3 == "ns" ? 0.000001 : 1))
-    }
-    END {
-        if (!("floor" in cpu) || cpu["floor"] <= 0) { print "no floor measured"; exit 1 }
-        target["tick_collapsed"] = 3; target["tick_city_40"] = 5; target["tick_city_1000"] = 5.5
-        missed = 0
-        printf "  %-16s %9.3f ms (wall %.3f ms)\n", "floor", cpu["floor"], real["floor"]
-        n = split("tick_collapsed tick_city_40 tick_city_1000", order, " ")
-        for (i = 1; i <= n; ++i) {
-            name = order[i]
-            ratio = cpu[name] / cpu["floor"]
-            verdict = ratio <= target[name] ? "ok" : "MISSED"
-            if (ratio > target[name]) missed = 1
-            printf "  %-16s %9.3f ms (wall %.3f ms)  ratio %5.2f  target <= %s  %s\n",
-                   name, cpu[name], real[name], ratio, target[name], verdict
-        }
-        exit missed
-    }' "$results" || status=1
-
 ticks="${BENCH_TICKS:-40}"
 mkdir -p "$build/callgrind"
-echo
-echo "Instructions per Tick under callgrind ($ticks Ticks each):"
+declare -A instructions
 for shape in floor collapsed city_40 city_1000; do
     out="$build/callgrind/callgrind.$shape"
     valgrind --tool=callgrind --dump-instr=no --collect-atstart=no --toggle-collect='*measured*' \
         --callgrind-out-file="$out" "$bench" --ticks="$ticks" "$shape" 2> "$out.log"
-    total=$(awk '/^(summary|totals):/ { print $2; exit }' "$out")
-    awk -v shape="$shape" -v total="$total" -v ticks="$ticks" \
-        'BEGIN { printf "  %-16s %12.0f instructions per Tick\n", shape, total / ticks }'
+    instructions[$shape]=$(awk -v ticks="$ticks" '/^(summary|totals):/ { printf "%.0f", $2 / ticks; exit }' "$out")
 done
+
+status=0
+echo
+echo "Per Tick, as ratios to the floor (fill and flip of the 968 x 480 window):"
+printf '  %-10s %14s %6s %8s %7s   %12s %6s %12s\n' case instructions ratio target verdict "CPU median" ratio "wall median"
+# Console lines read: NAME_median  REAL UNIT  CPU UNIT  REPETITIONS
+for shape in floor collapsed city_40 city_1000; do
+    awk -v shape="$shape" -v count="${instructions[$shape]}" -v floor="${instructions[floor]}" \
+        -v target="${target[$shape]:-}" '
+        function ms(value, unit) { return value * (unit == "us" ? 0.001 : (unit == "ns" ? 0.000001 : 1)) }
+        $1 ~ /_median$/ {
+            name = $1; sub(/_median$/, "", name); sub(/^tick_/, "", name)
+            cpu[name] = ms($4, $5); real[name] = ms($2, $3)
+        }
+        END {
+            if (floor <= 0 || cpu["floor"] <= 0) { print "  no floor measured"; exit 1 }
+            ratio = count / floor
+            verdict = target == "" ? "" : (ratio <= target ? "met" : "MISSED")
+            printf "  %-10s %14d %6.2f %8s %7s   %9.3f ms %6.2f %9.3f ms\n", shape, count, ratio,
+                   (target == "" ? "" : "<= " target), verdict, cpu[shape], cpu[shape] / cpu["floor"], real[shape]
+            exit verdict == "MISSED" ? 1 : 0
+        }' "$results" || status=1
+done
+echo "  (instructions: callgrind, $ticks Ticks each, the ratios judged; CPU and wall: Google Benchmark medians)"
+
+echo
+echo "Crafted feeds within the cap, city panel open (targets: every Tick <= $max_tick_ms ms, peak <= $max_peak_mib MiB):"
+printf '  %-16s %9s  %-31s  %-31s  %-23s %s\n' case bytes "first Tick after a change" "steady Tick" "peak resident" verdict
+printf '  %-16s %9s  %-31s  %-31s\n' "" "" "n: wall / CPU median (max)" "n: wall / CPU median (max)"
+: > "$build/bench-heavy.txt"
+for heavy in bank_60000 bank_136000 citizens_100000 padding; do
+    line=$("$bench" --heavy="$heavy") || { echo "  $heavy: the case did not run (see above)"; status=1; continue; }
+    echo "$line" >> "$build/bench-heavy.txt"
+    awk -v max_ms="$max_tick_ms" -v max_mib="$max_peak_mib" '
+        {
+            for (i = 3; i <= NF; ++i) { split($i, pair, "="); v[pair[1]] = pair[2] }
+            worst_cpu = v["first_cpu_max_ms"] > v["steady_cpu_max_ms"] ? v["first_cpu_max_ms"] : v["steady_cpu_max_ms"]
+            ok = worst_cpu <= max_ms && v["first_wall_ms"] <= max_ms && v["steady_wall_ms"] <= max_ms && v["peak_mib"] <= max_mib
+            printf "  %-16s %9d  %2d: %7.1f / %7.1f (%7.1f)  %2d: %7.1f / %7.1f (%7.1f)  %5.1f MiB (%4.1f before) %s\n",
+                   $2, v["bytes"], v["first_n"], v["first_wall_ms"], v["first_cpu_ms"], v["first_cpu_max_ms"],
+                   v["steady_n"], v["steady_wall_ms"], v["steady_cpu_ms"], v["steady_cpu_max_ms"],
+                   v["peak_mib"], v["before_mib"], (ok ? "met" : "MISSED")
+            exit ok ? 0 : 1
+        }' <<<"$line" || status=1
+done
+echo "  (milliseconds; the max is the largest CPU time; \"before\": the peak with the sample feed, before the case's)"
 exit "$status"
