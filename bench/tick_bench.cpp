@@ -424,11 +424,13 @@ double peakResidentMib() {
     throw std::runtime_error("no VmHWM in /proc/self/status");
 }
 
-// The feed is read at the first Tick after it changes; the Ticks after that see the same file, which
-// a reader may keep (the file's identity unchanged) instead of reading it again.
+// The feed is read from the first Tick after it changes, over as many Ticks as it takes; the Ticks
+// after that see the same file, which a reader may keep (its identity unchanged) instead of reading
+// it again.
 // Each series stops early once it has taken this long, so that a feed costing seconds per Tick
 // still gives figures within a minute or two.
 constexpr int kMaxChanges = 5;
+constexpr int kMaxReadingTicks = 1000;
 constexpr int kMinSteadyTicks = 3;
 constexpr int kMaxSteadyTicks = 20;
 constexpr double kSeriesBudgetMs = 5000;
@@ -449,13 +451,21 @@ int runHeavy(const std::string& name) {
 
     CostSummary changed;
     int variant = 0;
+    int changes = 0;
     do {
         replaceFeed(variants[variant], path);
-        changed.add(timedTick(clock));
+        // A large feed is read over several Ticks, the town before it shown meanwhile: each of
+        // these Ticks counts, up to the one that shows the new town.
+        int ticks = 0;
+        do {
+            changed.add(timedTick(clock));
+            ++ticks;
+        } while (clock.state->city.feedRead && ticks < kMaxReadingTicks);
+        ++changes;
         expected.water = sampleWater - kSampleCityWaterValue + 1000 + variant;
         checkRead(report, expected, name);
         variant = 1 - variant;
-    } while (static_cast<int>(changed.wall.size()) < kMaxChanges && changed.spentMs() < kSeriesBudgetMs);
+    } while (changes < kMaxChanges && changed.spentMs() < kSeriesBudgetMs);
 
     CostSummary steady;
     while (static_cast<int>(steady.wall.size()) < kMinSteadyTicks ||

@@ -79,7 +79,7 @@ echo "  (instructions: callgrind, $ticks Ticks each, the ratios judged; CPU and 
 
 echo
 echo "Crafted feeds within the cap, city panel open (targets: every Tick <= $max_tick_ms ms, peak <= $max_peak_mib MiB):"
-printf '  %-16s %9s  %-31s  %-31s  %-23s %s\n' case bytes "first Tick after a change" "steady Tick" "peak resident" verdict
+printf '  %-16s %9s  %-31s  %-31s  %-23s %s\n' case bytes "Ticks reading each change" "steady Tick" "peak resident" verdict
 printf '  %-16s %9s  %-31s  %-31s\n' "" "" "n: wall / CPU median (max)" "n: wall / CPU median (max)"
 : > "$build/bench-heavy.txt"
 for heavy in bank_60000 bank_136000 citizens_100000 padding; do
