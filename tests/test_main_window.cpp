@@ -52,13 +52,20 @@ bool near(const Rgb& a, const Rgb& b, int tolerance = 3) {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { state = startHeadless(onAPlainDay(14, 10, 5)); }
-    void TearDown() override { shutDown(*state); }
+    void SetUp() override {
+        state = startHeadless(onAPlainDay(14, 10, 5));
+        picture.reset(SDL_DisplayFormat(loadPicture("img/fond_ecran.jpg").get()));
+    }
+    void TearDown() override {
+        picture.reset();
+        shutDown(*state);
+    }
 
     Rgb screenAt(int x, int y) { return rgbAt(state->window.screen, x, y); }
-    Rgb pictureAt(int x, int y) { return rgbAt(state->window.backgroundImage.get(), x, y); }
+    Rgb pictureAt(int x, int y) { return rgbAt(picture.get(), x, y); }
 
     std::unique_ptr<AppState> state;
+    SurfacePtr picture;  // the background as the window holds it, before its blend
 };
 
 TEST_F(MainWindowTest, GroundShowsThroughTheBackgroundAroundTheTitle) {

@@ -5,28 +5,38 @@
 namespace {
 
 void runFeedWorker(FeedWorker& worker) {
-    const CurlPtr handle(curl_easy_init());
+    // libcurl and the TLS library under it are set up at the first download, not at start-up: a
+    // clock whose player has no key never needs them, and they weigh a few megabytes once set up.
+    bool curlReady = false;
+    CurlPtr handle;
     std::unique_lock<std::mutex> lock(worker.mutex);
     for (;;) {
         worker.wake.wait(lock, [&worker] { return worker.stopping || worker.job.has_value(); });
         if (worker.stopping) {
-            return;
+            break;
         }
         const FeedJob job = std::move(*worker.job);
         worker.job.reset();
         lock.unlock();
+        if (!curlReady) {
+            curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+            handle.reset(curl_easy_init());
+        }
         const std::string failure = fetchCityFeed(job.paths.feed, job.paths.key, job.baseAddress,
                                                   job.limits, Transfer{handle.get(), &worker.cancel});
         lock.lock();
         worker.outcome = failure;
+    }
+    lock.unlock();
+    if (curlReady) {
+        handle.reset();
+        curl_global_cleanup();
     }
 }
 
 }  // namespace
 
 void startFeedWorker(FeedWorker& worker) {
-    // libcurl's global set-up is not safe to race with: done here, before the thread exists.
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     worker.thread = std::thread(runFeedWorker, std::ref(worker));
 }
 
@@ -62,6 +72,5 @@ void stopFeedWorker(FeedWorker& worker) {
     worker.wake.notify_one();
     if (worker.thread.joinable()) {
         worker.thread.join();
-        curl_global_cleanup();
     }
 }

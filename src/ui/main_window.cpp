@@ -128,13 +128,14 @@ void drawEdge(MainWindow& window, PanelMode panelMode) {
 }  // namespace
 
 void buildMainWindow(MainWindow& window, const FontSet& fonts) {
-    window.backgroundImage = loadPicture("img/fond_ecran.jpg");
-    // Converted once to the window's format, so that the blit at every Tick is not a conversion.
-    if (SurfacePtr converted{SDL_DisplayFormat(window.backgroundImage.get())}) {
-        window.backgroundImage = std::move(converted);
+    SurfacePtr picture = loadPicture("img/fond_ecran.jpg");
+    // Converted to the window's format, so that the blend below is the one a blit onto it makes.
+    if (SurfacePtr converted{SDL_DisplayFormat(picture.get())}) {
+        picture = std::move(converted);
     }
-    SDL_SetAlpha(window.backgroundImage.get(), SDL_SRCALPHA, 130);
-    prepareBackgroundTile(window);
+    SDL_SetAlpha(picture.get(), SDL_SRCALPHA, 130);
+    // Once laid over the ground, the picture itself is no longer needed.
+    prepareBackgroundTile(window, picture.get());
     window.titleImage = renderText(fonts.titleFont.get(), "Gloamwatch", SDL_Color{250, 120, 100, 0});
     for (std::size_t i = 0; i < window.creditImages.size(); ++i) {
         window.creditImages[i] = renderText(fonts.creditFont.get(), kCreditLines[i].text, kWhite);
@@ -170,9 +171,8 @@ void buildMainWindow(MainWindow& window, const FontSet& fonts) {
     buildOptionRow(window.notificationsRow, 210, optionFont, kWhite, "Notifications du bureau");
 }
 
-void prepareBackgroundTile(MainWindow& window) {
+void prepareBackgroundTile(MainWindow& window, SDL_Surface* picture) {
     window.backgroundTile.reset();
-    SDL_Surface* picture = window.backgroundImage.get();
     if (picture == nullptr) {
         return;
     }

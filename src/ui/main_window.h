@@ -34,7 +34,6 @@ struct MainWindow {
     SurfacePtr dawnIcon;      // both pictures of the day/night row, loaded once
     SurfacePtr campFireIcon;
 
-    SurfacePtr backgroundImage;
     SurfacePtr backgroundTile;  // the picture laid over the ground once, as every Tick shows it
     SurfacePtr titleImage;
     SDL_Rect titlePos{120, 10, 0, 0};
@@ -74,7 +73,7 @@ void buildMainWindow(MainWindow& window, const FontSet& fonts);
 
 // Lays the background picture over the ground once, at its alpha. The ground and the picture never
 // change, so every Tick copies this tile instead of blending the picture pixel by pixel again.
-void prepareBackgroundTile(MainWindow& window);
+void prepareBackgroundTile(MainWindow& window, SDL_Surface* picture);
 
 // The images of the clock's changing texts: the attack and day/night labels and values, and the
 // day/night picture.
