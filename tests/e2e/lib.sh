@@ -46,15 +46,14 @@ e2e_begin() {
     GW_BINARY=$(realpath "$1")
     [ -x "$GW_BINARY" ] || fail "no binary at $1"
     trap e2e_cleanup EXIT
-    local n=90
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do
-        n=$((n + 1))
-    done
-    Xvfb ":$n" -screen 0 2200x1200x24 -nolisten tcp >/dev/null 2>&1 &
-    E2E_PIDS+=($!)
-    export DISPLAY=":$n"
-    wait_for 10 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
     E2E_WORK=$(mktemp -d /tmp/gloamwatch-e2e-XXXXXX)
+    # Xvfb takes a free display itself and names it once it listens: a display chosen here could
+    # be taken by another test's server between the choice and the start.
+    Xvfb -displayfd 3 -screen 0 2200x1200x24 -nolisten tcp 3>"$E2E_WORK/display" >/dev/null 2>&1 &
+    E2E_PIDS+=($!)
+    wait_for 10 test -s "$E2E_WORK/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n 1 "$E2E_WORK/display")"
+    wait_for 10 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
     local folder
     for folder in img polices sons; do
         ln -s "$E2E_ROOT/$folder" "$E2E_WORK/$folder"
