@@ -510,10 +510,11 @@ TEST_F(CityPanelTest, EveryFailureReasonShowsWholeWithoutATown) {
     }
 }
 
-// A refused key named by a long path goes on below the first message line, above the second.
+// A refused key named by a long path (a player's folder outside their home) goes on below the first
+// message line, above the second.
 TEST_F(CityPanelTest, TheFirstMessageLineGoesOnBelowWhereItIsLong) {
     const Frame plain = tick(PanelMode::Spare, "");
-    state->city.paths.key = "/home/joueur/.local/share/gloamwatch/apikey_fr.txt";
+    state->city.paths.keyShown = "/home/joueur/.local/share/gloamwatch/apikey_fr.txt";
     const Frame refused = tick(PanelMode::City, "<hordes><error code=\"invalid_keys\"/></hordes>");
     ASSERT_EQ(state->city.cityReport.messageLines[0],
               "Clé refusée par le serveur : vérifiez /home/joueur/.local/share/gloamwatch/apikey_fr.txt.");

@@ -71,7 +71,7 @@ void runTick(AppState& state) {
     renderSearchValue(state.window, state.fonts, clock.searchText, state.input);
     tendRefresh(state);
     readCityReport(state.city.cityReport, state.fonts.panelFont.get(), state.city.paths.feed.c_str(),
-                   state.city.paths.key);
+                   state.city.paths.keyShown);
 
     updateCaption(clock, state.now);
     SDL_WM_SetCaption(clock.captionText.c_str(), nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/display_check.h"
+#include "app/paths.h"
 #include "app/refresh.h"
 #include "app/settings.h"
 #include "base/fatal.h"
@@ -53,9 +54,10 @@ void restoreSettings(InputState& input, const std::string& path) {
 
 }  // namespace
 
-void usePlayerFolder(AppState& state, const std::string& folder) {
+void usePlayerFolder(AppState& state, const std::string& folder, const std::string& home) {
     state.city.paths.feed = folder + "/city_fr.xml";
     state.city.paths.key = folder + "/apikey_fr.txt";
+    state.city.paths.keyShown = pathForPlayer(state.city.paths.key, home);
     state.city.paths.address = folder + "/feed_address.txt";
     state.settingsPath = folder + "/" + kSettingsFileName;
 }
@@ -102,7 +104,7 @@ void startUp(AppState& state) {
     // Left by a refresh that was cut short: the feed beside it is whole.
     std::remove((city.paths.feed + ".tmp").c_str());
     city.feedBaseAddress = readFeedBaseAddress(city.paths.address);
-    readCityReport(city.cityReport, state.fonts.panelFont.get(), city.paths.feed.c_str(), city.paths.key);
+    readCityReport(city.cityReport, state.fonts.panelFont.get(), city.paths.feed.c_str(), city.paths.keyShown);
     state.cityPanel.panelBoxColor = SDL_MapRGB(state.window.screen->format, 0, 215, 210);
 
     // The lamps show the options as they stand, some of which are on from the start.

@@ -101,11 +101,11 @@ FirstLine readFirstLine(const std::string& path) {
 
 // The key gives access to the player's account: a key file made here is the owner's alone, and is
 // never made through a link, which would put it wherever the link points.
-std::string createEmptyKeyFile(const std::string& path) {
+std::string createEmptyKeyFile(const std::string& path, const std::string& shownPath) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         close(fd);
-        return "aucune clé dans " + path;
+        return "aucune clé dans " + shownPath;
     }
     // Something is there that could not be opened: a dangling link, or a file just made.
     return errno == EEXIST ? kUnreadableKey : kDataFolder;
@@ -271,11 +271,11 @@ bool feedAddressAllowed(const std::string& baseAddress) {
     return schemeName == "https" || (schemeName == "http" && isLoopbackHost(host.get()));
 }
 
-ApiKey readApiKey(const std::string& path) {
+ApiKey readApiKey(const std::string& path, const std::string& shownPath) {
     ApiKey result;
     const FirstLine line = readFirstLine(path);
     if (line.error == ENOENT) {
-        result.failure = createEmptyKeyFile(path);
+        result.failure = createEmptyKeyFile(path, shownPath);
         return result;
     }
     if (line.error != 0) {
@@ -284,7 +284,7 @@ ApiKey readApiKey(const std::string& path) {
     }
     result.key = trimmed(trimmed(line.text).substr(0, kMaxKeyLength));
     if (result.key.empty()) {
-        result.failure = "aucune clé dans " + path;
+        result.failure = "aucune clé dans " + shownPath;
     }
     return result;
 }
@@ -349,7 +349,7 @@ FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits, co
 }
 
 std::string feedBodyRefusal(const std::string& body, const std::string& feedPath,
-                            const std::string& keyPath) {
+                            const std::string& keyShown) {
     const FeedCheck answer = checkFeedDocument(body);
     switch (answer.content) {
     case FeedContent::NotAFeed:
@@ -365,7 +365,7 @@ std::string feedBodyRefusal(const std::string& body, const std::string& feedPath
     if (answer.errorCode == "not_in_game" || checkFeedFile(feedPath.c_str()).content != FeedContent::Town) {
         return "";
     }
-    return feedErrorMessage(answer.errorCode, keyPath);
+    return feedErrorMessage(answer.errorCode, keyShown);
 }
 
 std::string replaceFileWhole(const std::string& path, const std::string& bytes) {
@@ -384,13 +384,12 @@ std::string replaceFileWhole(const std::string& path, const std::string& bytes) 
     return "";
 }
 
-std::string fetchCityFeed(const std::string& feedPath, const std::string& keyPath,
-                          const std::string& baseAddress, const DownloadLimits& limits,
-                          const Transfer& transfer) {
+std::string fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,
+                          const DownloadLimits& limits, const Transfer& transfer) {
     if (!feedAddressAllowed(baseAddress)) {
         return kBadAddress;
     }
-    const ApiKey key = readApiKey(keyPath);
+    const ApiKey key = readApiKey(paths.key, paths.keyShown);
     if (!key.failure.empty()) {
         return key.failure;
     }
@@ -402,15 +401,15 @@ std::string fetchCityFeed(const std::string& feedPath, const std::string& keyPat
     if (transfer.cancel != nullptr && transfer.cancel->load()) {
         return kInterrupted;  // the program is closing: the feed stays as it was
     }
-    const std::string refusal = feedBodyRefusal(answer.body, feedPath, keyPath);
+    const std::string refusal = feedBodyRefusal(answer.body, paths.feed, paths.keyShown);
     if (!refusal.empty()) {
         return refusal;
     }
-    return replaceFileWhole(feedPath, answer.body);
+    return replaceFileWhole(paths.feed, answer.body);
 }
 
 void refreshCityFeed(CityState& city, const DownloadLimits& limits) {
-    city.refreshFailure = fetchCityFeed(city.paths.feed, city.paths.key, city.feedBaseAddress, limits);
+    city.refreshFailure = fetchCityFeed(city.paths, city.feedBaseAddress, limits);
 }
 
 bool apiKeyPresent(const std::string& path) {

@@ -15,8 +15,8 @@ void runFeedWorker(FeedWorker& worker) {
         const FeedJob job = std::move(*worker.job);
         worker.job.reset();
         lock.unlock();
-        const std::string failure = fetchCityFeed(job.paths.feed, job.paths.key, job.baseAddress,
-                                                  job.limits, Transfer{handle.get(), &worker.cancel});
+        const std::string failure =
+            fetchCityFeed(job.paths, job.baseAddress, job.limits, Transfer{handle.get(), &worker.cancel});
         lock.lock();
         worker.outcome = failure;
     }
