@@ -1,4 +1,5 @@
 // What start-up takes from the player's folder: where their files are and how the clock names them.
+#include "app/settings.h"
 #include "app/startup.h"
 #include "temp_folder.h"
 #include "test_support.h"
@@ -61,6 +62,36 @@ TEST(PlayerFolderInUse, ThePanelNamesTheKeyUnderTheHome) {
     EXPECT_TRUE(fs::is_regular_file(player.folder + "/apikey_fr.txt"));
     EXPECT_FALSE(fs::exists(work.dir / "data/apikey_fr.txt"));
     shutDown(*state);
+}
+
+}  // namespace
+
+namespace {
+
+// The panel as the player left it, the city panel, the spare area or none, comes back at start-up
+// with the window's width; a change of panel is written at once.
+TEST(SettingsInUse, TheOpenPanelComesBackAtStartUp) {
+    ScopedWorkDir work;
+    PlayerHome player;
+    const std::string settingsPath = player.folder + "/settings.txt";
+    for (const PanelMode mode : {PanelMode::Spare, PanelMode::City, PanelMode::Collapsed}) {
+        SCOPED_TRACE(panelName(mode));
+        Settings saved;
+        keepPanelMode(saved, mode);
+        ASSERT_TRUE(saveSettings(settingsPath, saved));
+        auto state = std::make_unique<AppState>();
+        setTestClock(state->clock, onAPlainDay(14, 0, 0));
+        usePlayerFolder(*state, player.folder, player.home.path.string());
+        startUp(*state);
+        EXPECT_EQ(state->input.panelMode, mode);
+        EXPECT_EQ(state->window.screen->w, mode == PanelMode::Collapsed ? 475 : 968);
+        // The lower arrow: the spare area opens from the city panel or closed, and closes itself.
+        clickAt(*state, 466, 360);
+        const PanelMode switched = mode == PanelMode::Spare ? PanelMode::Collapsed : PanelMode::Spare;
+        EXPECT_EQ(state->input.panelMode, switched);
+        EXPECT_EQ(savedPanelMode(loadSettings(settingsPath)), switched);
+        shutDown(*state);
+    }
 }
 
 }  // namespace

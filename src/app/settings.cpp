@@ -122,6 +122,18 @@ bool operator==(const Settings& a, const Settings& b) {
     return true;
 }
 
+PanelMode savedPanelMode(const Settings& settings) {
+    if (settings.cityPanelOpen) {
+        return PanelMode::City;
+    }
+    return settings.sparePanelOpen ? PanelMode::Spare : PanelMode::Collapsed;
+}
+
+void keepPanelMode(Settings& settings, PanelMode mode) {
+    settings.cityPanelOpen = mode == PanelMode::City;
+    settings.sparePanelOpen = mode == PanelMode::Spare;
+}
+
 Settings loadSettings(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {

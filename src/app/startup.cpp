@@ -49,7 +49,7 @@ void restoreSettings(InputState& input, const std::string& path) {
     input.optionPiston = saved.optionPiston;
     input.optionAutoRefresh = saved.optionAutoRefresh;
     input.optionNotifications = saved.optionNotifications;
-    input.panelMode = saved.cityPanelOpen ? PanelMode::City : PanelMode::Collapsed;
+    input.panelMode = savedPanelMode(saved);
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ void saveSettingsOf(const AppState& state) {
     settings.optionPiston = state.input.optionPiston;
     settings.optionAutoRefresh = state.input.optionAutoRefresh;
     settings.optionNotifications = state.input.optionNotifications;
-    settings.cityPanelOpen = state.input.panelMode == PanelMode::City;
+    keepPanelMode(settings, state.input.panelMode);
     saveSettings(state.settingsPath, settings);
 }
 
