@@ -1,6 +1,9 @@
 // The player's choices kept between two runs of the clock.
 #include "app/settings.h"
 #include "temp_folder.h"
+#include "test_support.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +222,19 @@ TEST(Settings, AFolderInPlaceOfTheFileIsDamageToo) {
     EXPECT_NE(errors.find("illisible"), std::string::npos) << errors;
     EXPECT_FALSE(saveSettings(temp / "settings.txt", allOn()));
     EXPECT_TRUE(fs::is_directory(temp.path / "settings.txt"));
+}
+
+// A FIFO would hold an ordinary open until some writer came, and the start-up with it.
+TEST(Settings, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
+    TempFolder temp;
+    const std::string path = temp / "settings.txt";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    Settings settings = allOn();
+    std::string errors;
+    EXPECT_TRUE(endsWithoutAWriter(path, [&] { settings = loadCapturing(path, errors); }));
+    EXPECT_TRUE(settings == Settings{});
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("« " + path + " », illisible (ce n'est pas un fichier)"), std::string::npos) << errors;
 }
 
 }  // namespace

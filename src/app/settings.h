@@ -33,8 +33,9 @@ void keepPanelMode(Settings& settings, PanelMode mode);
 // The file's name in the player's folder.
 constexpr const char* kSettingsFileName = "settings.txt";
 
-// The saved choices. No file: the start-up values, silently. A file that cannot be read or
-// whose every line is not understood: the start-up values, and one French line on stderr.
+// The saved choices. No file: the start-up values, silently. A file that cannot be read, that is
+// not a plain file (refused without waiting on it) or whose every line is not understood: the
+// start-up values, and one French line on stderr.
 // A key this version does not know is passed over (a later version may have written it), and a
 // key missing from the file keeps its start-up value.
 Settings loadSettings(const std::string& path);

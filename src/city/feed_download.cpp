@@ -1,5 +1,6 @@
 #include "city/feed_download.h"
 
+#include "base/careful_read.h"
 #include "city/city_state.h"
 
 #include <curl/curl.h>
@@ -8,7 +9,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,11 +32,6 @@ struct FileClose {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileClose>;
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() { close(fd); }
-};
-
 const char* const kUnreachable = "serveur injoignable";
 const char* const kTimedOut = "délai dépassé";
 const char* const kTooLarge = "réponse trop grande";
@@ -59,43 +54,32 @@ std::string trimmed(const std::string& text) {
 }
 
 // The first line of a plain file, or the errno that kept it from being read (EINVAL for anything
-// that is not a plain file). A FIFO or a device could hold its open or its read, and the clock
-// with it, for good: it is opened without waiting and refused before a byte is read.
+// that is not a plain file). Only its start is read: a line of the key or the address is short.
 struct FirstLine {
     int error = 0;
     std::string text;
 };
 
 FirstLine readFirstLine(const std::string& path) {
+    const CarefulRead file = readFileCarefully(path, 4096, PastTheLimit::KeepTheStart);
     FirstLine line;
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        line.error = errno;
-        return line;
-    }
-    const FdCloser closer{fd};
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    switch (file.problem) {
+    case ReadProblem::None:
+        line.text = file.bytes.substr(0, file.bytes.find('\n'));
+        break;
+    case ReadProblem::TooLarge:  // not with the start kept
+        line.error = EFBIG;
+        break;
+    case ReadProblem::Missing:
+        line.error = ENOENT;
+        break;
+    case ReadProblem::NotAFile:
         line.error = EINVAL;
-        return line;
+        break;
+    case ReadProblem::Failed:
+        line.error = file.error;
+        break;
     }
-    char block[256];
-    while (line.text.find('\n') == std::string::npos && line.text.size() < 4096) {
-        const ssize_t got = read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            line.error = errno;
-            line.text.clear();
-            return line;
-        }
-        if (got == 0) {
-            break;
-        }
-        line.text.append(block, static_cast<std::size_t>(got));
-    }
-    line.text = line.text.substr(0, line.text.find('\n'));
     return line;
 }
 
