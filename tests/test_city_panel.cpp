@@ -321,7 +321,8 @@ TEST_F(CityPanelTest, MessageLinesStayInsideTheWindow) {
         "erreur HTTP 503 : le serveur est momentanément indisponible, réessayez plus tard s'il vous plaît";
     const Frame city = tick(PanelMode::City, "<hordes><error code=\"" + std::string(200, 'x') + "\"/></hordes>");
     ASSERT_EQ(state->city.cityReport.status, ReportStatus::FeedError);
-    EXPECT_GT(inkIn(city, plain, {900, 200, 66, 16}), 10) << "the error line runs to the edge";
+    // The code, too long for the first line's end, goes on below it and is cut at the window's edge.
+    EXPECT_GT(inkIn(city, plain, {900, 215, 66, 16}), 10) << "the error line runs to the edge";
     EXPECT_EQ(inkIn(city, plain, {966, 0, 2, 480}, 4), 0);
     EXPECT_GT(inkIn(city, plain, {600, 285, 360, 14}), 50) << "the failure's first line";
     EXPECT_GT(inkIn(city, plain, {600, 300, 360, 14}), 50) << "and its second";
@@ -382,4 +383,157 @@ TEST_F(CityPanelTest, WhoIsOutsideIsDrawnInOrange) {
     const Frame noOwner = tick(PanelMode::City, townWithOwner(""));
     const Frame plain = tick(PanelMode::Spare, townWithOwner(""));
     EXPECT_EQ(inkIn(noOwner, plain, ownerLine), 0) << "nothing when the feed has no owner";
+}
+
+namespace {
+
+// Every reason a refresh can fail with, as the download and the feed's error codes word them, the
+// key named as the clock run from its folder names it and as an installed clock does.
+std::vector<std::string> everyFailureReason() {
+    std::vector<std::string> reasons = {
+        "serveur injoignable", "délai dépassé", "réponse trop grande", "dossier data/ inaccessible",
+        "erreur réseau", "adresse du serveur invalide", "certificat du serveur refusé",
+        "réponse inattendue du serveur", "réponse vide", "clé illisible", "actualisation interrompue",
+        "erreur HTTP 503",
+    };
+    for (const std::string key : {"data/apikey_fr.txt", "~/.local/share/gloamwatch/apikey_fr.txt"}) {
+        reasons.push_back("aucune clé dans " + key);
+        for (const char* code : {"not_in_game", "horde_attacking", "invalid_keys", "user_not_found",
+                                 "version_check", "xml_not_found", "maintenance"}) {
+            reasons.push_back(feedErrorMessage(code, key));
+        }
+    }
+    return reasons;
+}
+
+// The lines read as one: a line that ends after a path's '/' goes on without a space.
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += (text.empty() || text.back() == '/' ? "" : " ") + line;
+    }
+    return text;
+}
+
+struct Rows {
+    int first = -1;
+    int last = -1;
+};
+
+// The first and last rows of the area where the drawn frame has ink over the ground frame.
+Rows inkRows(const Frame& drawn, const Frame& ground, Area area) {
+    Rows rows;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        if (inkIn(drawn, ground, {area.x, y, area.width, 1}, 4) > 0) {
+            rows.first = rows.first < 0 ? y : rows.first;
+            rows.last = y;
+        }
+    }
+    return rows;
+}
+
+// How far below its y a line's first ink lies in this face.
+int inkOffset(TTF_Font* font, const std::string& text) {
+    const SurfacePtr image = renderText(font, text, kWhite);
+    for (int y = 0; y < image->h; ++y) {
+        for (int x = 0; x < image->w; ++x) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(static_cast<const Uint32*>(image->pixels)[y * image->pitch / 4 + x], image->format, &r,
+                        &g, &b, &a);
+            if (a > 0) {
+                return y;
+            }
+        }
+    }
+    return image->h;
+}
+
+}  // namespace
+
+// Over a town the failure takes the left area from y 70, in the heading face or over up to three
+// lines of the panel's face, and the player's own line moves down below it: every reason whole,
+// nothing past x 705, nothing on the player's line or the gate's box.
+TEST_F(CityPanelTest, EveryFailureReasonShowsWholeOverATown) {
+    constexpr Rgb kOrange{255, 165, 0};
+    const std::string noOwner = townWithOwner(""), outside = townWithOwner("1");
+    const Frame plain = tick(PanelMode::Spare, noOwner);
+    const Frame town = tick(PanelMode::City, noOwner);
+    const Frame ownerTown = tick(PanelMode::City, outside);
+    const int ownerOffset = inkOffset(state->fonts.panelHeadingFont.get(), "Vous êtes dehors !");
+    const Area leftOfBox{476, 60, 239, 70};
+    bool sawThreeLines = false;
+    for (const std::string& reason : everyFailureReason()) {
+        SCOPED_TRACE(reason);
+        const std::string line = "[Échec de l'actualisation : " + reason + "]";
+        const FailureLines failure = townFailureLines(state->fonts, reason);
+        EXPECT_EQ(joined(failure.lines), line);
+        ASSERT_LE(failure.lines.size(), 3u);
+        sawThreeLines = sawThreeLines || failure.lines.size() == 3;
+
+        state->city.refreshFailure = reason;
+        const Frame alone = tick(PanelMode::City, noOwner);
+        const Frame withOwner = tick(PanelMode::City, outside);
+        state->city.refreshFailure.clear();
+        for (const Frame* drawn : {&alone, &withOwner}) {
+            const Frame& before = drawn == &alone ? town : ownerTown;
+            EXPECT_EQ(inkIn(*drawn, before, {706, 0, 262, 480}), 0) << "past x 705";
+            EXPECT_EQ(inkIn(*drawn, before, {476, 0, 492, 60}), 0) << "above the failure";
+            EXPECT_EQ(inkIn(*drawn, before, {476, 130, 492, 350}), 0) << "from the gate's box down";
+        }
+        // Each line drawn where it belongs, the failure's ink above where the owner's line may stand.
+        const Rows failureRows = inkRows(alone, plain, leftOfBox);
+        EXPECT_GE(failureRows.first, 70);
+        EXPECT_LT(failureRows.last, 114);
+        if (failure.font == state->fonts.panelFont.get()) {
+            for (std::size_t i = 0; i < failure.lines.size(); ++i) {
+                EXPECT_GT(inkIn(alone, plain, {500, 70 + 15 * static_cast<int>(i), 206, 14}), 20) << i;
+            }
+        }
+        // The owner's line, whole, starts below the failure's last ink and ends above the gate's box.
+        const Rows ownerRows = inkRows(withOwner, alone, leftOfBox);
+        ASSERT_GE(ownerRows.first, 0);
+        EXPECT_GT(ownerRows.first - ownerOffset, failureRows.last) << "the owner's line's top";
+        EXPECT_LT(ownerRows.last, 130);
+        // As tall and as orange as where it stands without a failure, give or take the ground under
+        // its letters' edges.
+        const Rows ownerAlone = inkRows(ownerTown, town, leftOfBox);
+        EXPECT_EQ(ownerRows.last - ownerRows.first, ownerAlone.last - ownerAlone.first);
+        EXPECT_NEAR(pixelsOf(withOwner, leftOfBox, kOrange), pixelsOf(ownerTown, leftOfBox, kOrange), 4);
+    }
+    EXPECT_TRUE(sawThreeLines) << "the longest reasons take the third line";
+}
+
+// Without a town the failure stands from (600, 285) within the window, every reason whole.
+TEST_F(CityPanelTest, EveryFailureReasonShowsWholeWithoutATown) {
+    const Frame noFeed = tick(PanelMode::City, "");
+    for (const std::string& reason : everyFailureReason()) {
+        SCOPED_TRACE(reason);
+        const FailureLines failure = messageFailureLines(state->fonts, reason);
+        EXPECT_EQ(joined(failure.lines), "[Échec de l'actualisation : " + reason + "]");
+        state->city.refreshFailure = reason;
+        const Frame drawn = tick(PanelMode::City, "");
+        state->city.refreshFailure.clear();
+        const int lines = static_cast<int>(failure.lines.size());
+        for (int i = 0; i < lines; ++i) {
+            EXPECT_GT(inkIn(drawn, noFeed, {600, 285 + 15 * i, 366, 14}), 20) << i;
+        }
+        EXPECT_EQ(inkIn(drawn, noFeed, {476, 0, 492, 285}), 0) << "above the failure";
+        EXPECT_EQ(inkIn(drawn, noFeed, {476, 285 + 15 * lines, 492, 195 - 15 * lines}), 0) << "below it";
+        EXPECT_EQ(inkIn(drawn, noFeed, {966, 0, 2, 480}, 4), 0) << "past the window's text edge";
+    }
+}
+
+// A refused key named by a long path (a player's folder outside their home) goes on below the first
+// message line, above the second.
+TEST_F(CityPanelTest, TheFirstMessageLineGoesOnBelowWhereItIsLong) {
+    const Frame plain = tick(PanelMode::Spare, "");
+    state->city.paths.keyShown = "/home/joueur/.local/share/gloamwatch/apikey_fr.txt";
+    const Frame refused = tick(PanelMode::City, "<hordes><error code=\"invalid_keys\"/></hordes>");
+    ASSERT_EQ(state->city.cityReport.messageLines[0],
+              "Clé refusée par le serveur : vérifiez /home/joueur/.local/share/gloamwatch/apikey_fr.txt.");
+    EXPECT_GT(inkIn(refused, plain, {560, 200, 406, 14}), 50);
+    EXPECT_GT(inkIn(refused, plain, {560, 215, 406, 14}), 50) << "the path's end, below";
+    EXPECT_EQ(inkIn(refused, plain, {476, 0, 492, 200}), 0);
+    EXPECT_EQ(inkIn(refused, plain, {476, 230, 492, 20}), 0) << "nothing between it and the second line";
+    EXPECT_EQ(inkIn(refused, plain, {966, 0, 2, 480}, 4), 0);
 }

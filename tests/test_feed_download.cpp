@@ -57,7 +57,7 @@ protected:
     void withKey(const std::string& key) const { writeFile(kApiKeyFile, key); }
     void withPreviousFeed() const { writeFile(kCityFeedFile, kPreviousFeed); }
     fs::path fixture(const std::string& name) const { return workDir.previous / "tests/fixtures/city" / name; }
-    std::string fetch() const { return fetchCityFeed(kCityFeedFile, kApiKeyFile, server.address()); }
+    std::string fetch() const { return fetchCityFeed(FeedPaths{}, server.address()); }
     bool onlyTheFeedIsInData() const {
         for (const auto& entry : fs::directory_iterator("data")) {
             const std::string name = entry.path().filename().string();
@@ -234,7 +234,7 @@ TEST(ApiKeyTest, TheKeyIsTheTrimmedFirstLineAtMostThirtyTwoLong) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         writeFile(kApiKeyFile, c.file);
-        const ApiKey read = readApiKey();
+        const ApiKey read = readApiKey(kApiKeyFile, kApiKeyFile);
         EXPECT_EQ(read.key, c.key);
         EXPECT_EQ(read.failure, c.key.empty() ? "aucune clé dans data/apikey_fr.txt" : "");
         EXPECT_EQ(fileBytes(kApiKeyFile), c.file) << "the key file is only read";
@@ -343,12 +343,16 @@ TEST_F(FeedDownloadTest, AnErrorCodeReplacesATownOnlyWhenThePlayerLeftIt) {
         EXPECT_TRUE(onlyTheFeedIsInData());
     }
 
-    // The refused key's message names the key file the refresh read.
+    // The refused key's message names the key file the refresh read, as the player knows it.
     fs::copy_file(fixture("town.xml"), kCityFeedFile, fs::copy_options::overwrite_existing);
     writeFile("data/cle_du_joueur.txt", "cle\n");
     server.answer("ok", fixture("invalid_keys.xml"));
-    EXPECT_EQ(fetchCityFeed(kCityFeedFile, "data/cle_du_joueur.txt", server.address()),
-              "Clé refusée par le serveur : vérifiez data/cle_du_joueur.txt.");
+    FeedPaths paths;
+    paths.key = "data/cle_du_joueur.txt";
+    paths.keyShown = "~/jeux/cle_du_joueur.txt";
+    EXPECT_EQ(fetchCityFeed(paths, server.address()),
+              "Clé refusée par le serveur : vérifiez ~/jeux/cle_du_joueur.txt.");
+    EXPECT_EQ(server.requests().back(), "GET /xml/?k=cle HTTP/1.1") << "the key read where it is";
 }
 
 TEST_F(FeedDownloadTest, WithoutAKeyToSendNothingIsAsked) {
@@ -424,7 +428,7 @@ TEST_F(FeedDownloadTest, ARefusedAddressIsNeverAsked) {
           "http://127.0.0.1:" + port + "/?x=", "http://127.0.0.1:" + port + "#", "ftp://127.0.0.1:" + port,
           std::string("http://"), "http:///127.0.0.1:" + port}) {
         SCOPED_TRACE(address);
-        EXPECT_EQ(fetchCityFeed(kCityFeedFile, kApiKeyFile, address), "adresse du serveur invalide");
+        EXPECT_EQ(fetchCityFeed(FeedPaths{}, address), "adresse du serveur invalide");
         EXPECT_TRUE(server.requests().empty());
         EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
     }
@@ -496,17 +500,21 @@ TEST(FeedTlsTest, ASelfSignedCertificateIsRefused) {
     writeFile(kApiKeyFile, "cle-secrete\n");
     writeFile(kCityFeedFile, kPreviousFeed);
     EXPECT_EQ(server.address().rfind("https://127.0.0.1:", 0), 0u);
-    EXPECT_EQ(fetchCityFeed(kCityFeedFile, kApiKeyFile, server.address()), "certificat du serveur refusé");
+    EXPECT_EQ(fetchCityFeed(FeedPaths{}, server.address()), "certificat du serveur refusé");
     EXPECT_TRUE(server.requests().empty()) << "no request line crosses a refused handshake";
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
     EXPECT_FALSE(fs::exists("data/city_fr.xml.tmp"));
 }
 
-TEST(ApiKeyTest, TheMessageNamesTheKeyFileItWasGiven) {
+// The file is read and made where it is, and named as the player knows it.
+TEST(ApiKeyTest, TheMessageNamesTheKeyFileAsItWasShown) {
     ScopedWorkDir workDir;
-    EXPECT_EQ(readApiKey("data/cle.txt").failure, "aucune clé dans data/cle.txt");
+    EXPECT_EQ(readApiKey("data/cle.txt", "~/jeux/cle.txt").failure, "aucune clé dans ~/jeux/cle.txt");
     EXPECT_TRUE(fs::exists("data/cle.txt"));
-    EXPECT_EQ(readApiKey("data/absent/cle.txt").failure, "dossier data/ inaccessible");
+    EXPECT_EQ(readApiKey("data/cle.txt", "~/jeux/cle.txt").failure, "aucune clé dans ~/jeux/cle.txt")
+        << "an empty key file";
+    EXPECT_EQ(readApiKey("data/cle.txt", "data/cle.txt").failure, "aucune clé dans data/cle.txt");
+    EXPECT_EQ(readApiKey("data/absent/cle.txt", "data/absent/cle.txt").failure, "dossier data/ inaccessible");
 }
 
 }  // namespace

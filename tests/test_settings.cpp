@@ -1,6 +1,9 @@
 // The player's choices kept between two runs of the clock.
 #include "app/settings.h"
 #include "temp_folder.h"
+#include "test_support.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -80,8 +83,47 @@ TEST(Settings, TheFileIsSmallPlainTextOneKeyALine) {
     settings.cityPanelOpen = true;
     ASSERT_TRUE(saveSettings(temp / "settings.txt", settings));
     const std::string text = readFile(temp / "settings.txt");
-    EXPECT_EQ(text.substr(text.find('\n') + 1), "fouineur=0\npiston_verrou=1\npanneau_ville=1\nactualisation_auto=1\nnotifications=1\n");
+    EXPECT_EQ(text.substr(text.find('\n') + 1),
+              "fouineur=0\npiston_verrou=1\npanneau_ville=1\npanneau_vide=0\nactualisation_auto=1\nnotifications=1\n");
     EXPECT_EQ(text.front(), '#');
+}
+
+// Whichever panel is open comes back; the files of the versions that kept only the city panel's
+// flag read as they always have, and a file with both flags (edited by hand) opens the city panel.
+TEST(Settings, TheOpenPanelComesBackWhicheverItIs) {
+    TempFolder temp;
+    const std::string path = temp / "settings.txt";
+    for (const PanelMode mode : {PanelMode::Collapsed, PanelMode::Spare, PanelMode::City}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Settings settings;
+        settings.optionPiston = true;
+        keepPanelMode(settings, mode);
+        ASSERT_TRUE(saveSettings(path, settings));
+        std::string errors;
+        const Settings loaded = loadCapturing(path, errors);
+        EXPECT_EQ(savedPanelMode(loaded), mode);
+        EXPECT_TRUE(loaded.optionPiston);
+        EXPECT_EQ(errors, "");
+    }
+    struct Case {
+        const char* text;
+        PanelMode mode;
+    };
+    const Case cases[] = {
+        {"fouineur=1\npiston_verrou=0\npanneau_ville=1\n", PanelMode::City},
+        {"fouineur=1\npiston_verrou=0\npanneau_ville=0\n", PanelMode::Collapsed},
+        {"fouineur=1\n", PanelMode::Collapsed},
+        {"panneau_vide=1\n", PanelMode::Spare},
+        {"panneau_ville=0\npanneau_vide=1\n", PanelMode::Spare},
+        {"panneau_ville=1\npanneau_vide=1\n", PanelMode::City},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        writeFile(path, c.text);
+        std::string errors;
+        EXPECT_EQ(savedPanelMode(loadCapturing(path, errors)), c.mode);
+        EXPECT_EQ(errors, "");
+    }
 }
 
 TEST(Settings, SavingReplacesTheWholeFileAndLeavesNothingBeside) {
@@ -180,6 +222,19 @@ TEST(Settings, AFolderInPlaceOfTheFileIsDamageToo) {
     EXPECT_NE(errors.find("illisible"), std::string::npos) << errors;
     EXPECT_FALSE(saveSettings(temp / "settings.txt", allOn()));
     EXPECT_TRUE(fs::is_directory(temp.path / "settings.txt"));
+}
+
+// A FIFO would hold an ordinary open until some writer came, and the start-up with it.
+TEST(Settings, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
+    TempFolder temp;
+    const std::string path = temp / "settings.txt";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    Settings settings = allOn();
+    std::string errors;
+    EXPECT_TRUE(endsWithoutAWriter(path, [&] { settings = loadCapturing(path, errors); }));
+    EXPECT_TRUE(settings == Settings{});
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("« " + path + " », illisible (ce n'est pas un fichier)"), std::string::npos) << errors;
 }
 
 }  // namespace

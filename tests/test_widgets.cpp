@@ -275,6 +275,37 @@ TEST_F(Widgets, WrapTextBreaksBetweenWordsAndCutsTheLastLine) {
     EXPECT_EQ(wrapText(font, "Unmotbienplusquetroplongpourtenirsurunelignedecettelargeur", 100, 2).size(), 1u);
 }
 
+// A path wider than a line goes on after one of its '/' rather than being cut; a short one, and a
+// word without '/', are never broken inside.
+TEST_F(Widgets, WrapTextBreaksAPathTooWideForALineAfterASlash) {
+    TTF_Font* font = fonts.panelFont.get();
+    struct Case {
+        std::string text;
+        std::size_t maxLines;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"[Échec de l'actualisation : Clé refusée par le serveur : vérifiez ~/.local/share/gloamwatch/apikey_fr.txt.]",
+         3,
+         {"[Échec de l'actualisation : Clé refusée", "par le serveur : vérifiez ~/.local/share/",
+          "gloamwatch/apikey_fr.txt.]"}},
+        {"[Échec de l'actualisation : aucune clé dans ~/.local/share/gloamwatch/apikey_fr.txt]", 3,
+         {"[Échec de l'actualisation : aucune clé", "dans ~/.local/share/gloamwatch/", "apikey_fr.txt]"}},
+        {"[Échec de l'actualisation : Clé refusée par le serveur : vérifiez data/apikey_fr.txt.]", 3,
+         {"[Échec de l'actualisation : Clé refusée", "par le serveur : vérifiez", "data/apikey_fr.txt.]"}},
+        // Out of lines, the path is cut as any text is.
+        {"[Échec de l'actualisation : aucune clé dans ~/.local/share/gloamwatch/apikey_fr.txt]", 2,
+         {"[Échec de l'actualisation : aucune clé", "dans ~/.local/share/gloamwatch/api…"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = wrapText(font, c.text, 206, c.maxLines);
+        EXPECT_EQ(lines, c.lines);
+        for (const std::string& line : lines) {
+            EXPECT_LE(widthOf(font, line), 206) << line;
+        }
+    }
+}
+
 TEST_F(Widgets, TranslucentBoxesShareOneSurfaceAndLetTheGroundShow) {
     SurfacePtr slot;
     const Uint32 cyan = SDL_MapRGB(screen->format, 0, 215, 210);

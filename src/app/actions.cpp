@@ -53,7 +53,7 @@ void carryOut(AppState& state, const InputAction& action) {
     }
 }
 
-// What the settings file keeps: the options and whether the city panel is open.
+// What the settings file keeps: the options and which panel is open.
 bool changesSettings(ActionKind kind) {
     switch (kind) {
     case ActionKind::SwitchPanel:

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
 
     auto state = std::make_unique<AppState>();
     if (!playerFolder.empty()) {
-        usePlayerFolder(*state, playerFolder);
+        usePlayerFolder(*state, playerFolder, homeFolder());
     }
     startUp(*state);
     runMainLoop(*state);

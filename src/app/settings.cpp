@@ -1,5 +1,7 @@
 #include "app/settings.h"
 
+#include "base/careful_read.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -122,27 +122,43 @@ bool operator==(const Settings& a, const Settings& b) {
     return true;
 }
 
+PanelMode savedPanelMode(const Settings& settings) {
+    if (settings.cityPanelOpen) {
+        return PanelMode::City;
+    }
+    return settings.sparePanelOpen ? PanelMode::Spare : PanelMode::Collapsed;
+}
+
+void keepPanelMode(Settings& settings, PanelMode mode) {
+    settings.cityPanelOpen = mode == PanelMode::City;
+    settings.sparePanelOpen = mode == PanelMode::Spare;
+}
+
 Settings loadSettings(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
         return Settings{};
     }
+    // Read as the feed and the key are: a FIFO in its place would hold the start-up for good.
+    const CarefulRead file = readFileCarefully(path, kMaxFileSize);
     std::string problem;
-    std::string text;
-    std::ifstream file(path, std::ios::binary);
-    if (!file || std::filesystem::is_directory(path, error)) {
+    switch (file.problem) {
+    case ReadProblem::None:
+        break;
+    case ReadProblem::NotAFile:
+        problem = "illisible (ce n'est pas un fichier)";
+        break;
+    case ReadProblem::TooLarge:
+        problem = "trop grand pour être un fichier de réglages";
+        break;
+    case ReadProblem::Missing:  // a dangling link, or a file gone since
+    case ReadProblem::Failed:
         problem = "illisible";
-    } else {
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        if (file.bad()) {
-            problem = "illisible";
-        } else if (text.size() > kMaxFileSize) {
-            problem = "trop grand pour être un fichier de réglages";
-        }
+        break;
     }
     Settings settings;
     if (problem.empty()) {
-        problem = readSettingsText(text, settings);
+        problem = readSettingsText(file.bytes, settings);
     }
     if (problem.empty()) {
         return settings;

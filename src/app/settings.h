@@ -1,14 +1,19 @@
 // The player's choices that outlive the clock: a small key=value text file in their folder.
 #pragma once
 
+#include "ui/input.h"
+
 #include <string>
 
 // Every remembered choice, one line each: member, key in the file, value when nothing is saved.
 // A new choice is one more line here; reading, writing and the tests' round trip follow it.
+// The open panel takes two flags: the city panel's came first, and a file that has only it reads as
+// it always has; a clock that knows only it passes the spare area's over and starts collapsed.
 #define GLOAMWATCH_SETTINGS(SETTING)                \
     SETTING(optionFouineur, "fouineur", false)      \
     SETTING(optionPiston, "piston_verrou", false)   \
     SETTING(cityPanelOpen, "panneau_ville", false)          \
+    SETTING(sparePanelOpen, "panneau_vide", false)          \
     SETTING(optionAutoRefresh, "actualisation_auto", true)  \
     SETTING(optionNotifications, "notifications", true)
 
@@ -21,11 +26,16 @@ struct Settings {
 bool operator==(const Settings& a, const Settings& b);
 inline bool operator!=(const Settings& a, const Settings& b) { return !(a == b); }
 
+// The open panel the flags keep; the city panel when both are set (a file edited by hand).
+PanelMode savedPanelMode(const Settings& settings);
+void keepPanelMode(Settings& settings, PanelMode mode);
+
 // The file's name in the player's folder.
 constexpr const char* kSettingsFileName = "settings.txt";
 
-// The saved choices. No file: the start-up values, silently. A file that cannot be read or
-// whose every line is not understood: the start-up values, and one French line on stderr.
+// The saved choices. No file: the start-up values, silently. A file that cannot be read, that is
+// not a plain file (refused without waiting on it) or whose every line is not understood: the
+// start-up values, and one French line on stderr.
 // A key this version does not know is passed over (a later version may have written it), and a
 // key missing from the file keeps its start-up value.
 Settings loadSettings(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/display_check.h"
+#include "app/paths.h"
 #include "app/refresh.h"
 #include "app/settings.h"
 #include "base/fatal.h"
@@ -48,14 +49,15 @@ void restoreSettings(InputState& input, const std::string& path) {
     input.optionPiston = saved.optionPiston;
     input.optionAutoRefresh = saved.optionAutoRefresh;
     input.optionNotifications = saved.optionNotifications;
-    input.panelMode = saved.cityPanelOpen ? PanelMode::City : PanelMode::Collapsed;
+    input.panelMode = savedPanelMode(saved);
 }
 
 }  // namespace
 
-void usePlayerFolder(AppState& state, const std::string& folder) {
+void usePlayerFolder(AppState& state, const std::string& folder, const std::string& home) {
     state.city.paths.feed = folder + "/city_fr.xml";
     state.city.paths.key = folder + "/apikey_fr.txt";
+    state.city.paths.keyShown = pathForPlayer(state.city.paths.key, home);
     state.city.paths.address = folder + "/feed_address.txt";
     state.settingsPath = folder + "/" + kSettingsFileName;
 }
@@ -69,7 +71,7 @@ void saveSettingsOf(const AppState& state) {
     settings.optionPiston = state.input.optionPiston;
     settings.optionAutoRefresh = state.input.optionAutoRefresh;
     settings.optionNotifications = state.input.optionNotifications;
-    settings.cityPanelOpen = state.input.panelMode == PanelMode::City;
+    keepPanelMode(settings, state.input.panelMode);
     saveSettings(state.settingsPath, settings);
 }
 

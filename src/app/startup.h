@@ -12,8 +12,9 @@ void startUp(AppState& state);
 // Fonts, then images, then the sounds, then SDL itself.
 void shutDown(AppState& state);
 
-// The player's files (key, feed, server address, settings) in this folder rather than in data/.
-void usePlayerFolder(AppState& state, const std::string& folder);
+// The player's files (key, feed, server address, settings) in this folder rather than in data/. The
+// messages name the key as the player would type its path, their home folder written "~".
+void usePlayerFolder(AppState& state, const std::string& folder, const std::string& home);
 
 // The options and the open panel, kept in the settings file when the clock has one.
 void saveSettingsOf(const AppState& state);

@@ -24,10 +24,18 @@ constexpr int kCitizensTextRight = 922;
 constexpr int kFirstColumnRight = 817;
 constexpr int kHeadingRight = 705;
 constexpr int kWindowTextRight = 965;
-// A failed refresh's line takes two lines where one would run past its area.
-constexpr std::size_t kFailureLines = 2;
+// A failed refresh's line, and the first message line, go on over up to three lines where one
+// would run past its area: every reason and message of our own fits whole, the longest (a refused
+// key named by its place in the player's home) included. Only what a feed or the player's folder
+// makes long can still be cut.
+constexpr std::size_t kFailureLines = 3;
+constexpr std::size_t kFirstMessageLines = 3;  // from y 200, above the second line at 250
 constexpr int kHeadingLineStep = 20;
 constexpr int kMessageLineStep = 15;
+// The player's own line, and where it stands below a failure of three lines (70, 85, 100): a line
+// lower, short of a full step so that its letters end above the gate's box at y 130.
+constexpr int kOwnerLineY = 100;
+constexpr int kOwnerLineBelowFailureY = 114;
 
 SDL_Rect at(int x, int y) {
     return SDL_Rect{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
@@ -59,13 +67,19 @@ void drawLine(Canvas& canvas, const std::string& text, int x, int y, TTF_Font* f
     drawText(canvas, text, at(x, y), font, colour, right - x + 1);
 }
 
-// Lines that follow one another down from (x, y), each within the column `right`.
-void drawWrapped(Canvas& canvas, const std::string& text, int x, int y, int step, TTF_Font* font,
-                 SDL_Color colour, int right) {
-    for (const std::string& line : wrapText(font, text, right - x + 1, kFailureLines)) {
+// Lines that follow one another down from (x, y), one step apart.
+void drawLines(Canvas& canvas, const std::vector<std::string>& lines, int x, int y, int step,
+               TTF_Font* font, SDL_Color colour) {
+    for (const std::string& line : lines) {
         drawText(canvas, line, at(x, y), font, colour);
         y += step;
     }
+}
+
+// Lines that follow one another down from (x, y), each within the column `right`.
+void drawWrapped(Canvas& canvas, const std::string& text, int x, int y, int step, TTF_Font* font,
+                 SDL_Color colour, int right, std::size_t maxLines) {
+    drawLines(canvas, wrapText(font, text, right - x + 1, maxLines), x, y, step, font, colour);
 }
 
 // The town's name is cut before its day, which is kept whole.
@@ -77,18 +91,12 @@ void drawTitle(Canvas& canvas, const std::string& titleLine, TTF_Font* font) {
     drawText(canvas, fitText(font, town, width, tail), at(500, 10), font, kHeadingColour);
 }
 
-// The failure over a town: in the heading face when it fits its line, else in the panel's face on
-// two lines that end above the player's own line at y 100.
-void drawTownFailure(Canvas& canvas, const std::string& reason) {
-    const std::string line = refreshFailureLine(reason);
-    TTF_Font* heading = canvas.fonts.panelHeadingFont.get();
-    int width = 0;
-    if (TTF_SizeUTF8(heading, line.c_str(), &width, nullptr) == 0 && 500 + width - 1 <= kHeadingRight) {
-        drawText(canvas, line, at(500, 70), heading, kHeadingColour);
-        return;
-    }
-    drawWrapped(canvas, line, 500, 70, kMessageLineStep, canvas.fonts.panelFont.get(), kHeadingColour,
-                kHeadingRight);
+// The failure over a town, drawn; returns how many lines it took.
+std::size_t drawTownFailure(Canvas& canvas, const std::string& reason) {
+    const FailureLines failure = townFailureLines(canvas.fonts, reason);
+    const int step = failure.font == canvas.fonts.panelHeadingFont.get() ? kHeadingLineStep : kMessageLineStep;
+    drawLines(canvas, failure.lines, 500, 70, step, failure.font, kHeadingColour);
+    return failure.lines.size();
 }
 
 // Nothing is drawn under a box before it but the background, so the box blended once over it is
@@ -114,14 +122,15 @@ void drawBox(Canvas& canvas, std::size_t box, int x, int y, int width, int heigh
 void drawMessageLayout(Canvas& canvas, const CityState& city) {
     const CityReport& report = city.cityReport;
     TTF_Font* font = canvas.fonts.panelFont.get();
-    drawLine(canvas, report.messageLines[0], 560, 200, font, kWhite, kWindowTextRight);
+    drawWrapped(canvas, report.messageLines[0], 560, 200, kMessageLineStep, font, kWhite, kWindowTextRight,
+                kFirstMessageLines);
     drawLine(canvas, report.messageLines[1], 600, 250, font, kWhite, kWindowTextRight);
     drawLine(canvas, report.messageLines[2], 600, 265, font, kWhite, kWindowTextRight);
     if (city.refreshing) {
         drawLine(canvas, kRefreshingLine, 600, 285, font, kWhite, kWindowTextRight);
     } else if (!city.refreshFailure.empty()) {
-        drawWrapped(canvas, refreshFailureLine(city.refreshFailure), 600, 285, kMessageLineStep, font,
-                    kWhite, kWindowTextRight);
+        drawLines(canvas, messageFailureLines(canvas.fonts, city.refreshFailure).lines, 600, 285,
+                  kMessageLineStep, font, kWhite);
     }
 }
 
@@ -159,17 +168,18 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
 
     drawTitle(canvas, report.titleLine, heading);
     drawLine(canvas, report.dateLine, 500, 40, heading, kHeadingColour, kHeadingRight);
+    int ownerY = kOwnerLineY;
     if (city.refreshing) {
         drawLine(canvas, kRefreshingLine, 500, 70, heading, kHeadingColour, kHeadingRight);
     } else if (city.refreshFailure.empty()) {
         drawLine(canvas, report.refreshLabel, 500, 70, heading, kHeadingColour, kHeadingRight);
-    } else {
-        drawTownFailure(canvas, city.refreshFailure);
+    } else if (drawTownFailure(canvas, city.refreshFailure) > 2) {
+        ownerY = kOwnerLineBelowFailureY;
     }
     if (report.ownerPlace == OwnerPlace::Outside) {
-        drawLine(canvas, "Vous êtes dehors !", 500, 100, heading, kOutside, kHeadingRight);
+        drawLine(canvas, "Vous êtes dehors !", 500, ownerY, heading, kOutside, kHeadingRight);
     } else if (report.ownerPlace == OwnerPlace::InTown) {
-        drawLine(canvas, "Vous êtes en ville", 500, 100, heading, kWhite, kHeadingRight);
+        drawLine(canvas, "Vous êtes en ville", 500, ownerY, heading, kWhite, kHeadingRight);
     }
 
     drawBox(canvas, 0, 495, 130, 200, 25);
@@ -201,6 +211,23 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
 }
 
 }  // namespace
+
+FailureLines townFailureLines(const FontSet& fonts, const std::string& reason) {
+    const std::string line = refreshFailureLine(reason);
+    TTF_Font* heading = fonts.panelHeadingFont.get();
+    int width = 0;
+    if (TTF_SizeUTF8(heading, line.c_str(), &width, nullptr) == 0 && 500 + width - 1 <= kHeadingRight) {
+        return FailureLines{heading, {line}};
+    }
+    TTF_Font* font = fonts.panelFont.get();
+    return FailureLines{font, wrapText(font, line, kHeadingRight - 500 + 1, kFailureLines)};
+}
+
+FailureLines messageFailureLines(const FontSet& fonts, const std::string& reason) {
+    TTF_Font* font = fonts.panelFont.get();
+    return FailureLines{font, wrapText(font, refreshFailureLine(reason), kWindowTextRight - 600 + 1,
+                                       kFailureLines)};
+}
 
 void drawCityPanel(SDL_Surface* screen, CityPanel& panel, const FontSet& fonts, const CityState& city) {
     Canvas canvas{screen, panel, fonts};

@@ -10,6 +10,9 @@
 
 #include <SDL.h>
 
+#include <string>
+#include <vector>
+
 // The panel's drawing materials, kept from one Tick to the next.
 struct CityPanel {
     Uint32 panelBoxColor = 0;  // mapped for the window at start-up
@@ -19,5 +22,16 @@ struct CityPanel {
     SDL_Surface* boxesScreen = nullptr;
     TextCache texts;  // the panel's lines as the last frames drew them
 };
+
+// The lines of a failed refresh's "[Échec de l'actualisation : …]" and the face they are drawn in:
+// over a town, in the heading face when it fits its line, else in the panel's face over up to three
+// lines from (500, 70), within x 705 and above the player's own line; without a town, in the panel's
+// face from (600, 285) within the window. A line ends at a space or, in a path, after a '/'.
+struct FailureLines {
+    TTF_Font* font = nullptr;
+    std::vector<std::string> lines;
+};
+FailureLines townFailureLines(const FontSet& fonts, const std::string& reason);
+FailureLines messageFailureLines(const FontSet& fonts, const std::string& reason);
 
 void drawCityPanel(SDL_Surface* screen, CityPanel& panel, const FontSet& fonts, const CityState& city);

@@ -1,17 +1,14 @@
 #include "city/city_report.h"
 
+#include "base/careful_read.h"
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlreader.h>
 #include <libxml/xpath.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -35,11 +32,6 @@ using ParserPtr = std::unique_ptr<xmlParserCtxt, ParserFree>;
 using ReaderPtr = std::unique_ptr<xmlTextReader, ReaderFree>;
 using XmlStringPtr = std::unique_ptr<xmlChar, XmlStringFree>;
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() { close(fd); }
-};
-
 const char* const kAbsentText = "?";
 
 // The whole file, or why it cannot be had. A missing file is the normal state before the first
@@ -51,50 +43,26 @@ struct FileContents {
 };
 
 FileContents readWholeFile(const char* path) {
+    CarefulRead file = readFileCarefully(path, kFeedSizeLimit);
     FileContents contents;
-    // A FIFO or a device would hold the open, and the clock with it, until some writer came: opened
-    // without waiting, anything but a plain file is refused below before a byte is read.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) {
-            contents.problem = std::strerror(errno);
-        }
-        return contents;
-    }
-    FdCloser closer{fd};
-    contents.present = true;
-    struct stat info {};
-    if (fstat(fd, &info) != 0) {
-        contents.problem = std::strerror(errno);
-        return contents;
-    }
-    if (!S_ISREG(info.st_mode)) {
+    contents.present = file.problem != ReadProblem::Missing;
+    switch (file.problem) {
+    case ReadProblem::None:
+        contents.bytes = std::move(file.bytes);
+        break;
+    case ReadProblem::Missing:
+        break;
+    case ReadProblem::NotAFile:
         contents.problem = "ce n'est pas un fichier";
-        return contents;
-    }
-    if (info.st_size > kFeedSizeLimit) {
+        break;
+    case ReadProblem::TooLarge:
         contents.problem = "fichier trop grand";
-        return contents;
+        break;
+    case ReadProblem::Failed:
+        contents.problem = std::strerror(file.error);
+        break;
     }
-    char block[65536];
-    for (;;) {
-        const ssize_t got = read(fd, block, sizeof block);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            contents.problem = std::strerror(errno);
-            return contents;
-        }
-        if (got == 0) {
-            return contents;
-        }
-        contents.bytes.append(block, static_cast<std::size_t>(got));
-        if (contents.bytes.size() > static_cast<std::size_t>(kFeedSizeLimit)) {
-            contents.problem = "fichier trop grand";
-            return contents;
-        }
-    }
+    return contents;
 }
 
 // No network, no external DTD or entity, entities left unexpanded (libxml2 still caps what an

@@ -49,7 +49,8 @@ struct CityReport {
 };
 
 // Reads the feed file and replaces the whole report (but for what was already reported). The key
-// file is named in the message of a feed whose key was refused.
+// file is named, as keyPath (the path as the player knows it), in the message of a feed whose key
+// was refused.
 void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path = kCityFeedFile,
                     const std::string& keyPath = kApiKeyFile);
 
@@ -77,7 +78,7 @@ FeedCheck checkFeedDocument(const std::string& bytes);
 // The same for a file, read without ever waiting on it; a missing or unreadable file is no feed.
 FeedCheck checkFeedFile(const char* path);
 
-// An error code of the feed in the player's words.
+// An error code of the feed in the player's words, a refused key named as keyPath.
 std::string feedErrorMessage(const std::string& code, const std::string& keyPath = kApiKeyFile);
 
 // The leading decimal integer of a feed attribute, 0 when there is none, held to 32 bits.

@@ -12,13 +12,6 @@
 
 struct FeedWorker;
 
-// The player's files: the feed, the key and the optional server address.
-struct FeedPaths {
-    std::string feed = "data/city_fr.xml";
-    std::string key = "data/apikey_fr.txt";
-    std::string address = "data/feed_address.txt";
-};
-
 struct CityState {
     CityReport cityReport;
     // The feed file as it was when the report was read: a Tick reads it again only once it changed.

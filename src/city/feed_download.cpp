@@ -1,5 +1,6 @@
 #include "city/feed_download.h"
 
+#include "base/careful_read.h"
 #include "city/city_state.h"
 
 #include <curl/curl.h>
@@ -8,7 +9,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,11 +32,6 @@ struct FileClose {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileClose>;
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() { close(fd); }
-};
-
 const char* const kUnreachable = "serveur injoignable";
 const char* const kTimedOut = "délai dépassé";
 const char* const kTooLarge = "réponse trop grande";
@@ -59,53 +54,42 @@ std::string trimmed(const std::string& text) {
 }
 
 // The first line of a plain file, or the errno that kept it from being read (EINVAL for anything
-// that is not a plain file). A FIFO or a device could hold its open or its read, and the clock
-// with it, for good: it is opened without waiting and refused before a byte is read.
+// that is not a plain file). Only its start is read: a line of the key or the address is short.
 struct FirstLine {
     int error = 0;
     std::string text;
 };
 
 FirstLine readFirstLine(const std::string& path) {
+    const CarefulRead file = readFileCarefully(path, 4096, PastTheLimit::KeepTheStart);
     FirstLine line;
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        line.error = errno;
-        return line;
-    }
-    const FdCloser closer{fd};
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    switch (file.problem) {
+    case ReadProblem::None:
+        line.text = file.bytes.substr(0, file.bytes.find('\n'));
+        break;
+    case ReadProblem::TooLarge:  // not with the start kept
+        line.error = EFBIG;
+        break;
+    case ReadProblem::Missing:
+        line.error = ENOENT;
+        break;
+    case ReadProblem::NotAFile:
         line.error = EINVAL;
-        return line;
+        break;
+    case ReadProblem::Failed:
+        line.error = file.error;
+        break;
     }
-    char block[256];
-    while (line.text.find('\n') == std::string::npos && line.text.size() < 4096) {
-        const ssize_t got = read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            line.error = errno;
-            line.text.clear();
-            return line;
-        }
-        if (got == 0) {
-            break;
-        }
-        line.text.append(block, static_cast<std::size_t>(got));
-    }
-    line.text = line.text.substr(0, line.text.find('\n'));
     return line;
 }
 
 // The key gives access to the player's account: a key file made here is the owner's alone, and is
 // never made through a link, which would put it wherever the link points.
-std::string createEmptyKeyFile(const std::string& path) {
+std::string createEmptyKeyFile(const std::string& path, const std::string& shownPath) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         close(fd);
-        return "aucune clé dans " + path;
+        return "aucune clé dans " + shownPath;
     }
     // Something is there that could not be opened: a dangling link, or a file just made.
     return errno == EEXIST ? kUnreadableKey : kDataFolder;
@@ -271,11 +255,11 @@ bool feedAddressAllowed(const std::string& baseAddress) {
     return schemeName == "https" || (schemeName == "http" && isLoopbackHost(host.get()));
 }
 
-ApiKey readApiKey(const std::string& path) {
+ApiKey readApiKey(const std::string& path, const std::string& shownPath) {
     ApiKey result;
     const FirstLine line = readFirstLine(path);
     if (line.error == ENOENT) {
-        result.failure = createEmptyKeyFile(path);
+        result.failure = createEmptyKeyFile(path, shownPath);
         return result;
     }
     if (line.error != 0) {
@@ -284,7 +268,7 @@ ApiKey readApiKey(const std::string& path) {
     }
     result.key = trimmed(trimmed(line.text).substr(0, kMaxKeyLength));
     if (result.key.empty()) {
-        result.failure = "aucune clé dans " + path;
+        result.failure = "aucune clé dans " + shownPath;
     }
     return result;
 }
@@ -349,7 +333,7 @@ FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits, co
 }
 
 std::string feedBodyRefusal(const std::string& body, const std::string& feedPath,
-                            const std::string& keyPath) {
+                            const std::string& keyShown) {
     const FeedCheck answer = checkFeedDocument(body);
     switch (answer.content) {
     case FeedContent::NotAFeed:
@@ -365,7 +349,7 @@ std::string feedBodyRefusal(const std::string& body, const std::string& feedPath
     if (answer.errorCode == "not_in_game" || checkFeedFile(feedPath.c_str()).content != FeedContent::Town) {
         return "";
     }
-    return feedErrorMessage(answer.errorCode, keyPath);
+    return feedErrorMessage(answer.errorCode, keyShown);
 }
 
 std::string replaceFileWhole(const std::string& path, const std::string& bytes) {
@@ -384,13 +368,12 @@ std::string replaceFileWhole(const std::string& path, const std::string& bytes) 
     return "";
 }
 
-std::string fetchCityFeed(const std::string& feedPath, const std::string& keyPath,
-                          const std::string& baseAddress, const DownloadLimits& limits,
-                          const Transfer& transfer) {
+std::string fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,
+                          const DownloadLimits& limits, const Transfer& transfer) {
     if (!feedAddressAllowed(baseAddress)) {
         return kBadAddress;
     }
-    const ApiKey key = readApiKey(keyPath);
+    const ApiKey key = readApiKey(paths.key, paths.keyShown);
     if (!key.failure.empty()) {
         return key.failure;
     }
@@ -402,15 +385,15 @@ std::string fetchCityFeed(const std::string& feedPath, const std::string& keyPat
     if (transfer.cancel != nullptr && transfer.cancel->load()) {
         return kInterrupted;  // the program is closing: the feed stays as it was
     }
-    const std::string refusal = feedBodyRefusal(answer.body, feedPath, keyPath);
+    const std::string refusal = feedBodyRefusal(answer.body, paths.feed, paths.keyShown);
     if (!refusal.empty()) {
         return refusal;
     }
-    return replaceFileWhole(feedPath, answer.body);
+    return replaceFileWhole(paths.feed, answer.body);
 }
 
 void refreshCityFeed(CityState& city, const DownloadLimits& limits) {
-    city.refreshFailure = fetchCityFeed(city.paths.feed, city.paths.key, city.feedBaseAddress, limits);
+    city.refreshFailure = fetchCityFeed(city.paths, city.feedBaseAddress, limits);
 }
 
 bool apiKeyPresent(const std::string& path) {

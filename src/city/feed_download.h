@@ -25,6 +25,16 @@ struct Transfer {
 };
 
 constexpr const char* kFeedAddressFile = "data/feed_address.txt";
+
+// The player's files: the feed, the key and the optional server address. The key is also named in
+// messages that tell the player to put it there or check it: by its path as they would type it,
+// their home folder written "~" (an installed clock keeps it deep in the home).
+struct FeedPaths {
+    std::string feed = kCityFeedFile;
+    std::string key = kApiKeyFile;
+    std::string keyShown = kApiKeyFile;
+    std::string address = kFeedAddressFile;
+};
 constexpr const char* kDefaultFeedBaseAddress = "https://www.hordes.fr";
 constexpr std::size_t kMaxKeyLength = 32;
 
@@ -51,7 +61,8 @@ struct ApiKey {
 
 // The first line of the key file, trimmed, at most 32 characters. A missing key file is created
 // empty, readable by its owner alone; anything but a plain file is refused without waiting on it.
-ApiKey readApiKey(const std::string& path = kApiKeyFile);
+// The failures name the file as shownPath.
+ApiKey readApiKey(const std::string& path, const std::string& shownPath);
 
 // What one GET brought back: the whole body of a 2xx answer, or why there is none.
 struct FeedAnswer {
@@ -63,18 +74,18 @@ FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits = D
                         const Transfer& transfer = Transfer{});
 
 // Why a downloaded body must not replace the feed file at feedPath, or an empty text when it may: it
-// must be a feed, and an error code may replace a town only when the player has left the town.
+// must be a feed, and an error code may replace a town only when the player has left the town. A
+// refused key is named as keyShown.
 std::string feedBodyRefusal(const std::string& body, const std::string& feedPath,
-                            const std::string& keyPath);
+                            const std::string& keyShown);
 
 // Replaces the file at path with bytes, whole or not at all. Returns why it failed, or "".
 std::string replaceFileWhole(const std::string& path, const std::string& bytes);
 
 // A whole refresh: the address checked, the key read, the feed downloaded and, when it may, written
 // over the feed file. Returns why it failed, in the player's words, or "" when the file was replaced.
-std::string fetchCityFeed(const std::string& feedPath, const std::string& keyPath,
-                          const std::string& baseAddress, const DownloadLimits& limits = DownloadLimits{},
-                          const Transfer& transfer = Transfer{});
+std::string fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,
+                          const DownloadLimits& limits = DownloadLimits{}, const Transfer& transfer = Transfer{});
 
 // Whether the key file holds a key, read without creating it or waiting on it: the automatic
 // refresh asks only while a key is set.

@@ -40,7 +40,7 @@ void readCityReportIfChanged(CityState& city, TTF_Font* panelFont, long budget) 
         city.feedWritten = false;
     }
     if (city.feedRead && continueCityReport(*city.feedRead, city.cityReport, panelFont,
-                                            city.paths.feed.c_str(), city.paths.key, budget)) {
+                                            city.paths.feed.c_str(), city.paths.keyShown, budget)) {
         city.feedRead.reset();
     }
 }

@@ -22,8 +22,8 @@ void runFeedWorker(FeedWorker& worker) {
             curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
             handle.reset(curl_easy_init());
         }
-        const std::string failure = fetchCityFeed(job.paths.feed, job.paths.key, job.baseAddress,
-                                                  job.limits, Transfer{handle.get(), &worker.cancel});
+        const std::string failure =
+            fetchCityFeed(job.paths, job.baseAddress, job.limits, Transfer{handle.get(), &worker.cancel});
         lock.lock();
         worker.outcome = failure;
     }

@@ -133,19 +133,37 @@ std::vector<std::string> wrapText(TTF_Font* font, const std::string& text, int m
     std::vector<std::string> lines;
     std::string rest = text;
     while (font != nullptr && lines.size() + 1 < maxLines && textWidth(font, rest) > maxWidth) {
+        // A line ends before a space, which is dropped, or after a '/' of a word too wide for a line
+        // of its own: a path, which would otherwise be cut.
         std::size_t end = std::string::npos;
-        for (std::size_t space = rest.find(' '); space != std::string::npos;
-             space = rest.find(' ', space + 1)) {
-            if (textWidth(font, rest.substr(0, space)) > maxWidth) {
+        std::size_t wordStart = 0;
+        bool longWord = false;
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            if (i == wordStart) {
+                const std::size_t wordEnd = rest.find(' ', i);
+                longWord = textWidth(font, rest.substr(i, wordEnd - i)) > maxWidth;
+            }
+            std::size_t candidate = std::string::npos;
+            if (rest[i] == ' ') {
+                candidate = i;
+                wordStart = i + 1;
+            } else if (rest[i] == '/' && longWord) {
+                candidate = i + 1;
+            }
+            if (candidate == std::string::npos || candidate == 0) {
+                continue;
+            }
+            if (textWidth(font, rest.substr(0, candidate)) > maxWidth) {
                 break;
             }
-            end = space;
+            end = candidate;
         }
         if (end == std::string::npos) {
             break;  // a first word too long for a line of its own is cut where it stands
         }
         lines.push_back(rest.substr(0, end));
-        rest.erase(0, rest.find_first_not_of(' ', end));
+        const std::size_t next = rest.find_first_not_of(' ', end);
+        rest.erase(0, next == std::string::npos ? rest.size() : next);
     }
     lines.push_back(fitText(font, rest, maxWidth));
     return lines;

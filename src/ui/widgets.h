@@ -55,8 +55,8 @@ void drawTextAt(SDL_Surface* screen, const std::string& text, SDL_Rect pos, TTF_
 std::string fitText(TTF_Font* font, const std::string& text, int maxWidth,
                     const std::string& tail = "");
 
-// The text's words over at most maxLines lines of maxWidth pixels; what does not fit is cut from
-// the last line as fitText cuts.
+// The text's words over at most maxLines lines of maxWidth pixels, a word too wide for a line of
+// its own broken after a '/'; what does not fit is cut from the last line as fitText cuts.
 std::vector<std::string> wrapText(TTF_Font* font, const std::string& text, int maxWidth,
                                   std::size_t maxLines);
 

@@ -4,7 +4,7 @@
 # without a display, and the Debian package built, inspected, checked by lintian and unpacked.
 # The package is never installed on this machine (CI runs as root on the developer's own).
 # It also checks that the key lands in the player's XDG folder and that the options and the open
-# panel come back after a restart.
+# panel (the city panel, then the spare area) come back after a restart.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 BUILD=$(dirname "$GW_BINARY")
@@ -176,6 +176,20 @@ for row in 305 325; do
     [ "$(pixel_of "$E2E_WORK/restarted.png" $((15 + lx)) $((row + ly)))" = "$on_r $on_g $on_b" ] ||
         fail "after the restart the lamp at y $row is not lit"
 done
+# The spare area, left open, comes back open, and not as the city panel: the separator beside the
+# open area's arrow stands at x 475, the other at x 455.
+click_at 466 360
+wait_for 3 grep -qx 'panneau_vide=1' "$PLAYER_FOLDER/settings.txt" || fail "the open spare area was not saved"
+stop_clock || fail "SIGTERM gave status $?"
+start_player_clock
+wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown after the second restart"
+[ "$(window_width)" = 968 ] || fail "after the restart the spare area is closed ($(window_width) px)"
+sleep 0.6
+screenshot "$E2E_WORK/restarted_spare.png"
+separator=$(pixel_of "$E2E_WORK/restarted.png" 475 100)
+[ "$(pixel_of "$E2E_WORK/restarted_spare.png" 475 350)" = "$separator" ] &&
+    [ "$(pixel_of "$E2E_WORK/restarted_spare.png" 475 100)" != "$separator" ] ||
+    fail "after the restart the spare area's separator is not at x 475 (the city panel is open?)"
 stop_clock || fail "SIGTERM gave status $?"
 [ ! -e "$PREFIX/share/gloamwatch/data" ] || fail "the clock wrote beside its pictures"
 

@@ -1,0 +1,97 @@
+// What start-up takes from the player's folder: where their files are and how the clock names them.
+#include "app/settings.h"
+#include "app/startup.h"
+#include "temp_folder.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An installed clock's folder deep in the player's home.
+struct PlayerHome {
+    TempFolder home;
+    std::string folder = home / ".local/share/gloamwatch";
+    PlayerHome() { fs::create_directories(folder); }
+};
+
+TEST(PlayerFolderInUse, TheKeyIsNamedFromTheHomeAndOpenedWhereItIs) {
+    struct Case {
+        std::string folder, home, shown;
+    };
+    const Case cases[] = {
+        {"/home/ana/.local/share/gloamwatch", "/home/ana", "~/.local/share/gloamwatch/apikey_fr.txt"},
+        {"/srv/jeux/gloamwatch", "/home/ana", "/srv/jeux/gloamwatch/apikey_fr.txt"},
+        {"data", "/home/ana", "data/apikey_fr.txt"},
+    };
+    for (const Case& c : cases) {
+        AppState state;
+        usePlayerFolder(state, c.folder, c.home);
+        EXPECT_EQ(state.city.paths.key, c.folder + "/apikey_fr.txt");
+        EXPECT_EQ(state.city.paths.keyShown, c.shown);
+        EXPECT_EQ(state.city.paths.feed, c.folder + "/city_fr.xml");
+    }
+}
+
+// The panel's messages that send the player to their key name it as they would type it; the file
+// itself is read and made at its real place.
+TEST(PlayerFolderInUse, ThePanelNamesTheKeyUnderTheHome) {
+    ScopedWorkDir work;
+    PlayerHome player;
+    auto state = std::make_unique<AppState>();
+    setTestClock(state->clock, onAPlainDay(14, 0, 0));
+    usePlayerFolder(*state, player.folder, player.home.path.string());
+    std::ofstream(player.folder + "/city_fr.xml") << "<hordes><error code=\"invalid_keys\"/></hordes>";
+    startUp(*state);
+    EXPECT_EQ(state->city.cityReport.messageLines[0],
+              "Clé refusée par le serveur : vérifiez ~/.local/share/gloamwatch/apikey_fr.txt.");
+
+    fs::remove(player.folder + "/city_fr.xml");
+    state->city.feedBaseAddress = "http://127.0.0.1:9";  // never asked: there is no key to send
+    showPanel(*state, PanelMode::City);
+    clickAt(*state, 600, 300);
+    ASSERT_TRUE(awaitRefresh(*state));
+    EXPECT_EQ(state->city.refreshFailure, "aucune clé dans ~/.local/share/gloamwatch/apikey_fr.txt");
+    EXPECT_TRUE(fs::is_regular_file(player.folder + "/apikey_fr.txt"));
+    EXPECT_FALSE(fs::exists(work.dir / "data/apikey_fr.txt"));
+    shutDown(*state);
+}
+
+}  // namespace
+
+namespace {
+
+// The panel as the player left it, the city panel, the spare area or none, comes back at start-up
+// with the window's width; a change of panel is written at once.
+TEST(SettingsInUse, TheOpenPanelComesBackAtStartUp) {
+    ScopedWorkDir work;
+    PlayerHome player;
+    const std::string settingsPath = player.folder + "/settings.txt";
+    for (const PanelMode mode : {PanelMode::Spare, PanelMode::City, PanelMode::Collapsed}) {
+        SCOPED_TRACE(panelName(mode));
+        Settings saved;
+        keepPanelMode(saved, mode);
+        ASSERT_TRUE(saveSettings(settingsPath, saved));
+        auto state = std::make_unique<AppState>();
+        setTestClock(state->clock, onAPlainDay(14, 0, 0));
+        usePlayerFolder(*state, player.folder, player.home.path.string());
+        startUp(*state);
+        EXPECT_EQ(state->input.panelMode, mode);
+        EXPECT_EQ(state->window.screen->w, mode == PanelMode::Collapsed ? 475 : 968);
+        // The lower arrow: the spare area opens from the city panel or closed, and closes itself.
+        clickAt(*state, 466, 360);
+        const PanelMode switched = mode == PanelMode::Spare ? PanelMode::Collapsed : PanelMode::Spare;
+        EXPECT_EQ(state->input.panelMode, switched);
+        EXPECT_EQ(savedPanelMode(loadSettings(settingsPath)), switched);
+        shutDown(*state);
+    }
+}
+
+}  // namespace
