@@ -85,7 +85,11 @@ void restWhenQuiet(SoundBank& bank) {
     if (!bank.open) {
         return;
     }
-    if (Mix_Playing(-1) > 0) {
+    // The mixer's thread ends samples; it does so under the audio lock.
+    SDL_LockAudio();
+    const int playing = Mix_Playing(-1);
+    SDL_UnlockAudio();
+    if (playing > 0) {
         bank.quietTicks = 0;
         return;
     }
