@@ -82,6 +82,7 @@ void runTick(AppState& state) {
         drawCityPanel(state.window.screen, state.cityPanel, state.fonts, state.city);
     }
     SDL_Flip(state.window.screen);
+    restWhenQuiet(state.sounds);
 }
 
 void runPass(AppState& state) {

@@ -1,5 +1,6 @@
 // The six samples the clock plays, loaded whole at start-up and played fire-and-forget on at
-// most two channels.
+// most two channels. Between samples the audio device is closed: left open, its thread mixes
+// silence all evening long for a clock that rings a few times.
 #pragma once
 
 #include "sound/sound_id.h"
@@ -15,7 +16,10 @@ struct ChunkDeleter {
 using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
 
 struct SoundBank {
-    bool open = false;
+    bool loaded = false;  // the audio subsystem is up and the six samples are in memory
+    bool open = false;    // the audio device is open at this moment
+    int quietTicks = 0;   // Ticks in a row during which nothing played
+    bool reopenFailureTold = false;
     std::array<ChunkPtr, kSoundCount> samples;
     std::array<unsigned, kSoundCount> playCounts{};  // every request, heard or not
 };
@@ -26,8 +30,12 @@ const char* samplePath(SoundId id);
 // the program with its path and status 1.
 void openSoundBank(SoundBank& bank);
 
-// Starts the sample at once; when both channels are busy, the one that has played longest gives
-// way. Returns at once.
+// Starts the sample at once, opening the device first if it rests; when both channels are busy,
+// the one that has played longest gives way. A device that cannot be opened again is reported
+// once on standard error and tried again at the next request. Returns at once.
 void playSample(SoundBank& bank, SoundId id);
+
+// Called once per Tick: closes the device after two Ticks in a row during which nothing played.
+void restWhenQuiet(SoundBank& bank);
 
 void closeSoundBank(SoundBank& bank);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The clock window as a player uses it: the caption counts down, the arrows widen and narrow the
 # window, a typed search time takes effect, a lamp switches, and the evening alert rings once at
-# its moment (heard through SDL's disk audio driver, the clock set with faketime).
+# its moment (heard through SDL's disk audio driver, the clock set with faketime), the audio device
+# resting while nothing plays.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 
@@ -57,18 +58,29 @@ typed=$(countdown_in_caption)
 [ "$typed" -le 5400 ] && [ "$typed" -ge 5390 ] || fail "switching the scavenger option on gave $typed s, not 1 h 30"
 stop_clock || fail "the clock did not stop cleanly"
 
-# The return alert, heard once, when the faked clock reaches 23:30:00.
-alert_runs() {  # $1: faketime start, $2: seconds to listen, $3: extra clicks before listening
-    local audio="$E2E_WORK/audio-$RANDOM.raw"
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" start_clock_at "$1"
+# The return alert, heard once, when the faked clock reaches 23:30:00. The clock opens its audio
+# device for each sample and closes it when nothing plays, and the disk driver starts its file
+# anew at every opening: a recorder reads the driver's output through a FIFO and lays the openings
+# on one timeline. Leaves $1.runs (the sounds heard) and $1.openings (the device's openings).
+alert_runs() {  # $1: name, $2: faketime start, $3: seconds to listen, $4: extra clicks before listening
+    local base="$E2E_WORK/$1"
+    mkfifo "$base.fifo"
+    python3 "$E2E_ROOT/tests/e2e/audio_runs.py" record "$base.fifo" "$base.raw" "$base.openings" "$base.ready" &
+    local recorder=$!
+    E2E_PIDS+=("$recorder")
+    wait_for 10 test -e "$base.ready" || fail "the audio recorder did not start"
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$base.fifo" start_clock_at "$2"
     # A press before the first Tick would land before the clock has drawn anything to press.
     wait_for 10 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown in the caption"
-    if [ -n "${3:-}" ]; then
-        click_at $3
+    if [ -n "${4:-}" ]; then
+        click_at $4
     fi
-    sleep "$2"
+    sleep "$3"
     stop_clock || fail "the clock did not stop cleanly"
-    python3 "$E2E_ROOT/tests/e2e/audio_runs.py" raw "$audio"
+    kill -TERM "$recorder"
+    wait "$recorder" || fail "the audio recorder failed"
+    rm -f "$base.fifo"
+    python3 "$E2E_ROOT/tests/e2e/audio_runs.py" raw "$base.raw" >"$base.runs"
 }
 sample_length() {
     python3 "$E2E_ROOT/tests/e2e/audio_runs.py" wav "$E2E_ROOT/sons/$1" | awk 'NR == 1 {s = $1} {e = $2} END {printf "%.2f", e - s}'
@@ -83,14 +95,30 @@ check_one_run_at() {  # $1: runs, $2: expected start (s), $3: sample file
     awk -v s="$start" -v e="$end" -v l="$length" 'BEGIN { d = e - s - l; exit !(d > -0.1 && d < 0.1) }' ||
         fail "the alert lasted $(awk -v s="$start" -v e="$end" 'BEGIN{print e - s}') s, its sample $length s: played more than once?"
 }
+# The start of the opening that holds the sound beginning at $2 (runs are measured in 10 ms
+# windows), when the device had been closed before it: nothing otherwise.
+opening_after_rest() {  # $1: openings file, $2: start of the sound (s)
+    awk -v s="$2" '$1 <= s + 0.01 && s < $2 && NR > 1 && $1 > last { print $1 } { last = $2 }' "$1"
+}
 
-runs=$(alert_runs '2026-12-16 23:29:58' 6)
+alert_runs plain '2026-12-16 23:29:58' 6
+runs=$(cat "$E2E_WORK/plain.runs")
 check_one_run_at "$runs" 2.0 alerte_rentrer.wav
+read -r alert_start _ <<<"$runs"
+[ -n "$(opening_after_rest "$E2E_WORK/plain.openings" "$alert_start")" ] ||
+    fail "the device did not rest between start-up and the alert; openings: $(tr '\n' ';' <"$E2E_WORK/plain.openings")"
 
 # With the piston-lock option on, the same alert comes at 23:15:00 (the lamp's click first).
-runs=$(alert_runs '2026-12-16 23:14:56' 8 "25 330")
+alert_runs piston '2026-12-16 23:14:56' 8 "25 330"
+runs=$(cat "$E2E_WORK/piston.runs")
 click_run=$(head -n 1 <<<"$runs")
 alert=$(tail -n +2 <<<"$runs")
 [ -n "$click_run" ] && [ -n "$alert" ] || fail "with the piston-lock option, heard: $(tr '\n' ';' <<<"$runs")"
 check_one_run_at "$alert" 4.0 alerte_rentrer.wav
+# Quiet between the click and the alert: the device closed after the one and opened for the other.
+read -r click_start _ <<<"$click_run"
+read -r alert_start _ <<<"$alert"
+reopened=$(opening_after_rest "$E2E_WORK/piston.openings" "$alert_start")
+[ -n "$reopened" ] && awk -v c="$click_start" -v o="$reopened" 'BEGIN { exit !(c < o) }' ||
+    fail "the device did not rest between the click and the alert; openings: $(tr '\n' ';' <"$E2E_WORK/piston.openings")"
 echo "clock window: ok"
