@@ -157,6 +157,14 @@ click_at 600 300
 wait_for 5 test -e "$PLAYER_FOLDER/apikey_fr.txt" || fail "a press in the city panel made no key file in $PLAYER_FOLDER"
 [ "$(mode_of "$PLAYER_FOLDER/apikey_fr.txt")" = 600 ] || fail "the key file is $(mode_of "$PLAYER_FOLDER/apikey_fr.txt"), not 600"
 
+# Stops the clock as the system would and starts it again, which must show the area $1 open.
+restart_open() {
+    stop_clock || fail "SIGTERM gave status $?"
+    start_player_clock
+    wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown after the restart"
+    [ "$(window_width)" = 968 ] || fail "after the restart $1 is closed ($(window_width) px)"
+}
+
 # Both lamps lit and the panel open, stopped by the system, started again: as they were left.
 read -r lx ly off_r off_g off_b on_r on_g on_b <<<"$(lamp_pixel)"
 click_at 25 310
@@ -166,10 +174,7 @@ screenshot "$E2E_WORK/lit.png"
 for row in 305 325; do
     [ "$(pixel_of "$E2E_WORK/lit.png" $((15 + lx)) $((row + ly)))" = "$on_r $on_g $on_b" ] || fail "the lamp at y $row did not light"
 done
-stop_clock || fail "SIGTERM gave status $?"
-start_player_clock
-wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown after the restart"
-[ "$(window_width)" = 968 ] || fail "after the restart the panel is closed ($(window_width) px)"
+restart_open "the city panel"
 sleep 0.6
 screenshot "$E2E_WORK/restarted.png"
 for row in 305 325; do
@@ -180,10 +185,7 @@ done
 # open area's arrow stands at x 475, the other at x 455.
 click_at 466 360
 wait_for 3 grep -qx 'panneau_vide=1' "$PLAYER_FOLDER/settings.txt" || fail "the open spare area was not saved"
-stop_clock || fail "SIGTERM gave status $?"
-start_player_clock
-wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown after the second restart"
-[ "$(window_width)" = 968 ] || fail "after the restart the spare area is closed ($(window_width) px)"
+restart_open "the spare area"
 sleep 0.6
 screenshot "$E2E_WORK/restarted_spare.png"
 separator=$(pixel_of "$E2E_WORK/restarted.png" 475 100)
