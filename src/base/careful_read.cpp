@@ -41,6 +41,9 @@ CarefulRead readFileCarefully(const std::string& path, std::size_t limit, PastTh
         return failed(ReadProblem::TooLarge);
     }
     CarefulRead result;
+    // Room for the whole file at once: a feed of megabytes grown block by block would be copied
+    // and its memory touched anew at every doubling.
+    result.bytes.reserve(std::min<unsigned long long>(static_cast<unsigned long long>(info.st_size), limit) + 1);
     char block[65536];
     // One byte past the limit tells a file that grew while it was read from one that fits.
     while (result.bytes.size() <= limit) {
