@@ -118,6 +118,12 @@ std::string wholeInputProblem(const std::string& bytes) {
     *parser->sax = xmlSAXHandler{};
     xmlCtxtUseOptions(parser.get(), kParseOptions);
     xmlParseDocument(parser.get());
+    // Without a handler, the parser keeps the entities of an internal subset in a document of its
+    // own, which it leaves to its caller.
+    if (parser->myDoc != nullptr) {
+        xmlFreeDoc(parser->myDoc);
+        parser->myDoc = nullptr;
+    }
     FirstError last;
     const xmlError* error = xmlCtxtGetLastError(parser.get());
     if (error != nullptr) {
