@@ -384,7 +384,6 @@ void takeElement(FeedFacts& facts, const Path& path, int depth, xmlNode* element
 // far. The reader reads the bytes in place and tells its errors to firstError, so a read stays
 // where it was made until it is over.
 struct FeedRead {
-    std::string name;
     std::string bytes;
     std::string problem;  // why the file or the document is no feed; empty while all is well
     ReaderPtr reader;
@@ -403,7 +402,6 @@ namespace {
 
 FeedReadPtr startReading(std::string bytes, const char* name) {
     FeedReadPtr read(new FeedRead);
-    read->name = name == nullptr ? "" : name;
     read->bytes = std::move(bytes);
     if (read->bytes.size() > static_cast<std::size_t>(kFeedSizeLimit)) {
         read->problem = "fichier trop grand";
