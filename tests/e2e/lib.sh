@@ -54,6 +54,9 @@ e2e_begin() {
     wait_for 10 test -s "$E2E_WORK/display" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n 1 "$E2E_WORK/display")"
     wait_for 10 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
+    # A desktop session names its X cookie; a test that gives the clock a home of its own must not
+    # take the cookie away with the old home.
+    export XAUTHORITY="${XAUTHORITY:-${HOME:-/root}/.Xauthority}"
     local folder
     for folder in img polices sons; do
         ln -s "$E2E_ROOT/$folder" "$E2E_WORK/$folder"
@@ -61,6 +64,14 @@ e2e_begin() {
     mkdir "$E2E_WORK/data"
     export SDL_VIDEODRIVER=x11
     export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+}
+
+# What the X server looked like to this test, for a failure's message.
+display_state() {
+    local answer=no
+    xdpyinfo >/dev/null 2>&1 && answer=yes
+    echo "DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY, xdpyinfo answers: $answer;" \
+        "sockets: $(ls -A /tmp/.X11-unix 2>/dev/null | tr '\n' ' ')"
 }
 
 # Starts the clock at a faked local time which then runs on: libfaketime
@@ -91,7 +102,7 @@ start_clock() {
         [ -n "$GW_WINDOW" ] && break
         GW_WINDOW=$(xdotool search --onlyvisible --name '^(GW - |Gloamwatch$)' 2>/dev/null | head -n 1 || true)
         [ -n "$GW_WINDOW" ] && break
-        kill -0 "$GW_PID" 2>/dev/null || fail "the clock stopped at start-up"
+        kill -0 "$GW_PID" 2>/dev/null || fail "the clock stopped at start-up ($(display_state))"
         [ $SECONDS -lt $deadline ] || fail "no window after 20 s"
         sleep 0.1
     done
