@@ -69,8 +69,11 @@ e2e_begin() {
 # What the X server looked like to this test, for a failure's message.
 display_state() {
     local answer=no
-    xdpyinfo >/dev/null 2>&1 && answer=yes
-    echo "DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY, xdpyinfo answers: $answer;" \
+    # Our server's screen is 2200x1200: another size would be another server behind the same name.
+    xdpyinfo >/dev/null 2>&1 && answer="yes, $(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9x]*\).*/\1/p')"
+    local bare=no
+    env -u XAUTHORITY HOME=/nonexistent xdpyinfo >/dev/null 2>&1 && bare=yes
+    echo "DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY, xdpyinfo answers: $answer, without a cookie: $bare;" \
         "sockets: $(ls -A /tmp/.X11-unix 2>/dev/null | tr '\n' ' ')"
 }
 
