@@ -17,6 +17,10 @@ fail() {
         echo "--- the clock's standard error:" >&2
         cat "$E2E_WORK/stderr.txt" >&2
     fi
+    if [ -n "${E2E_WORK:-}" ] && [ -s "$E2E_WORK/xvfb.log" ]; then
+        echo "--- the X server's last words:" >&2
+        tail -n 15 "$E2E_WORK/xvfb.log" >&2
+    fi
     exit 1
 }
 
@@ -49,7 +53,9 @@ e2e_begin() {
     E2E_WORK=$(mktemp -d /tmp/gloamwatch-e2e-XXXXXX)
     # Xvfb takes a free display itself and names it once it listens: a display chosen here could
     # be taken by another test's server between the choice and the start.
-    Xvfb -displayfd 3 -screen 0 2200x1200x24 -nolisten tcp 3>"$E2E_WORK/display" >/dev/null 2>&1 &
+    # -noreset: the server stays as it is between one client and the next, with no instant in which
+    # it is starting over when the clock connects.
+    Xvfb -displayfd 3 -screen 0 2200x1200x24 -nolisten tcp -noreset 3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     wait_for 10 test -s "$E2E_WORK/display" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n 1 "$E2E_WORK/display")"
