@@ -180,13 +180,11 @@ void guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst) {
 
 void drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, int width, int height,
                         Uint32 pixel) {
-    // A box of the same size is filled with the same colour: the slot's surface serves again.
-    if (!slot || slot->w != width || slot->h != height) {
-        slot = createSurfaceLike(screen, width, height);
-        if (slot) {
-            SDL_FillRect(slot.get(), nullptr, pixel);
-            SDL_SetAlpha(slot.get(), SDL_SRCALPHA, 50);
-        }
+    slot.reset();
+    slot = createSurfaceLike(screen, width, height);
+    if (slot) {
+        SDL_FillRect(slot.get(), nullptr, pixel);
+        SDL_SetAlpha(slot.get(), SDL_SRCALPHA, 50);
     }
     guardedBlit(slot.get(), screen, pos);
 }

@@ -64,8 +64,7 @@ std::vector<std::string> wrapText(TTF_Font* font, const std::string& text, int m
 // image among those that must be there) ends the program with "Erreur de blit".
 void guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst);
 
-// A box at alpha 50/255 through the caller's slot, which keeps its surface for the next box of the
-// same size: a slot serves one colour.
+// A box at alpha 50/255 through the caller's slot, which keeps the one surface until the next call.
 void drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, int width, int height,
                         Uint32 pixel);
 
