@@ -594,8 +594,7 @@ FeedReadPtr startCityReport(const char* path) {
     if (!file.present || !file.problem.empty()) {
         FeedReadPtr read(new FeedRead);
         read->over = true;
-        read->problem = file.problem;
-        read->rootSeen = file.present;  // a missing file is no problem, only no feed
+        read->problem = file.problem;  // empty for a missing file: no problem, only no feed
         return read;
     }
     return startReading(std::move(file.bytes), path);
