@@ -1,5 +1,6 @@
-// The feed is read again only when its file changed, and a large one over several Ticks.
+// The feed is read again only when its file changed, and each change is asked for once.
 #include "city/city_state.h"
+#include "city/feed_reading.h"
 #include "city/feed_stamp.h"
 
 #include "test_support.h"
@@ -37,7 +38,12 @@ protected:
         const timespec times[2] = {before.st_atim, before.st_mtim};
         ASSERT_EQ(utimensat(AT_FDCWD, kCityFeedFile, times, 0), 0);
     }
-    void tick() { readCityReportIfChanged(city, nullptr); }
+    // The loop's share and the worker's, in turn.
+    void tick() {
+        if (feedFileChanged(city)) {
+            adoptFeedReading(city, readFeedFile(city.paths), nullptr);
+        }
+    }
 };
 
 TEST_F(FeedStampTest, AFileIsReadAgainOnlyOnceItChanged) {
@@ -79,47 +85,30 @@ TEST_F(FeedStampTest, AFileIsReadAgainOnlyOnceItChanged) {
     EXPECT_EQ(city.cityReport.status, ReportStatus::NoFeed);
 }
 
-TEST_F(FeedStampTest, AFeedTheClockWroteIsAlwaysReadAgain) {
-    writeFeed(townOf("Aval", 2));
-    tick();
-    struct stat before {};
-    ASSERT_EQ(stat(kCityFeedFile, &before), 0);
-    writeFeed(townOf("Amon", 2));
-    keepTimes(before);
-    city.feedWritten = true;
-    tick();
-    EXPECT_EQ(city.cityReport.titleLine, "Amon (Jour ?)");
-    EXPECT_FALSE(city.feedWritten);
-}
-
-TEST_F(FeedStampTest, ALargeFeedIsReadOverSeveralTicksAndShownWhole) {
+TEST_F(FeedStampTest, AChangeIsAskedForOnceAndTheReadingShowsTheFileWhole) {
     writeFeed(townOf("Aval", 2));
     tick();
     writeFeed(townOf("Foule", 3 * 100));
-    int ticks = 0;
-    while (true) {
-        readCityReportIfChanged(city, nullptr, 64);
-        ++ticks;
-        if (!city.feedRead) {
-            break;
-        }
-        // Until the read is over, the town read before stands whole.
-        ASSERT_EQ(city.cityReport.titleLine, "Aval (Jour ?)") << "Tick " << ticks;
-        ASSERT_EQ(city.cityReport.citizenCount, 2);
-        ASSERT_LT(ticks, 100);
-    }
-    EXPECT_GE(ticks, 4);
+    ASSERT_TRUE(feedFileChanged(city));
+    // Until the reading comes back, the town read before stands, and the change is not asked again.
+    EXPECT_FALSE(feedFileChanged(city));
+    EXPECT_EQ(city.cityReport.titleLine, "Aval (Jour ?)");
+    const unsigned taken = city.readingsTaken;
+    adoptFeedReading(city, readFeedFile(city.paths), nullptr);
+    EXPECT_EQ(city.readingsTaken, taken + 1);
     EXPECT_EQ(city.cityReport.titleLine, "Foule (Jour ?)");
     EXPECT_EQ(city.cityReport.citizenCount, 300);
     EXPECT_EQ(city.cityReport.citizenNames.back(), "c299");
+    EXPECT_FALSE(feedFileChanged(city));
 
-    // A change during a read starts it again on the new file.
+    // A file changed again while its reading was under way is asked for again.
     writeFeed(townOf("Foule", 300));
-    readCityReportIfChanged(city, nullptr, 64);
-    ASSERT_TRUE(city.feedRead);
+    ASSERT_TRUE(feedFileChanged(city));
+    FeedReading stale = readFeedFile(city.paths);
     writeFeed(townOf("Petit", 1));
-    readCityReportIfChanged(city, nullptr, 64);
-    EXPECT_FALSE(city.feedRead);
+    adoptFeedReading(city, std::move(stale), nullptr);
+    ASSERT_TRUE(feedFileChanged(city));
+    adoptFeedReading(city, readFeedFile(city.paths), nullptr);
     EXPECT_EQ(city.cityReport.titleLine, "Petit (Jour ?)");
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -36,11 +37,14 @@ protected:
     }
     FeedJob job() const { return FeedJob{FeedPaths{}, server.address(), DownloadLimits{}}; }
 
+    // The refresh's outcome; the reading of the file that comes with it is checked to be there.
     static std::optional<std::string> awaitOutcome(FeedWorker& worker, int seconds = 15) {
         const auto deadline = Clock::now() + std::chrono::seconds(seconds);
         while (Clock::now() < deadline) {
-            if (auto outcome = takeFeedOutcome(worker)) {
-                return outcome;
+            FeedOutcome outcome = takeFeedOutcome(worker);
+            if (outcome.refresh) {
+                EXPECT_TRUE(outcome.reading.has_value()) << "a refresh comes back with the file read";
+                return outcome.refresh;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -51,14 +55,14 @@ protected:
 TEST_F(FeedWorkerTest, OneJobAtATimeAndItsOutcomeOnce) {
     FeedWorker worker;
     startFeedWorker(worker);
-    EXPECT_FALSE(takeFeedOutcome(worker).has_value()) << "nothing asked, nothing to take";
+    EXPECT_FALSE(takeFeedOutcome(worker).refresh.has_value()) << "nothing asked, nothing to take";
     ASSERT_TRUE(offerFeedJob(worker, job()));
     EXPECT_FALSE(offerFeedJob(worker, job())) << "a second job while the first is not taken back";
     const std::optional<std::string> outcome = awaitOutcome(worker);
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(*outcome, "");
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
-    EXPECT_FALSE(takeFeedOutcome(worker).has_value()) << "an outcome is handed back once";
+    EXPECT_FALSE(takeFeedOutcome(worker).refresh.has_value()) << "an outcome is handed back once";
 
     // The same worker, its handle kept, serves the next job; a failure comes back as its reason.
     server.answer("503", townFixture);
@@ -84,6 +88,44 @@ TEST_F(FeedWorkerTest, StoppingCutsAHangingTransferShortAndLeavesTheFeedWhole) {
     EXPECT_LT(Clock::now() - stopping, std::chrono::milliseconds(1500));
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
     EXPECT_FALSE(fs::exists(std::string(kCityFeedFile) + ".tmp"));
+}
+
+// The loop sleeps in its wait until the worker has something for it, and wakes at once when it has:
+// a reading asked for, and a refresh's outcome with the file it wrote read.
+TEST_F(FeedWorkerTest, TheLoopIsWokenByTheWorkersOutcomeWithinAFewMilliseconds) {
+    auto state = startHeadless(onAPlainDay(14, 0, 0));
+    state->city.feedBaseAddress = server.address();
+    FeedWorker& worker = *state->city.worker;
+    drainWorkerWake(worker);
+    takeFeedOutcome(worker);
+    EXPECT_FALSE(waitForWake(*state, 0)) << "nothing to wake for";
+
+    std::ofstream(kCityFeedFile, std::ios::trunc) << "<hordes><data><city city=\"Neuve\"/></data></hordes>";
+    auto asked = Clock::now();
+    askFeedReading(worker, state->city.paths);
+    ASSERT_TRUE(waitForWake(*state, 5000)) << "the reading never woke the loop";
+    const auto readingWoke = Clock::now() - asked;
+    FeedOutcome outcome = takeFeedOutcome(worker);
+    ASSERT_TRUE(outcome.reading.has_value());
+    EXPECT_FALSE(outcome.refresh.has_value());
+    EXPECT_EQ(outcome.reading->read.report.titleLine, "Neuve (Jour ?)");
+    drainWorkerWake(worker);
+    EXPECT_FALSE(waitForWake(*state, 0)) << "a drained wake-up wakes no more";
+
+    // The worker's own time is the read's or the download's; the wake-up adds to it no more than a
+    // scheduler's turn. The bound leaves room for a machine shared with other work.
+    showPanel(*state, PanelMode::City);
+    clickAt(*state, 600, 300);
+    ASSERT_TRUE(state->city.refreshing);
+    ASSERT_TRUE(waitForWake(*state, 15000)) << "the refresh's outcome never woke the loop";
+    runTick(*state);
+    EXPECT_FALSE(state->city.refreshing);
+    EXPECT_EQ(state->city.refreshFailure, "");
+    EXPECT_EQ(state->city.cityReport.titleLine.rfind("Forêt des Âmes", 0), 0u) << state->city.cityReport.titleLine;
+    std::printf("woken %.2f ms after a read of a small file was asked for\n",
+                std::chrono::duration<double, std::milli>(readingWoke).count());
+    EXPECT_LT(readingWoke, std::chrono::milliseconds(100));
+    shutDown(*state);
 }
 
 // The loop's side: a press hands the job over and the Ticks go on while the server says nothing.

@@ -4,65 +4,164 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
-class MainLoop : public ::testing::Test {
+class MainLoop : public ::testing::TestWithParam<PanelMode> {
 protected:
-    void SetUp() override { state = startHeadless(onAPlainDay(10, 20, 30)); }
+    void SetUp() override {
+        state = startHeadless(onAPlainDay(10, 20, 30));
+        if (GetParam() != PanelMode::Collapsed) {
+            showPanel(*state, GetParam());
+        }
+    }
     void TearDown() override { shutDown(*state); }
 
-    // Runs passes until a Tick has run at the given tick count or later; returns the Ticks run.
-    int runUntil(Uint32 ticks) {
-        int count = 0;
-        while (state->lastTickMs < ticks) {
-            const Uint32 before = state->lastTickMs;
-            const Uint32 clockBefore = clockTicks(state->clock);
+    int64_t msNow() const { return clockNowMs(state->clock); }
+
+    // Runs passes for the given milliseconds of the test clock; returns the instants of the frames
+    // presented, in milliseconds from the start.
+    std::vector<int64_t> runFor(int64_t ms) {
+        std::vector<int64_t> presented;
+        const int64_t start = msNow();
+        while (msNow() - start < ms && state->running) {
+            const unsigned before = state->frame.presents;
+            const int64_t at = msNow() - start;
             runPass(*state);
-            const Uint32 slept = clockTicks(state->clock) - clockBefore;
-            if (state->lastTickMs != before) {
-                ++count;
-                EXPECT_EQ(slept, 0u);
-            } else {
-                EXPECT_GE(slept, 1u);
-                EXPECT_LE(slept, 250u);
+            if (state->frame.presents != before) {
+                presented.push_back(at);
             }
         }
-        return count;
+        return presented;
     }
 
     std::unique_ptr<AppState> state;
 };
 
-TEST_F(MainLoop, RunsOneTickEvery250MillisecondsAndSleepsBetween) {
-    EXPECT_EQ(runUntil(5000), 20);
-    EXPECT_EQ(state->lastTickMs, 5000u);
-}
-
-TEST_F(MainLoop, HeldUpLoopRunsOneTickNotACatchUpBurst) {
-    EXPECT_EQ(runUntil(1000), 4);
-    stepTestClock(state->clock, 1700);  // a slow download, say
+TEST_P(MainLoop, IdleItPresentsOneFrameAtEachSecondAndSleepsBetween) {
+    // The first frame at once, whole.
     runPass(*state);
-    EXPECT_EQ(state->lastTickMs, 2700u);
-    EXPECT_EQ(runUntil(3700), 4);
+    ASSERT_EQ(state->frame.presents, 1u);
+    const unsigned wakeUpsBefore = state->wakeUps;
+    const std::vector<int64_t> presented = runFor(20000);
+    ASSERT_EQ(presented.size(), 20u);
+    for (std::size_t i = 0; i < presented.size(); ++i) {
+        EXPECT_EQ(presented[i], 1000 * static_cast<int64_t>(i)) << "frame " << i;
+    }
+    EXPECT_EQ(state->wakeUps - wakeUpsBefore, 20u) << "one wait a second, each to the next second";
+    EXPECT_EQ(state->clockState.searchText, "01:59:40");
 }
 
-TEST_F(MainLoop, FirstTickRunsInTheFirstPassWhenStartUpWasSlow) {
-    stepTestClock(state->clock, 300);
+TEST_P(MainLoop, APassThatChangesNothingPresentsNothing) {
     runPass(*state);
-    EXPECT_EQ(state->lastTickMs, 300u);
+    const unsigned presents = state->frame.presents;
+    // Pointer motion wakes the loop within the same second: the frame would be the last one again.
+    for (int i = 0; i < 5; ++i) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        ASSERT_EQ(SDL_PushEvent(&motion), 0);
+        runPass(*state);
+    }
+    EXPECT_EQ(state->frame.presents, presents);
+    // An exposed window is given its frame again, whole.
+    SDL_Event exposed{};
+    exposed.type = SDL_VIDEOEXPOSE;
+    ASSERT_EQ(SDL_PushEvent(&exposed), 0);
+    const unsigned boxes = state->frame.boxesPainted;
+    runPass(*state);
+    EXPECT_EQ(state->frame.presents, presents + 1);
+    EXPECT_EQ(state->frame.boxesPainted, boxes) << "painted whole, not by boxes";
 }
 
-TEST_F(MainLoop, ClosingTheWindowEndsTheLoopAfterTheDueTick) {
-    stepTestClock(state->clock, 260);
+INSTANTIATE_TEST_SUITE_P(, MainLoop, ::testing::Values(PanelMode::Collapsed, PanelMode::City),
+                         [](const auto& info) { return std::string(panelName(info.param)); });
+
+class LoopTiming : public ::testing::Test {
+protected:
+    void TearDown() override { shutDown(*state); }
+    std::unique_ptr<AppState> state;
+};
+
+TEST_F(LoopTiming, TheDigitsTurnAtTheWallClocksSecond) {
+    state = startHeadless(onAPlainDay(10, 20, 30));
+    stepTestClock(state->clock, 600);  // the clock starts 600 ms into its second
+    runPass(*state);
+    EXPECT_EQ(state->clockState.searchText, "02:00:00");
+    EXPECT_EQ(clockNowMs(state->clock) % 1000, 0) << "the wait ends on the second";
+    runPass(*state);
+    EXPECT_EQ(state->clockState.searchText, "01:59:59");
+    EXPECT_EQ(state->window.captionShown, "GW - 01:59:59");
+}
+
+TEST_F(LoopTiming, TheWaitEndsAtTheNextSecondOrBlinkStep) {
+    struct Case {
+        const char* what;
+        time_t at;
+        int64_t intoSecond;
+        bool editing;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"on the second", onAPlainDay(14, 0, 0), 0, false, 1000},
+        {"a millisecond before the next", onAPlainDay(14, 0, 0), 999, false, 1},
+        {"mid-second", onAPlainDay(14, 0, 0), 400, false, 600},
+        {"typing: the caret's step", onAPlainDay(14, 0, 0), 400, true, 100},
+        {"typing, on a step", onAPlainDay(14, 0, 0), 500, true, 250},
+        {"the attack's word", onAPlainDay(0, 10, 0), 100, false, 150},
+        {"after the attack", onAPlainDay(0, 40, 0), 100, false, 900},
+    };
+    for (const Case& c : cases) {
+        state = startHeadless(c.at);
+        state->input.editMode = c.editing;
+        state->now = c.at;
+        EXPECT_EQ(msUntilNextChange(*state, int64_t{c.at} * 1000 + c.intoSecond), c.expected) << c.what;
+        shutDown(*state);
+    }
+    state = startHeadless(onAPlainDay(14, 0, 0));
+}
+
+TEST_F(LoopTiming, TypingBlinksTheCaretAtEachQuarterSecond) {
+    state = startHeadless(onAPlainDay(14, 0, 0));
+    runPass(*state);
+    clickAt(*state, 350, 150);
+    std::vector<std::string> carets;
+    for (int i = 0; i < 8; ++i) {
+        runPass(*state);
+        carets.push_back(state->input.caretText);
+    }
+    // The pass of the press shows the box white at once; then the caret turns at every step.
+    const std::vector<std::string> expected = {" ", "|", " ", "|", " ", "|", " ", "|"};
+    EXPECT_EQ(carets, expected);
+    EXPECT_EQ(clockNowMs(*&state->clock) % 1000, 750);
+}
+
+TEST_F(LoopTiming, AHeldUpLoopCatchesUpInOneFrameAndRingsWhatCameMeanwhile) {
+    state = startHeadless(onAPlainDay(18, 44, 58));
+    runPass(*state);
+    stepTestClock(state->clock, 4300);  // a machine that stalled past 18:45:00
+    const unsigned presents = state->frame.presents;
+    runPass(*state);
+    EXPECT_EQ(state->frame.presents, presents + 1);
+    EXPECT_EQ(state->sounds.playCounts[static_cast<int>(SoundId::Night)], 1u);
+    for (int i = 0; i < 8; ++i) {
+        runPass(*state);
+    }
+    EXPECT_EQ(state->sounds.playCounts[static_cast<int>(SoundId::Night)], 1u) << "rung once";
+}
+
+TEST_F(LoopTiming, ClosingTheWindowEndsTheLoopAfterItsPass) {
+    state = startHeadless(onAPlainDay(10, 20, 30));
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 0);
     runPass(*state);
     EXPECT_FALSE(state->running);
-    EXPECT_EQ(state->lastTickMs, 260u);
+    EXPECT_EQ(state->frame.presents, 1u) << "the pass still shows its frame";
 }
 
-TEST_F(MainLoop, EveryPendingEventIsHandledInOnePass) {
+TEST_F(LoopTiming, EveryPendingEventIsHandledInOnePass) {
+    state = startHeadless(onAPlainDay(10, 20, 30));
     // A burst of pointer motion does not hold back the quit behind it.
     for (int i = 0; i < 50; ++i) {
         SDL_Event motion{};

@@ -1,6 +1,7 @@
 #include "app/actions.h"
 
 #include "app/app_state.h"
+#include "app/main_loop.h"
 #include "app/refresh.h"
 #include "app/startup.h"
 #include "city/feed_download.h"
@@ -12,6 +13,7 @@ void carryOut(AppState& state, const InputAction& action) {
     switch (action.kind) {
     case ActionKind::StartEntry:
         SDL_EnableUNICODE(1);
+        state.input.entryPhase = clockNowMs(state.clock) / kBlinkPhaseMs;
         paintSearchBox(state.window, true);
         break;
     case ActionKind::EndEntry:

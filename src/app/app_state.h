@@ -2,6 +2,7 @@
 // shell's few members.
 #pragma once
 
+#include "app/frame.h"
 #include "city/city_panel.h"
 #include "city/city_state.h"
 #include "clock/clock_state.h"
@@ -14,6 +15,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -21,9 +23,13 @@ struct AppState {
     // The shell: loop and resources (app/).
     SurfacePtr windowIcon;  // kept while the window may be made anew
     bool running = true;
-    Uint32 lastTickMs = 0;
+    int64_t lastPhase = 0;  // the blink step (kBlinkPhaseMs) of the last Tick
     SDL_Event event{};  // the event being dispatched
     time_t now = 0;     // the instant of this pass
+    int xConnection = -1;  // the X server's descriptor the loop waits on; none without X
+    int signals = -1;      // the stopping signals, blocked since main, as a signalfd
+    unsigned wakeUps = 0;  // waits the loop went into
+    Frame frame;
     WallClock clock;
     FontSet fonts;
     SoundBank sounds;

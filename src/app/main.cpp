@@ -73,13 +73,16 @@ int main(int argc, char** argv) {
     answerCommandLine(argc, argv);
     const std::string playerFolder = settleFolders();
 
-    // A hang-up (the terminal closed, the session ending) stops the clock as SIGTERM does. It is
-    // held pending, before any thread starts so that every thread inherits the mask, and the loop
-    // looks for it at each pass: no handler of our own runs at an arbitrary moment.
-    sigset_t hangUp;
-    sigemptyset(&hangUp);
-    sigaddset(&hangUp, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &hangUp, nullptr);
+    // SIGTERM, SIGINT and a hang-up (the terminal closed, the session ending) stop the clock in
+    // order. They are held pending, before any thread starts so that every thread inherits the
+    // mask, and the loop's wait reads them: no handler of our own runs at an arbitrary moment, and
+    // a signal that comes just before the wait still wakes it.
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaddset(&stopping, signal);
+    }
+    pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
 
     // The window is shown by plain copies: without a graphics card, SDL's default OpenGL path
     // loads a software renderer that costs more than the clock itself (a player may still choose).

@@ -2,33 +2,44 @@
 
 #include "app/actions.h"
 #include "app/alerts.h"
-#include "app/refresh.h"
 #include "app/app_state.h"
-#include "city/city_panel.h"
-#include "city/feed_stamp.h"
+#include "app/frame.h"
+#include "app/refresh.h"
+#include "city/feed_worker.h"
 #include "clock/countdowns.h"
 #include "ui/input.h"
 #include "ui/main_window.h"
 
-#include <csignal>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
-constexpr Sint32 kTickPeriodMs = 250;
+int64_t floorDiv(int64_t value, int64_t step) {
+    return value >= 0 ? value / step : -((-value + step - 1) / step);
+}
 
-// SIGHUP is blocked from the start (main), so a hang-up waits here until the loop takes it.
-bool hangUpPending() {
-    sigset_t pending;
-    sigemptyset(&pending);
-    if (sigpending(&pending) != 0 || sigismember(&pending, SIGHUP) != 1) {
+// A stopping signal (SIGTERM, SIGINT, SIGHUP), blocked since main and read here, ends the loop as
+// closing the window does.
+bool stopSignalled(const AppState& state) {
+    if (state.signals < 0) {
         return false;
     }
-    sigset_t hangUp;
-    sigemptyset(&hangUp);
-    sigaddset(&hangUp, SIGHUP);
-    const timespec now{0, 0};
-    sigtimedwait(&hangUp, nullptr, &now);
-    return true;
+    signalfd_siginfo info{};
+    return read(state.signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
+}
+
+// The blink steps since the last Tick; a clock set back counts as one step, so the attack's word
+// never stands still.
+int blinkSteps(AppState& state, int64_t nowMs) {
+    const int64_t phase = floorDiv(nowMs, kBlinkPhaseMs);
+    const int64_t steps = phase < state.lastPhase ? 1 : std::min<int64_t>(phase - state.lastPhase, 8);
+    state.lastPhase = phase;
+    return static_cast<int>(steps);
 }
 
 }  // namespace
@@ -54,55 +65,91 @@ void dispatchEvent(AppState& state) {
             carryOut(state, handleEditKey(state.input, state.event.key.keysym));
         }
         break;
+    case SDL_VIDEOEXPOSE:
+        // What the display lost is given back whole.
+        state.frame.whole = true;
+        break;
     default:
         break;
     }
 }
 
 void runTick(AppState& state) {
+    const int64_t nowMs = clockNowMs(state.clock);
     state.now = clockNow(state.clock);
+    const int steps = blinkSteps(state, nowMs);
     ClockState& clock = state.clockState;
-    ringAlerts(state, updateClock(clock, state.now, state.input.optionFouineur, state.input.optionPiston));
+    ringAlerts(state, updateClock(clock, state.now, state.input.optionFouineur, state.input.optionPiston, steps));
     renderClockRows(state.window, state.fonts, clock);
     if (state.input.editMode) {
-        blinkCaret(state.input);
+        blinkCaret(state.input, state.lastPhase);
         clock.searchText = state.input.typedText;
     }
     renderSearchValue(state.window, state.fonts, clock.searchText, state.input);
     tendRefresh(state);
-    readCityReportIfChanged(state.city, state.fonts.panelFont.get());
 
     updateCaption(clock, state.now);
     if (clock.captionText != state.window.captionShown) {
         SDL_WM_SetCaption(clock.captionText.c_str(), nullptr);
         state.window.captionShown = clock.captionText;
     }
-    drawMainWindow(state.window, state.fonts, state.input, state.now);
-    if (state.input.panelMode == PanelMode::City) {
-        drawCityPanel(state.window.screen, state.cityPanel, state.fonts, state.city);
+    paintFrame(state);
+    // Quiet is counted in blink steps, not in passes, which an event may bring at any moment.
+    if (steps > 0) {
+        restWhenQuiet(state.sounds);
     }
-    SDL_Flip(state.window.screen);
-    restWhenQuiet(state.sounds);
+}
+
+int64_t msUntilNextChange(const AppState& state, int64_t nowMs) {
+    int64_t next = (floorDiv(nowMs, 1000) + 1) * 1000;
+    const bool blinking = state.input.editMode || isAttackWindow(state.now);
+    if (blinking || state.sounds.open) {
+        next = std::min(next, (floorDiv(nowMs, kBlinkPhaseMs) + 1) * kBlinkPhaseMs);
+    }
+    return next - nowMs;
+}
+
+bool waitForWake(const AppState& state, int timeoutMs) {
+    std::array<pollfd, 3> waits{};
+    nfds_t count = 0;
+    for (const int fd : {state.xConnection, state.city.worker ? state.city.worker->wakeLoop : -1, state.signals}) {
+        if (fd >= 0) {
+            waits[count++] = pollfd{fd, POLLIN, 0};
+        }
+    }
+    return poll(waits.data(), count, timeoutMs) > 0;
 }
 
 void runPass(AppState& state) {
-    state.now = clockNow(state.clock);
     while (SDL_PollEvent(&state.event)) {
         dispatchEvent(state);
     }
-    if (hangUpPending()) {
+    if (stopSignalled(state)) {
         state.running = false;
     }
-    const Uint32 ticks = clockTicks(state.clock);
-    const Sint32 elapsed = static_cast<Sint32>(ticks - state.lastTickMs);
-    if (elapsed >= kTickPeriodMs) {
-        runTick(state);
-        state.lastTickMs = ticks;
-    } else {
-        // Never 0 and never more than one period: the loop sleeps instead of spinning.
-        const Sint32 wait = elapsed < 0 ? kTickPeriodMs : kTickPeriodMs - elapsed;
-        clockSleep(state.clock, static_cast<Uint32>(wait));
+    if (state.city.worker) {
+        drainWorkerWake(*state.city.worker);
     }
+    runTick(state);
+    if (!state.running) {
+        return;
+    }
+    // Drawing and the caption talk to the X server, whose answers may bring events into the queue
+    // without a byte left on the connection: those are taken now, not after the wait.
+    SDL_PumpEvents();
+    SDL_Event pending;
+    if (SDL_PeepEvents(&pending, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) {
+        return;
+    }
+    const int64_t wait = msUntilNextChange(state, clockNowMs(state.clock));
+    ++state.wakeUps;
+    if (state.clock.isTest) {
+        if (!waitForWake(state, 0)) {
+            stepTestClock(state.clock, wait);
+        }
+        return;
+    }
+    waitForWake(state, static_cast<int>(wait));
 }
 
 void runMainLoop(AppState& state) {

@@ -1,6 +1,7 @@
 #include "app/refresh.h"
 
 #include "app/app_state.h"
+#include "city/feed_reading.h"
 #include "city/feed_worker.h"
 
 #include <memory>
@@ -31,11 +32,18 @@ void tendRefresh(AppState& state) {
     if (!city.worker) {
         return;
     }
-    if (const auto outcome = takeFeedOutcome(*city.worker)) {
+    FeedOutcome outcome = takeFeedOutcome(*city.worker);
+    if (outcome.reading) {
+        adoptFeedReading(city, std::move(*outcome.reading), state.fonts.panelFont.get());
+    }
+    // While a refresh runs, the worker reads the file it writes at its end anyway.
+    if (!city.refreshing && feedFileChanged(city)) {
+        askFeedReading(*city.worker, city.paths);
+    }
+    if (outcome.refresh) {
         city.refreshing = false;
-        city.feedWritten = true;
-        city.refreshFailure = *outcome;
-        noteRefreshResult(city.autoRefresh, outcome->empty());
+        city.refreshFailure = *outcome.refresh;
+        noteRefreshResult(city.autoRefresh, outcome.refresh->empty());
         // A press is answered; a refresh the clock made by itself every ten minutes is not heard.
         if (city.refreshPressed) {
             playSample(state.sounds, SoundId::Click);
@@ -48,7 +56,7 @@ void tendRefresh(AppState& state) {
     scene.enabled = state.input.optionAutoRefresh;
     scene.panelOpen = state.input.panelMode == PanelMode::City;
     scene.optionPiston = state.input.optionPiston;
-    // As stamped at the last Tick's look at the file: missing, it counts as older than any.
+    // As stamped when the file was last read: missing, it counts as older than any.
     scene.feedModified = city.feedStamp.error == 0 ? city.feedStamp.modified : 0;
     if (dueAutomaticRefresh(city.autoRefresh, scene, state.now) != RefreshReason::None &&
         apiKeyPresent(city.paths.key)) {

@@ -7,8 +7,9 @@ struct AppState;
 // A press in the city panel: ignored while a refresh runs or less than 10 s after the last request.
 void pressRefresh(AppState& state);
 
-// At each Tick: the outcome of a refresh that ended (shown, and a click for a pressed one), then an
-// automatic refresh when one is due and a key is set.
+// At each Tick: a reading of the feed file the worker finished is taken in, a changed file is handed
+// to the worker to read, the outcome of a refresh that ended is shown (and a click for a pressed
+// one), then an automatic refresh is made when one is due and a key is set.
 void tendRefresh(AppState& state);
 
 void startRefreshWorker(AppState& state);

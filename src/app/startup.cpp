@@ -2,16 +2,23 @@
 
 #include "app/app_state.h"
 #include "app/display_check.h"
+#include "app/main_loop.h"
 #include "app/paths.h"
 #include "app/refresh.h"
 #include "app/settings.h"
 #include "base/fatal.h"
 #include "city/feed_download.h"
+#include "city/feed_reading.h"
 #include "clock/countdowns.h"
 #include "ui/desktop_notifier.h"
 #include "ui/main_window.h"
 
+#include <SDL_syswm.h>
 #include <SDL_ttf.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +35,34 @@ void openWindow(MainWindow& window) {
 
 // Stops the program as a window that cannot be made does, when SDL has fallen back to a driver
 // that shows nothing; SDL itself is left to fail on the video mode when no driver started at all.
+// The descriptor of SDL's connection to the X server, which the loop waits on; none without X.
+int xConnectionOf() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr) {
+        return -1;
+    }
+    return ConnectionNumber(info.info.x11.display);
+}
+
+// The stopping signals main blocked, to be read by the loop; none when they are not blocked (the
+// tests), so that they keep their usual effect.
+int stoppingSignals() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    if (pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0) {
+        return -1;
+    }
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        if (sigismember(&blocked, signal) == 1) {
+            sigaddset(&stopping, signal);
+        }
+    }
+    return sigisemptyset(&stopping) ? -1 : signalfd(-1, &stopping, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
 void refuseUnseenDisplay() {
     char driver[64] = "";
     if (SDL_VideoDriverName(driver, sizeof driver) == nullptr) {
@@ -79,6 +114,8 @@ void reopenWindow(AppState& state) {
     state.window.windowWidth = windowWidthFor(state.input.panelMode);
     openWindow(state.window);
     state.window.captionShown.clear();  // a new window is given its caption afresh
+    state.frame.whole = true;           // and its first frame whole
+    state.xConnection = xConnectionOf();
 }
 
 void startUp(AppState& state) {
@@ -105,7 +142,9 @@ void startUp(AppState& state) {
     // Left by a refresh that was cut short: the feed beside it is whole.
     std::remove((city.paths.feed + ".tmp").c_str());
     city.feedBaseAddress = readFeedBaseAddress(city.paths.address);
-    readCityReportIfChanged(city, state.fonts.panelFont.get());
+    // Read here, before the first frame, so that an open panel never shows the town missing; a
+    // player's feed is a few dozen kilobytes. Later changes are read on the worker.
+    adoptFeedReading(city, readFeedFile(city.paths), state.fonts.panelFont.get());
     state.cityPanel.panelBoxColor = SDL_MapRGB(state.window.screen->format, 0, 215, 210);
 
     // The lamps show the options as they stand, some of which are on from the start.
@@ -121,13 +160,18 @@ void startUp(AppState& state) {
     state.clockState.attackBlinkCounter = 0;
     rearmSearchTarget(state.clockState, state.now, state.input.optionFouineur);
 
+    // The first Tick counts one blink step, as the first of a run of Ticks a step apart would.
+    state.lastPhase = clockNowMs(state.clock) / kBlinkPhaseMs - 1;
+    state.signals = stoppingSignals();
     state.running = true;
-    state.lastTickMs = 0;
     state.event = SDL_Event{};
 }
 
 void shutDown(AppState& state) {
     stopRefreshWorker(state);
+    if (state.signals >= 0) {
+        close(state.signals);
+    }
     closeDesktopNotifier(state.notifier);
     closeFontSet(state.fonts);
     TTF_Quit();

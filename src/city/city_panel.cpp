@@ -110,6 +110,11 @@ void drawBox(Canvas& canvas, std::size_t box, int x, int y, int width, int heigh
     }
     SurfacePtr translucent;
     drawTranslucentBox(canvas.screen, translucent, pos, width, height, canvas.panel.panelBoxColor);
+    // Kept only when blended whole: a frame that paints one box of the window may cut it.
+    const SDL_Rect& clip = canvas.screen->clip_rect;
+    if (clip.x > x || clip.y > y || clip.x + clip.w < x + width || clip.y + clip.h < y + height) {
+        return;
+    }
     blended = createSurfaceLike(canvas.screen, width, height);
     SDL_Rect area = at(x, y);
     area.w = static_cast<Uint16>(width);

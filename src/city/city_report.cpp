@@ -378,11 +378,9 @@ void takeElement(FeedFacts& facts, const Path& path, int depth, xmlNode* element
     }
 }
 
-}  // namespace
-
-// A read of a document under way: its bytes, libxml2's reader over them, and what it gathered so
-// far. The reader reads the bytes in place and tells its errors to firstError, so a read stays
-// where it was made until it is over.
+// A read of a document: its bytes, libxml2's reader over them, and what it gathered. The reader
+// reads the bytes in place and tells its errors to firstError, so a read stays where it was made
+// until it is over.
 struct FeedRead {
     std::string bytes;
     std::string problem;  // why the file or the document is no feed; empty while all is well
@@ -393,12 +391,7 @@ struct FeedRead {
     bool rootSeen = false;
     bool over = false;
 };
-
-void FeedReadEnd::operator()(FeedRead* read) const {
-    delete read;
-}
-
-namespace {
+using FeedReadPtr = std::unique_ptr<FeedRead>;
 
 FeedReadPtr startReading(std::string bytes, const char* name) {
     FeedReadPtr read(new FeedRead);
@@ -419,17 +412,16 @@ FeedReadPtr startReading(std::string bytes, const char* name) {
     return read;
 }
 
-// One pass of libxml2's reader over the document, taken up to `budget` of its nodes at a time (0:
-// all): no tree of the whole feed is ever built, and a feed of a hundred thousand elements is read
-// over a few Ticks instead of holding one. True once the read is over.
-bool readSome(FeedRead& read, long budget) {
+// One pass of libxml2's reader over the whole document: no tree of the feed is ever built. The
+// read runs on the download worker, never on the loop's thread.
+void readAll(FeedRead& read) {
     if (read.over) {
-        return true;
+        return;
     }
     FeedFacts& facts = read.facts;
     xmlTextReader* reader = read.reader.get();
     int status = 0;
-    for (long nodes = 0; budget == 0 || nodes < budget; ++nodes) {
+    for (;;) {
         status = xmlTextReaderRead(reader);
         if (status != 1) {
             break;
@@ -453,9 +445,6 @@ bool readSome(FeedRead& read, long budget) {
         read.path[static_cast<std::size_t>(depth)] = nameOf(element);
         takeElement(facts, read.path, depth, element);
     }
-    if (status == 1) {
-        return false;
-    }
     read.over = true;
     if (status != 0 || !read.rootSeen) {
         read.problem = read.firstError.code == XML_ERR_DOCUMENT_END ? wholeInputProblem(read.bytes)
@@ -468,7 +457,6 @@ bool readSome(FeedRead& read, long budget) {
     // What is gathered stays; the bytes and the reader are done with.
     read.reader.reset();
     std::string().swap(read.bytes);
-    return true;
 }
 
 std::string textOrAbsent(const XmlStringPtr& text) {
@@ -502,7 +490,7 @@ bool singularText(const std::string& text) {
     return text.size() == sign + 1 && (text[sign] == '0' || text[sign] == '1');
 }
 
-void readTownData(CityReport& report, FeedFacts& facts, TTF_Font* panelFont) {
+void readTownData(CityReport& report, FeedFacts& facts) {
     report.status = ReportStatus::Ready;
 
     report.titleLine = textOrAbsent(facts.town) + " (Jour " + textOrAbsent(facts.days) + ")";
@@ -544,16 +532,8 @@ void readTownData(CityReport& report, FeedFacts& facts, TTF_Font* panelFont) {
     report.citizensLine = counted(facts.citizenCount, "citoyen", "citoyens") + " en vie :";
     report.citizenNames = std::move(facts.citizenNames);
     report.citizensOutside = std::move(facts.citizensOutside);
-
-    report.gateImage = renderText(panelFont, report.gateLine, kWhite);
 }
 
-void clearReport(CityReport& report) {
-    std::string reported = std::move(report.reportedProblem);
-    report = CityReport{};
-    report.reportedProblem = std::move(reported);
-    report.refreshLabel = "[Actualiser les données]";
-}
 
 void showNoFeed(CityReport& report) {
     report.status = ReportStatus::NoFeed;
@@ -562,16 +542,6 @@ void showNoFeed(CityReport& report) {
                            "à autoriser le programme à accéder à internet."};
 }
 
-// Written once while the file stays wrong in the same way; an empty problem forgets the last one.
-void reportProblem(CityReport& report, const char* path, const std::string& problem) {
-    if (problem == report.reportedProblem) {
-        return;
-    }
-    report.reportedProblem = problem;
-    if (!problem.empty()) {
-        std::fprintf(stderr, "Fichier %s illisible : %s\n", path, problem.c_str());
-    }
-}
 
 }  // namespace
 
@@ -589,50 +559,63 @@ int32_t feedInteger(const char* text) {
     return static_cast<int32_t>(value);
 }
 
-FeedReadPtr startCityReport(const char* path) {
+ReportRead readReportOf(const char* path, const std::string& keyPath) {
+    ReportRead result;
+    CityReport& report = result.report;
+    report.refreshLabel = "[Actualiser les données]";
     FileContents file = readWholeFile(path);
     if (!file.present || !file.problem.empty()) {
-        FeedReadPtr read(new FeedRead);
-        read->over = true;
-        read->problem = file.problem;  // empty for a missing file: no problem, only no feed
-        return read;
+        showNoFeed(report);
+        result.problem = file.problem;  // empty for a missing file: no problem, only no feed
+        return result;
     }
-    return startReading(std::move(file.bytes), path);
+    const FeedReadPtr read = startReading(std::move(file.bytes), path);
+    readAll(*read);
+    if (!read->problem.empty() || !read->rootSeen) {
+        showNoFeed(report);
+        result.problem = read->problem;
+        return result;
+    }
+    if (read->facts.errorCode) {
+        report.status = ReportStatus::FeedError;
+        report.messageLines[0] = feedErrorMessage(asText(read->facts.errorCode), keyPath);
+        report.messageLines[1] = "Cliquez ici pour actualiser les données...";
+        return result;
+    }
+    readTownData(report, read->facts);
+    return result;
 }
 
-bool continueCityReport(FeedRead& read, CityReport& report, TTF_Font* panelFont, const char* path,
-                        const std::string& keyPath, long budget) {
-    if (!readSome(read, budget)) {
-        return false;
+void tellFeedProblem(CityReport& report, const char* path, const std::string& problem) {
+    if (problem == report.reportedProblem) {
+        return;
     }
-    clearReport(report);  // the previous gate image goes with it
-    if (!read.problem.empty() || !read.rootSeen) {
-        showNoFeed(report);
-        reportProblem(report, path, read.problem);
-        return true;
+    report.reportedProblem = problem;
+    if (!problem.empty()) {
+        std::fprintf(stderr, "Fichier %s illisible : %s\n", path, problem.c_str());
     }
-    reportProblem(report, path, "");
+}
 
-    if (read.facts.errorCode) {
-        report.status = ReportStatus::FeedError;
-        report.messageLines[0] = feedErrorMessage(asText(read.facts.errorCode), keyPath);
-        report.messageLines[1] = "Cliquez ici pour actualiser les données...";
-        return true;
-    }
-    readTownData(report, read.facts, panelFont);
-    return true;
+void renderGateImage(CityReport& report, TTF_Font* panelFont) {
+    report.gateImage = report.status == ReportStatus::Ready ? renderText(panelFont, report.gateLine, kWhite) : nullptr;
+}
+
+void takeReport(CityReport& report, ReportRead read, TTF_Font* panelFont, const char* path) {
+    read.report.reportedProblem = std::move(report.reportedProblem);
+    report = std::move(read.report);
+    tellFeedProblem(report, path, read.problem);
+    renderGateImage(report, panelFont);
 }
 
 void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path,
                     const std::string& keyPath) {
-    const FeedReadPtr read = startCityReport(path);
-    continueCityReport(*read, report, panelFont, path, keyPath, 0);
+    takeReport(report, readReportOf(path, keyPath), panelFont, path);
 }
 
 FeedCheck checkFeedDocument(const std::string& bytes) {
     FeedCheck check;
     const FeedReadPtr read = startReading(bytes, nullptr);
-    readSome(*read, 0);
+    readAll(*read);
     if (!read->problem.empty()) {
         return check;
     }

@@ -48,24 +48,30 @@ struct CityReport {
     std::string reportedProblem;
 };
 
-// Reads the feed file and replaces the whole report (but for what was already reported). The key
+// Reads the feed file and replaces the whole report (but for what was already reported), at once. The key
 // file is named, as keyPath (the path as the player knows it), in the message of a feed whose key
 // was refused.
 void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path = kCityFeedFile,
                     const std::string& keyPath = kApiKeyFile);
 
-// The same read spread over several calls, so that no Tick holds a long one: the file's bytes are
-// taken at the start, then each call goes on for at most `budget` of the document's nodes (0: to
-// the end). The report stays as it was until the call that ends the read replaces it whole, and
-// returns true.
-struct FeedRead;
-struct FeedReadEnd {
-    void operator()(FeedRead* read) const;
+// The report of the feed file, made without a font (its gate image left none), so that it can be
+// made away from the loop; and why the file is no feed, empty when it is one or when there is none.
+struct ReportRead {
+    CityReport report;
+    std::string problem;
 };
-using FeedReadPtr = std::unique_ptr<FeedRead, FeedReadEnd>;
-FeedReadPtr startCityReport(const char* path);
-bool continueCityReport(FeedRead& read, CityReport& report, TTF_Font* panelFont, const char* path,
-                        const std::string& keyPath, long budget);
+ReportRead readReportOf(const char* path, const std::string& keyPath = kApiKeyFile);
+
+// Writes the problem to standard error unless it is the one last written; an empty problem
+// forgets it.
+void tellFeedProblem(CityReport& report, const char* path, const std::string& problem);
+
+// The gate line as the panel shows it, white in the panel's face; none unless the report is Ready.
+void renderGateImage(CityReport& report, TTF_Font* panelFont);
+
+// A report read elsewhere takes the place of this one: the problem told when new, the gate image
+// rendered.
+void takeReport(CityReport& report, ReportRead read, TTF_Font* panelFont, const char* path);
 
 // What a document holds, judged as the reader judges it: a feed is well-formed XML whose root is
 // hordes, and it holds either a town or an error code.

@@ -14,10 +14,10 @@ struct FeedWorker;
 
 struct CityState {
     CityReport cityReport;
-    // The feed file as it was when the report was read: a Tick reads it again only once it changed.
+    // The feed file as it was when the report was read: it is read again only once it changed.
     FeedStamp feedStamp;
-    bool feedWritten = true;  // the clock wrote the feed since the last read (and before the first)
-    FeedReadPtr feedRead;     // a read of a large feed that goes on over the next Ticks
+    FeedStamp feedStampAsked;  // the change last handed to the worker to read
+    unsigned readingsTaken = 0;  // readings taken in so far: the panel is drawn anew at each
     FeedPaths paths;
     std::string feedBaseAddress = "https://www.hordes.fr";
     DownloadLimits limits;

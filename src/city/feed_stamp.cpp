@@ -1,7 +1,5 @@
 #include "city/feed_stamp.h"
 
-#include "city/city_state.h"
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -29,18 +27,4 @@ FeedStamp stampOf(const std::string& path) {
     stamp.modified = info.st_mtim.tv_sec;
     stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
     return stamp;
-}
-
-void readCityReportIfChanged(CityState& city, TTF_Font* panelFont, long budget) {
-    const FeedStamp stamp = stampOf(city.paths.feed);
-    if (city.feedWritten || stamp != city.feedStamp) {
-        // A read under way is of a file that is no more: the new one is read from its start.
-        city.feedRead = startCityReport(city.paths.feed.c_str());
-        city.feedStamp = stamp;
-        city.feedWritten = false;
-    }
-    if (city.feedRead && continueCityReport(*city.feedRead, city.cityReport, panelFont,
-                                            city.paths.feed.c_str(), city.paths.keyShown, budget)) {
-        city.feedRead.reset();
-    }
 }

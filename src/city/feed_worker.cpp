@@ -1,8 +1,20 @@
 #include "city/feed_worker.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <utility>
 
 namespace {
+
+void wakeTheLoop(const FeedWorker& worker) {
+    if (worker.wakeLoop >= 0) {
+        const uint64_t one = 1;
+        // A counter that is already set wakes the loop all the same: a failed write loses nothing.
+        [[maybe_unused]] const ssize_t written = write(worker.wakeLoop, &one, sizeof one);
+    }
+}
 
 void runFeedWorker(FeedWorker& worker) {
     // libcurl and the TLS library under it are set up at the first download, not at start-up: a
@@ -11,21 +23,35 @@ void runFeedWorker(FeedWorker& worker) {
     CurlPtr handle;
     std::unique_lock<std::mutex> lock(worker.mutex);
     for (;;) {
-        worker.wake.wait(lock, [&worker] { return worker.stopping || worker.job.has_value(); });
+        worker.wake.wait(lock, [&worker] {
+            return worker.stopping || worker.job.has_value() || worker.readAsked.has_value();
+        });
         if (worker.stopping) {
             break;
         }
-        const FeedJob job = std::move(*worker.job);
+        std::optional<FeedJob> job = std::move(worker.job);
         worker.job.reset();
+        std::optional<FeedPaths> readAsked = std::move(worker.readAsked);
+        worker.readAsked.reset();
         lock.unlock();
-        if (!curlReady) {
-            curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-            handle.reset(curl_easy_init());
+        std::optional<std::string> failure;
+        if (job) {
+            if (!curlReady) {
+                curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+                handle.reset(curl_easy_init());
+            }
+            failure = fetchCityFeed(job->paths, job->baseAddress, job->limits,
+                                    Transfer{handle.get(), &worker.cancel});
         }
-        const std::string failure =
-            fetchCityFeed(job.paths, job.baseAddress, job.limits, Transfer{handle.get(), &worker.cancel});
+        // After a refresh the file is read whether it was replaced or not: the reading tells the
+        // loop what the file holds now, along with the refresh's outcome.
+        FeedReading reading = readFeedFile(job ? job->paths : *readAsked);
         lock.lock();
-        worker.outcome = failure;
+        if (failure) {
+            worker.outcome.refresh = std::move(failure);
+        }
+        worker.outcome.reading = std::move(reading);
+        wakeTheLoop(worker);
     }
     lock.unlock();
     if (curlReady) {
@@ -37,6 +63,7 @@ void runFeedWorker(FeedWorker& worker) {
 }  // namespace
 
 void startFeedWorker(FeedWorker& worker) {
+    worker.wakeLoop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     worker.thread = std::thread(runFeedWorker, std::ref(worker));
 }
 
@@ -53,14 +80,30 @@ bool offerFeedJob(FeedWorker& worker, FeedJob job) {
     return true;
 }
 
-std::optional<std::string> takeFeedOutcome(FeedWorker& worker) {
+void askFeedReading(FeedWorker& worker, const FeedPaths& paths) {
+    {
+        const std::lock_guard<std::mutex> lock(worker.mutex);
+        if (worker.stopping) {
+            return;
+        }
+        worker.readAsked = paths;
+    }
+    worker.wake.notify_one();
+}
+
+FeedOutcome takeFeedOutcome(FeedWorker& worker) {
     const std::lock_guard<std::mutex> lock(worker.mutex);
-    std::optional<std::string> outcome = std::move(worker.outcome);
-    worker.outcome.reset();
-    if (outcome) {
+    FeedOutcome outcome = std::move(worker.outcome);
+    worker.outcome = FeedOutcome{};
+    if (outcome.refresh) {
         worker.busy = false;
     }
     return outcome;
+}
+
+void drainWorkerWake(FeedWorker& worker) {
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t taken = read(worker.wakeLoop, &count, sizeof count);
 }
 
 void stopFeedWorker(FeedWorker& worker) {
@@ -72,5 +115,9 @@ void stopFeedWorker(FeedWorker& worker) {
     worker.wake.notify_one();
     if (worker.thread.joinable()) {
         worker.thread.join();
+    }
+    if (worker.wakeLoop >= 0) {
+        close(worker.wakeLoop);
+        worker.wakeLoop = -1;
     }
 }

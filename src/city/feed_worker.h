@@ -1,9 +1,12 @@
-// The one thread that downloads the feed, so that the window never waits on the network. It owns
-// its libcurl handle; the loop and it meet only at the hand-over point below, under its lock.
+// The one thread besides the loop: it downloads the feed and reads the feed file into a report, so
+// that the window never waits on the network or on a large file. It owns its libcurl handle; the
+// loop and it meet only at the hand-over point below, under its lock, and a descriptor it writes
+// wakes the loop when something is there to take.
 #pragma once
 
 #include "city/city_state.h"
 #include "city/feed_download.h"
+#include "city/feed_reading.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -19,16 +22,27 @@ struct FeedJob {
     DownloadLimits limits;
 };
 
+// What the worker hands back: the outcome of a refresh (why it failed; empty when the feed was
+// replaced), and the feed file read into a report, after a refresh or when asked.
+struct FeedOutcome {
+    std::optional<std::string> refresh;
+    std::optional<FeedReading> reading;
+};
+
 struct FeedWorker {
-    // The hand-over point, guarded by mutex: a job for the worker, its outcome for the loop.
+    // The hand-over point, guarded by mutex: a job and a read for the worker, their outcome for the
+    // loop.
     std::mutex mutex;
     std::condition_variable wake;
     std::optional<FeedJob> job;
-    std::optional<std::string> outcome;  // why it failed; empty when the feed was replaced
-    bool busy = false;                   // from the job's hand-over to the outcome's
+    std::optional<FeedPaths> readAsked;  // the file to read, once the worker is free
+    FeedOutcome outcome;
+    bool busy = false;  // from the job's hand-over to its outcome's
     bool stopping = false;
     // Read by libcurl's progress callback on the worker's side during a transfer.
     std::atomic<bool> cancel{false};
+    // Written by the worker each time it leaves an outcome, read by the loop's wait: an eventfd.
+    int wakeLoop = -1;
 
     std::thread thread;
 };
@@ -38,8 +52,14 @@ void startFeedWorker(FeedWorker& worker);
 // Hands a job over; false, and nothing done, while the last one is not over.
 bool offerFeedJob(FeedWorker& worker, FeedJob job);
 
-// The outcome of the last job, once, when it is there.
-std::optional<std::string> takeFeedOutcome(FeedWorker& worker);
+// Asks for the feed file to be read; a read asked for before it began is asked for once.
+void askFeedReading(FeedWorker& worker, const FeedPaths& paths);
+
+// What the worker left since the last take: the refresh's outcome once, the latest reading once.
+FeedOutcome takeFeedOutcome(FeedWorker& worker);
+
+// Empties the wake-up descriptor once the loop has been woken by it.
+void drainWorkerWake(FeedWorker& worker);
 
 // Cuts the transfer under way short, leaving the feed as it was, and waits for the thread.
 void stopFeedWorker(FeedWorker& worker);

@@ -132,11 +132,13 @@ void updateDayNightRow(ClockState& clock, time_t now) {
     }
 }
 
-void updateAttackRow(ClockState& clock, time_t now) {
+void updateAttackRow(ClockState& clock, time_t now, int blinkSteps) {
     if (isAttackWindow(now)) {
-        // Four Ticks of each word, about a second each, over the search row's value.
-        clock.searchText = clock.attackBlinkCounter <= 3 ? "Attaque" : "en cours";
-        clock.attackBlinkCounter = (clock.attackBlinkCounter + 1) % 8;
+        // Four steps of each word, a second each, over the search row's value. No step since the
+        // last Tick: the word shown then stays.
+        const int shown = (clock.attackBlinkCounter + blinkSteps + 7) % 8;
+        clock.searchText = shown <= 3 ? "Attaque" : "en cours";
+        clock.attackBlinkCounter = (clock.attackBlinkCounter + blinkSteps) % 8;
         clock.attackCountdown = splitSeconds(secondsUntilToday(now, 0, 39, 59));
         clock.attackLabel = "Fin de l'attaque zombie :";
     } else {
@@ -161,14 +163,14 @@ void armSearchTarget(ClockState& clock, time_t now, const TimeOfDay& duration) {
 }
 
 std::vector<DueAlert> updateClock(ClockState& clock, time_t now, bool optionFouineur,
-                                  bool optionPiston) {
+                                  bool optionPiston, int blinkSteps) {
     std::vector<DueAlert> due;
     // Before any re-arm of this Tick, so that a target whose last second no Tick saw still rings.
     collectDueMoments(clock, now, optionPiston, due);
     collectSearchOver(clock, now, due);
     updateSearchCountdown(clock, now, optionFouineur);
     updateDayNightRow(clock, now);
-    updateAttackRow(clock, now);
+    updateAttackRow(clock, now, blinkSteps);
     return due;
 }
 

@@ -1,5 +1,7 @@
 #include "clock/wall_clock.h"
 
+#include <time.h>
+
 void setTestClock(WallClock& clock, time_t instant) {
     clock.isTest = true;
     clock.testMs = static_cast<int64_t>(instant) * 1000;
@@ -10,11 +12,21 @@ void stepTestClock(WallClock& clock, int64_t milliseconds) {
     clock.testMs += milliseconds;
 }
 
-time_t clockNow(const WallClock& clock) {
+int64_t clockNowMs(const WallClock& clock) {
     if (clock.isTest) {
-        return static_cast<time_t>(clock.testMs / 1000);
+        return clock.testMs;
     }
-    return std::time(nullptr);
+    // Not time(): it may read a coarser clock that turns its second a few milliseconds late, and
+    // the loop wakes on the second of this one.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+time_t clockNow(const WallClock& clock) {
+    const int64_t ms = clockNowMs(clock);
+    // Floored, so that an instant before the epoch still falls in its own second.
+    return static_cast<time_t>(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
 }
 
 Uint32 clockTicks(const WallClock& clock) {

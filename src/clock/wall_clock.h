@@ -17,7 +17,11 @@ struct WallClock {
 void setTestClock(WallClock& clock, time_t instant);
 void stepTestClock(WallClock& clock, int64_t milliseconds);
 
-// Seconds since the epoch, as time() gives them.
+// Milliseconds since the epoch, from the same clock as clockNow: a second read here has begun for
+// clockNow too.
+int64_t clockNowMs(const WallClock& clock);
+
+// Seconds since the epoch.
 time_t clockNow(const WallClock& clock);
 
 // Milliseconds since start, as SDL_GetTicks gives them.

@@ -13,9 +13,15 @@ constexpr int kChannels = 2;
 // to the speakers, and a whole Tick later they are surely out.
 constexpr int kQuietTicksBeforeRest = 2;
 
-// The samples are converted to this format when loaded, so every opening asks for the same.
+// The samples' own format (sons/ holds 16-bit mono at 22050 Hz): loaded at it, each sample keeps
+// its own bytes and nothing more, where a stereo 44100 Hz mixer made four times as many, in buffers
+// larger still. Every opening asks for the same, so that the loaded samples stay right.
+constexpr int kSampleRate = 22050;
+constexpr int kSampleChannels = 1;
+constexpr int kMixBufferFrames = 512;  // about 23 ms, as 1024 frames are at 44100 Hz
+
 bool openDevice(SoundBank& bank) {
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, kSampleChannels, kMixBufferFrames) != 0) {
         return false;
     }
     // Each opening starts again with the mixer's default eight channels.

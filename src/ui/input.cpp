@@ -153,6 +153,6 @@ InputActions handleEditKey(InputState& input, const SDL_keysym& key) {
     return actions;
 }
 
-void blinkCaret(InputState& input) {
-    input.caretText = input.caretText == " " ? "|" : " ";
+void blinkCaret(InputState& input, int64_t phase) {
+    input.caretText = (phase - input.entryPhase) % 2 != 0 ? "|" : " ";
 }

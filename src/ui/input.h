@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct InputState {
     bool editMode = false;
     std::string typedText;  // at most 9 characters, colons included
     std::string caretText = " ";  // blinks while editing; the window places it after the text
+    int64_t entryPhase = 0;       // the blink step at which the entry began
     bool optionFouineur = false;
     bool optionPiston = false;
     bool optionAutoRefresh = true;    // the town refreshed by itself
@@ -50,8 +52,9 @@ InputActions handlePress(InputState& input, const MainWindow& window, int x, int
 // One key press of the typed entry, applied once, when it is polled.
 InputActions handleEditKey(InputState& input, const SDL_keysym& key);
 
-// The Tick's part of the entry: the caret blinks.
-void blinkCaret(InputState& input);
+// The Tick's part of the entry: the caret blinks, shown at every other blink step from the one the
+// entry began at, hidden at that one.
+void blinkCaret(InputState& input, int64_t phase);
 
 // Strict on all four sides; the width is the caller's, the height the zone's own.
 bool pointInZone(int x, int y, const SDL_Rect& zone, int width);

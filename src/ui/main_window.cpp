@@ -40,13 +40,17 @@ EdgeLook edgeLook(PanelMode mode) {
     return {kClosedLineX, kArrowRight, kClosedLineX, kArrowRight};
 }
 
-std::string formatDateLine(time_t now) {
+}  // namespace
+
+std::string dateLineOf(time_t now) {
     // No locale is ever set, so the names stay English whatever the machine's language.
     const std::tm local = localTime(now);
     std::array<char, 64> buffer{};
     const size_t length = std::strftime(buffer.data(), buffer.size(), "%A %d %B %Y - %X", &local);
     return std::string(buffer.data(), length);
 }
+
+namespace {
 
 bool tilesCoverWindow(const MainWindow& window) {
     const SDL_Surface* tile = window.backgroundTile.get();
@@ -260,7 +264,7 @@ void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& 
         SDL_FillRect(window.screen, nullptr, mapColour(window.screen, kGround));
     }
 
-    keepRowText(window.dateImage, window.dateText, fonts.digitFont.get(), formatDateLine(now), kDateColour);
+    keepRowText(window.dateImage, window.dateText, fonts.digitFont.get(), dateLineOf(now), kDateColour);
 
     drawBackground(window);
     guardedBlit(window.titleImage.get(), window.screen, window.titlePos);

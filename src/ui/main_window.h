@@ -1,5 +1,5 @@
-// The whole main window, painted from scratch at every Tick, and the images it is painted from,
-// kept while what they show stays the same.
+// The main window, painted from the ground up wherever it is painted, and the images it is painted
+// from, kept while what they show stays the same.
 #pragma once
 
 #include "clock/clock_state.h"
@@ -90,4 +90,8 @@ void paintSearchBox(MainWindow& window, bool editing);
 // The lamp that shows an option's state; the press zone follows the lamp shown.
 void showLamp(OptionRow& row, bool on);
 
+// Everything but the city panel, from the ground up, within the screen's clip rectangle.
 void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& input, time_t now);
+
+// The date line at an instant: weekday, day, month, year and the time to the second.
+std::string dateLineOf(time_t now);

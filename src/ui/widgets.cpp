@@ -88,9 +88,13 @@ void drawFilledRect(SDL_Surface* target, int x, int y, int height, int width, Ui
 }
 
 void drawCountdownRow(SDL_Surface* screen, CountdownRow& row) {
-    SDL_UpperBlit(row.icon.get(), nullptr, screen, &row.iconPos);
-    SDL_UpperBlit(row.label.get(), nullptr, screen, &row.labelPos);
-    SDL_UpperBlit(row.box.get(), nullptr, screen, &row.boxRect);
+    // Copies: a blit cut by the clip rectangle moves its rectangle, and the box is a press zone.
+    SDL_Rect iconPos = row.iconPos;
+    SDL_Rect labelPos = row.labelPos;
+    SDL_Rect boxPos = row.boxRect;
+    SDL_UpperBlit(row.icon.get(), nullptr, screen, &iconPos);
+    SDL_UpperBlit(row.label.get(), nullptr, screen, &labelPos);
+    SDL_UpperBlit(row.box.get(), nullptr, screen, &boxPos);
 }
 
 void drawTextAt(SDL_Surface* screen, const std::string& text, SDL_Rect pos, TTF_Font* font,
@@ -173,8 +177,16 @@ void guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst) {
     if (source == nullptr) {
         SDL_SetError("SDL_UpperBlit: passed a NULL surface");
     }
-    if (source == nullptr || SDL_UpperBlit(source, nullptr, screen, &dst) == -1) {
+    SDL_Rect drawn = dst;
+    if (source == nullptr || SDL_UpperBlit(source, nullptr, screen, &drawn) == -1) {
         fatalError(1, "Erreur de blit : %s\n", SDL_GetError());
+    }
+    // A blit cut short by a box's clip rectangle tells nothing of the image's size; and its
+    // rectangle may have moved to the box's edge, which must not become the image's place.
+    const SDL_Rect& clip = screen->clip_rect;
+    if (clip.x == 0 && clip.y == 0 && clip.w == screen->w && clip.h == screen->h) {
+        dst.w = drawn.w;
+        dst.h = drawn.h;
     }
 }
 

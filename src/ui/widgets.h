@@ -60,8 +60,9 @@ std::string fitText(TTF_Font* font, const std::string& text, int maxWidth,
 std::vector<std::string> wrapText(TTF_Font* font, const std::string& text, int maxWidth,
                                   std::size_t maxLines);
 
-// Blits the whole source at dst and writes the drawn size back into dst. A failed blit (a missing
-// image among those that must be there) ends the program with "Erreur de blit".
+// Blits the whole source at dst and, unless the screen is clipped to a box, writes the drawn size
+// back into dst. A failed blit (a missing image among those that must be there) ends the program
+// with "Erreur de blit".
 void guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst);
 
 // A box at alpha 50/255 through the caller's slot, which keeps the one surface until the next call.

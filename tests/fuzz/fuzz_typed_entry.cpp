@@ -150,9 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         checkEntry(state);
-        // The Tick's share: the caret blinks and the typed text is rendered.
+        // The Tick's share: the caret blinks (a step per key) and the typed text is rendered.
         if (state.input.editMode) {
-            blinkCaret(state.input);
+            blinkCaret(state.input, ++state.lastPhase);
             state.clockState.searchText = state.input.typedText;
         }
         renderSearchValue(state.window, state.fonts, state.clockState.searchText, state.input);

@@ -1,0 +1,104 @@
+#include "app/frame.h"
+
+#include "app/app_state.h"
+#include "city/city_panel.h"
+#include "ui/main_window.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The part of the box inside the window; none when the window does not reach it.
+bool insideWindow(const SDL_Rect& box, const SDL_Surface* screen, SDL_Rect& area) {
+    const int left = std::max<int>(box.x, 0);
+    const int top = std::max<int>(box.y, 0);
+    const int right = std::min<int>(box.x + box.w, screen->w);
+    const int bottom = std::min<int>(box.y + box.h, screen->h);
+    if (right <= left || bottom <= top) {
+        return false;
+    }
+    area = SDL_Rect{static_cast<Sint16>(left), static_cast<Sint16>(top), static_cast<Uint16>(right - left),
+                    static_cast<Uint16>(bottom - top)};
+    return true;
+}
+
+bool reachesPanel(const SDL_Rect& area) {
+    const SDL_Rect& panel = frameBoxRect(FrameBox::CityPanel);
+    return area.x + area.w > panel.x;
+}
+
+// The whole window's drawing, which the screen's clip rectangle holds to the box being painted.
+void drawWindow(AppState& state, bool panel) {
+    drawMainWindow(state.window, state.fonts, state.input, state.now);
+    if (panel && state.input.panelMode == PanelMode::City) {
+        drawCityPanel(state.window.screen, state.cityPanel, state.fonts, state.city);
+    }
+}
+
+std::string cityPanelLook(const AppState& state) {
+    if (state.input.panelMode != PanelMode::City) {
+        return {};
+    }
+    const CityState& city = state.city;
+    return std::to_string(city.readingsTaken) + (city.refreshing ? "\n…\n" : "\n\n") + city.refreshFailure;
+}
+
+}  // namespace
+
+FrameLooks frameLooks(const AppState& state) {
+    FrameLooks looks;
+    auto look = [&looks](FrameBox box) -> std::string& { return looks[static_cast<std::size_t>(box)]; };
+    const ClockState& clock = state.clockState;
+    const InputState& input = state.input;
+    look(FrameBox::Date) = dateLineOf(state.now);
+    look(FrameBox::SearchValue) = clock.searchText + '\n' + input.caretText + '\n' +
+                                  std::to_string(state.window.caretPos.x) + (input.editMode ? "\nedit" : "");
+    look(FrameBox::AttackRow) = clock.attackLabel;
+    look(FrameBox::AttackValue) = clock.attackText;
+    look(FrameBox::DayNightRow) = clock.dayNightLabel + (clock.dayNightIcon == DayNightIcon::Dawn ? "\ndawn" : "\nfire");
+    look(FrameBox::DayNightValue) = clock.dayNightText;
+    look(FrameBox::Options) = {input.optionFouineur ? '1' : '0', input.optionPiston ? '1' : '0',
+                               input.optionAutoRefresh ? '1' : '0', input.optionNotifications ? '1' : '0'};
+    look(FrameBox::CityPanel) = cityPanelLook(state);
+    return looks;
+}
+
+void paintWhole(AppState& state) {
+    SDL_SetClipRect(state.window.screen, nullptr);
+    drawWindow(state, true);
+}
+
+void paintFrame(AppState& state) {
+    Frame& frame = state.frame;
+    SDL_Surface* screen = state.window.screen;
+    FrameLooks looks = frameLooks(state);
+    std::vector<SDL_Rect> changed;
+    for (const NamedBox& named : kFrameBoxes) {
+        const std::size_t i = static_cast<std::size_t>(named.box);
+        SDL_Rect area;
+        if (!frame.whole && looks[i] != frame.looks[i] && insideWindow(named.rect, screen, area)) {
+            changed.push_back(area);
+        }
+    }
+    frame.looks = std::move(looks);
+    if (frame.whole) {
+        paintWhole(state);
+        SDL_Flip(screen);
+        frame.whole = false;
+        ++frame.presents;
+        return;
+    }
+    if (changed.empty()) {
+        return;
+    }
+    for (SDL_Rect& area : changed) {
+        SDL_SetClipRect(screen, &area);
+        drawWindow(state, reachesPanel(area));
+    }
+    SDL_SetClipRect(screen, nullptr);
+    SDL_UpdateRects(screen, static_cast<int>(changed.size()), changed.data());
+    frame.boxesPainted += static_cast<unsigned>(changed.size());
+    ++frame.presents;
+}
