@@ -109,7 +109,7 @@ protected:
             std::ofstream(kCityFeedFile, std::ios::trunc) << feed;
         }
         state->input.panelMode = mode;
-        runTick(*state);
+        EXPECT_TRUE(awaitFeedReading(*state));
         return capture(state->window.screen);
     }
 };

@@ -166,6 +166,7 @@ TEST_P(GoldenFrames, FrameIsByteIdenticalToItsReference) {
     ScopedWorkDir work;
     auto state = startHeadless(situation.at);
     situation.prepare(*state);
+    ASSERT_TRUE(awaitFeedReading(*state));
     stepTestClock(state->clock, 250);
     runTick(*state);
     const Image frame = captureScreen(state->window.screen);

@@ -394,11 +394,12 @@ TEST_F(Input, KeysOutsideAnEntryAreIgnored) {
 
 // Each key press counts once, however many Ticks follow it; the Ticks only blink the caret and show
 // the typed text.
-TEST_F(Input, KeyIsAppliedOnceAndTicksBlinkTheCaret) {
+TEST_F(Input, KeyIsAppliedOnceAndTheCaretBlinksAtEachStep) {
     click(350, 150);
     type("1");
     std::vector<std::string> carets;
     for (int i = 0; i < 3; ++i) {
+        stepTestClock(state->clock, kBlinkPhaseMs);
         runTick(*state);
         carets.push_back(state->input.caretText);
         EXPECT_EQ(state->input.typedText, "1");

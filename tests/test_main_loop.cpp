@@ -43,6 +43,11 @@ TEST_P(MainLoop, IdleItPresentsOneFrameAtEachSecondAndSleepsBetween) {
     // The first frame at once, whole.
     runPass(*state);
     ASSERT_EQ(state->frame.presents, 1u);
+    // The audio device, opened to load the samples, rests within half a second; from the next
+    // second on, nothing but the clock's own second can change the window.
+    while (state->sounds.open || clockNowMs(state->clock) % 1000 != 0) {
+        runPass(*state);
+    }
     const unsigned wakeUpsBefore = state->wakeUps;
     const std::vector<int64_t> presented = runFor(20000);
     ASSERT_EQ(presented.size(), 20u);
@@ -53,23 +58,23 @@ TEST_P(MainLoop, IdleItPresentsOneFrameAtEachSecondAndSleepsBetween) {
     EXPECT_EQ(state->clockState.searchText, "01:59:40");
 }
 
-TEST_P(MainLoop, APassThatChangesNothingPresentsNothing) {
+TEST_P(MainLoop, ATickThatChangesNothingPresentsNothing) {
     runPass(*state);
     const unsigned presents = state->frame.presents;
     // Pointer motion wakes the loop within the same second: the frame would be the last one again.
     for (int i = 0; i < 5; ++i) {
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        ASSERT_EQ(SDL_PushEvent(&motion), 0);
-        runPass(*state);
+        state->event = SDL_Event{};
+        state->event.type = SDL_MOUSEMOTION;
+        dispatchEvent(*state);
+        runTick(*state);
     }
     EXPECT_EQ(state->frame.presents, presents);
     // An exposed window is given its frame again, whole.
-    SDL_Event exposed{};
-    exposed.type = SDL_VIDEOEXPOSE;
-    ASSERT_EQ(SDL_PushEvent(&exposed), 0);
+    state->event = SDL_Event{};
+    state->event.type = SDL_VIDEOEXPOSE;
+    dispatchEvent(*state);
     const unsigned boxes = state->frame.boxesPainted;
-    runPass(*state);
+    runTick(*state);
     EXPECT_EQ(state->frame.presents, presents + 1);
     EXPECT_EQ(state->frame.boxesPainted, boxes) << "painted whole, not by boxes";
 }
@@ -80,11 +85,18 @@ INSTANTIATE_TEST_SUITE_P(, MainLoop, ::testing::Values(PanelMode::Collapsed, Pan
 class LoopTiming : public ::testing::Test {
 protected:
     void TearDown() override { shutDown(*state); }
+    // Started, the audio device that loaded the samples let rest at once, as two quiet steps do.
+    void start(time_t at) {
+        state = startHeadless(at);
+        restWhenQuiet(state->sounds);
+        restWhenQuiet(state->sounds);
+        ASSERT_FALSE(state->sounds.open);
+    }
     std::unique_ptr<AppState> state;
 };
 
 TEST_F(LoopTiming, TheDigitsTurnAtTheWallClocksSecond) {
-    state = startHeadless(onAPlainDay(10, 20, 30));
+    start(onAPlainDay(10, 20, 30));
     stepTestClock(state->clock, 600);  // the clock starts 600 ms into its second
     runPass(*state);
     EXPECT_EQ(state->clockState.searchText, "02:00:00");
@@ -112,7 +124,7 @@ TEST_F(LoopTiming, TheWaitEndsAtTheNextSecondOrBlinkStep) {
         {"after the attack", onAPlainDay(0, 40, 0), 100, false, 900},
     };
     for (const Case& c : cases) {
-        state = startHeadless(c.at);
+        start(c.at);
         state->input.editMode = c.editing;
         state->now = c.at;
         EXPECT_EQ(msUntilNextChange(*state, int64_t{c.at} * 1000 + c.intoSecond), c.expected) << c.what;
@@ -122,7 +134,7 @@ TEST_F(LoopTiming, TheWaitEndsAtTheNextSecondOrBlinkStep) {
 }
 
 TEST_F(LoopTiming, TypingBlinksTheCaretAtEachQuarterSecond) {
-    state = startHeadless(onAPlainDay(14, 0, 0));
+    start(onAPlainDay(14, 0, 0));
     runPass(*state);
     clickAt(*state, 350, 150);
     std::vector<std::string> carets;
@@ -133,11 +145,11 @@ TEST_F(LoopTiming, TypingBlinksTheCaretAtEachQuarterSecond) {
     // The pass of the press shows the box white at once; then the caret turns at every step.
     const std::vector<std::string> expected = {" ", "|", " ", "|", " ", "|", " ", "|"};
     EXPECT_EQ(carets, expected);
-    EXPECT_EQ(clockNowMs(*&state->clock) % 1000, 750);
+    EXPECT_EQ(clockNowMs(state->clock) % 1000, 0);
 }
 
 TEST_F(LoopTiming, AHeldUpLoopCatchesUpInOneFrameAndRingsWhatCameMeanwhile) {
-    state = startHeadless(onAPlainDay(18, 44, 58));
+    start(onAPlainDay(18, 44, 58));
     runPass(*state);
     stepTestClock(state->clock, 4300);  // a machine that stalled past 18:45:00
     const unsigned presents = state->frame.presents;

@@ -316,6 +316,7 @@ TEST_F(MainWindowTest, AnEntryJustBegunShowsTheCaretAlone) {
     EXPECT_GT(darkPixelsInValueArea(*state), 20) << "the countdown is shown while idle";
 
     clickAt(*state, 350, 150);
+    stepTestClock(state->clock, kBlinkPhaseMs);
     runTick(*state);
     EXPECT_TRUE(state->clockState.searchText.empty());
     EXPECT_FALSE(state->window.searchRow.valueText);
@@ -364,9 +365,12 @@ TEST_F(MainWindowTest, TheCaretFollowsTheTypedTextInsideTheBox) {
         const std::string text = state->input.typedText;
         SCOPED_TRACE(text);
 
+        // Two steps within one second, so that only the caret differs between their frames.
+        stepTestClock(state->clock, 1000 - clockNowMs(state->clock) % 1000);
         runTick(*state);
         const bool firstShows = state->input.caretText == "|";
         const BoxPixels first = readBox(state->window.screen);
+        stepTestClock(state->clock, kBlinkPhaseMs);
         runTick(*state);
         ASSERT_NE(state->input.caretText == "|", firstShows) << "the caret blinks";
         const BoxPixels second = readBox(state->window.screen);

@@ -21,6 +21,16 @@ TEST(SoundBank, OpensWithAllSixSamplesAndStealsTheOldestChannelWhenBothAreBusy) 
         EXPECT_TRUE(sample);
     }
     ASSERT_EQ(Mix_AllocateChannels(-1), 2);
+    // Each sample holds its file's sound and no more: the mixer plays at the samples' own format.
+    for (int i = 0; i < kSoundCount; ++i) {
+        SDL_AudioSpec spec{};
+        Uint8* wav = nullptr;
+        Uint32 length = 0;
+        ASSERT_NE(SDL_LoadWAV(samplePath(static_cast<SoundId>(i)), &spec, &wav, &length), nullptr);
+        SDL_FreeWAV(wav);
+        EXPECT_EQ(bank.samples[i]->alen, length) << samplePath(static_cast<SoundId>(i));
+        EXPECT_EQ(bank.sounds[i].capacity(), length) << samplePath(static_cast<SoundId>(i));
+    }
 
     // Three long samples in a row: the third takes the channel of the first.
     playSample(bank, SoundId::AttackAlert);
@@ -89,9 +99,9 @@ TEST(SoundBank, RestsAfterTwoQuietTicksAndWakesForTheNextSample) {
     Uint16 format = 0;
     int channels = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
-    EXPECT_EQ(frequency, 44100);
+    EXPECT_EQ(frequency, 22050);
     EXPECT_EQ(format, AUDIO_S16SYS);
-    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(channels, 1);
     EXPECT_EQ(Mix_AllocateChannels(-1), 2);
     EXPECT_EQ(Mix_Playing(-1), 1);
     EXPECT_TRUE(Mix_GetChunk(0) == chunkOf(bank, SoundId::AttackAlert) ||

@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
+#include "city/feed_stamp.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -105,6 +106,19 @@ inline bool awaitRefresh(AppState& state, int seconds = 15) {
         runTick(state);
     }
     return !state.city.refreshing;
+}
+
+// The feed file as it stands now read by the worker and taken in by Ticks, the clock standing
+// still (false when that did not happen within the given real seconds).
+inline bool awaitFeedReading(AppState& state, int seconds = 15) {
+    const FeedStamp stamp = stampOf(state.city.paths.feed);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    runTick(state);
+    while (state.city.feedStamp != stamp && std::chrono::steady_clock::now() < deadline) {
+        waitForWake(state, 100);
+        runTick(state);
+    }
+    return state.city.feedStamp == stamp;
 }
 
 // A file's bytes, or nothing when it cannot be read.

@@ -29,7 +29,7 @@ struct AppState {
     int xConnection = -1;  // the X server's descriptor the loop waits on; none without X
     int signals = -1;      // the stopping signals, blocked since main, as a signalfd
     unsigned wakeUps = 0;  // waits the loop went into
-    Frame frame;
+    FrameState frame;
     WallClock clock;
     FontSet fonts;
     SoundBank sounds;

@@ -71,7 +71,7 @@ void paintWhole(AppState& state) {
 }
 
 void paintFrame(AppState& state) {
-    Frame& frame = state.frame;
+    FrameState& frame = state.frame;
     SDL_Surface* screen = state.window.screen;
     FrameLooks looks = frameLooks(state);
     std::vector<SDL_Rect> changed;

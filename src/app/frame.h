@@ -12,7 +12,7 @@ struct AppState;
 // What each box showed at the last frame, told by the values it is drawn from.
 using FrameLooks = std::array<std::string, kFrameBoxCount>;
 
-struct Frame {
+struct FrameState {
     FrameLooks looks;
     bool whole = true;      // the next frame is painted whole: a new window, or one exposed again
     unsigned presents = 0;  // frames handed to the display so far

@@ -35,11 +35,11 @@ bool stopSignalled(const AppState& state) {
 
 // The blink steps since the last Tick; a clock set back counts as one step, so the attack's word
 // never stands still.
-int blinkSteps(AppState& state, int64_t nowMs) {
+int64_t blinkSteps(AppState& state, int64_t nowMs) {
     const int64_t phase = floorDiv(nowMs, kBlinkPhaseMs);
-    const int64_t steps = phase < state.lastPhase ? 1 : std::min<int64_t>(phase - state.lastPhase, 8);
+    const int64_t steps = phase < state.lastPhase ? 1 : phase - state.lastPhase;
     state.lastPhase = phase;
-    return static_cast<int>(steps);
+    return steps;
 }
 
 }  // namespace
@@ -77,9 +77,11 @@ void dispatchEvent(AppState& state) {
 void runTick(AppState& state) {
     const int64_t nowMs = clockNowMs(state.clock);
     state.now = clockNow(state.clock);
-    const int steps = blinkSteps(state, nowMs);
+    const int64_t steps = blinkSteps(state, nowMs);
     ClockState& clock = state.clockState;
-    ringAlerts(state, updateClock(clock, state.now, state.input.optionFouineur, state.input.optionPiston, steps));
+    // The word's turn repeats every eight steps.
+    ringAlerts(state, updateClock(clock, state.now, state.input.optionFouineur, state.input.optionPiston,
+                                  static_cast<int>(steps % 8)));
     renderClockRows(state.window, state.fonts, clock);
     if (state.input.editMode) {
         blinkCaret(state.input, state.lastPhase);

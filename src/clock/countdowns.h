@@ -30,8 +30,8 @@ struct DueAlert {
 
 // The first step of every Tick, at the instant now: countdowns, texts, labels and which day/night
 // picture to show. Returns the moments that came since the previous Tick, for the caller to ring.
-// blinkSteps: the blink steps (a quarter of a second each) since the previous Tick; during the
-// attack the word shown is the one of the last of them, each word standing four steps.
+// blinkSteps: the blink steps (a quarter of a second each) since the previous Tick, modulo 8; during
+// the attack the word shown is the one of the last of them, each word standing four steps.
 std::vector<DueAlert> updateClock(ClockState& clock, time_t now, bool optionFouineur,
                                   bool optionPiston, int blinkSteps = 1);
 

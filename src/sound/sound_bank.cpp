@@ -47,6 +47,47 @@ bool wakeDevice(SoundBank& bank) {
     return true;
 }
 
+struct WavFree {
+    void operator()(Uint8* sound) const { SDL_FreeWAV(sound); }
+};
+using WavPtr = std::unique_ptr<Uint8, WavFree>;
+
+// The file's sound at the mixer's format, in a buffer of its own size. SDL_mixer's loader keeps a
+// converted sound in a buffer made for the largest step of its conversion, several times larger.
+bool decodeSample(const char* path, std::vector<Uint8>& sound) {
+    SDL_AudioSpec spec{};
+    Uint8* bytes = nullptr;
+    Uint32 length = 0;
+    if (SDL_LoadWAV(path, &spec, &bytes, &length) == nullptr) {
+        return false;
+    }
+    const WavPtr wav(bytes);
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
+        return false;
+    }
+    SDL_AudioCVT conversion{};
+    const int needed = SDL_BuildAudioCVT(&conversion, spec.format, spec.channels, spec.freq, format,
+                                         static_cast<Uint8>(channels), frequency);
+    if (needed < 0) {
+        return false;
+    }
+    sound.assign(bytes, bytes + length);
+    if (needed > 0) {
+        sound.resize(static_cast<std::size_t>(length) * conversion.len_mult);
+        conversion.buf = sound.data();
+        conversion.len = static_cast<int>(length);
+        if (SDL_ConvertAudio(&conversion) != 0) {
+            return false;
+        }
+        sound.resize(static_cast<std::size_t>(conversion.len_cvt));
+        sound.shrink_to_fit();
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* samplePath(SoundId id) {
@@ -64,7 +105,10 @@ void openSoundBank(SoundBank& bank) {
     }
     for (int i = 0; i < kSoundCount; ++i) {
         const char* path = samplePath(static_cast<SoundId>(i));
-        bank.samples[i].reset(bank.open ? Mix_LoadWAV(path) : nullptr);
+        std::vector<Uint8>& sound = bank.sounds[i];
+        if (bank.open && decodeSample(path, sound)) {
+            bank.samples[i].reset(Mix_QuickLoad_RAW(sound.data(), static_cast<Uint32>(sound.size())));
+        }
         if (!bank.samples[i]) {
             fatalError(1, "Impossible de lire le son \"%s\"\n", path);
         }
@@ -112,6 +156,9 @@ void closeSoundBank(SoundBank& bank) {
     // the device resting the mixer has no channels left and frees them as plain memory.
     for (ChunkPtr& sample : bank.samples) {
         sample.reset();
+    }
+    for (std::vector<Uint8>& sound : bank.sounds) {
+        std::vector<Uint8>().swap(sound);
     }
     if (bank.open) {
         Mix_CloseAudio();

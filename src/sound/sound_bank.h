@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 struct ChunkDeleter {
     void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
@@ -16,6 +17,9 @@ struct ChunkDeleter {
 using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
 
 struct SoundBank {
+    // Each sample's sound at the mixer's format, exactly as long as it plays: the chunks below play
+    // these bytes in place, so they are declared first and outlive them.
+    std::array<std::vector<Uint8>, kSoundCount> sounds;
     bool loaded = false;  // the audio subsystem is up and the six samples are in memory
     bool open = false;    // the audio device is open at this moment
     int quietTicks = 0;   // Ticks in a row during which nothing played
