@@ -2,6 +2,7 @@
 // A change that must alter pixels regenerates only the frames it alters:
 //   GLOAMWATCH_WRITE_GOLDEN=1 build/gloamwatch_tests --gtest_filter='GoldenFrames*NAME*'
 // and says so in its commit.
+#include "app/frame.h"
 #include "app/main_loop.h"
 #include "test_support.h"
 
@@ -9,7 +10,9 @@
 #include <png.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -200,5 +203,120 @@ TEST_P(GoldenFrames, FrameIsByteIdenticalToItsReference) {
 
 INSTANTIATE_TEST_SUITE_P(, GoldenFrames, ::testing::ValuesIn(situations()),
                          [](const ::testing::TestParamInfo<Situation>& info) { return info.param.name; });
+
+// Each kind of change the loop paints by boxes: the frame it leaves must be, byte for byte, the one
+// the whole window painted from the ground up gives for the same state.
+struct Change {
+    const char* name;
+    time_t at;
+    std::function<void(AppState&)> before;  // the state the first, whole, frame shows
+    std::function<void(AppState&)> change;  // what happens before the Tick that paints by boxes
+};
+
+void second(AppState& s) {
+    stepTestClock(s.clock, 1000);
+}
+
+void quarter(AppState& s) {
+    stepTestClock(s.clock, 250);
+}
+
+void writeTown(const std::string& name, int water) {
+    std::ofstream("data/city_fr.xml.new", std::ios::binary)
+        << "<hordes><headers><game days=\"3\" datetime=\"2026-12-16 14:00:00\"/></headers><data><city city=\""
+        << name << "\" door=\"0\" water=\"" << water << "\"/><citizens><citizen name=\"Zoé\" out=\"1\"/>"
+        << "</citizens></data></hordes>";
+    fs::rename("data/city_fr.xml.new", "data/city_fr.xml");
+}
+
+std::vector<Change> changes() {
+    const fs::path repo = kRepository;
+    auto city = [repo](AppState& s) {
+        useSampleTown(repo);
+        openPanel(s, PanelMode::City);
+    };
+    auto nothing = [](AppState&) {};
+    return {
+        {"a_second", onAPlainDay(14, 10, 5), nothing, second},
+        {"a_second_with_the_panel", onAPlainDay(14, 10, 5), city, second},
+        {"entry_begun", onAPlainDay(14, 10, 5), nothing, [](AppState& s) { press(s, 350, 150); }},
+        {"caret_blinks", onAPlainDay(14, 10, 5), [](AppState& s) { press(s, 350, 150); }, quarter},
+        {"key_typed", onAPlainDay(14, 10, 5), [](AppState& s) { press(s, 350, 150); },
+         [](AppState& s) {
+             typeKey(s, SDLK_1);
+             typeKey(s, SDLK_2);
+             typeKey(s, SDLK_3);
+         }},
+        {"entry_applied", onAPlainDay(14, 10, 5),
+         [](AppState& s) {
+             press(s, 350, 150);
+             for (SDLKey key : {SDLK_0, SDLK_1, SDLK_3, SDLK_0, SDLK_0, SDLK_0}) {
+                 typeKey(s, key);
+             }
+         },
+         [](AppState& s) { typeKey(s, SDLK_RETURN); }},
+        {"lamp_lit", onAPlainDay(14, 10, 5), nothing, [](AppState& s) { press(s, 20, 330); }},
+        {"attack_word_turns", onAPlainDay(0, 10, 0), nothing, second},
+        {"attack_begins", onAPlainDay(23, 59, 59), nothing, second},
+        {"nightfall", onAPlainDay(18, 59, 59), nothing, second},
+        {"daybreak", onAPlainDay(6, 59, 59), nothing, second},
+        {"new_town", onAPlainDay(14, 10, 5), city,
+         [](AppState& s) {
+             writeTown("Ailleurs aux noms bien plus longs", 9);
+             ASSERT_TRUE(awaitFeedReading(s));
+         }},
+        {"refresh_under_way", onAPlainDay(14, 10, 5), city, [](AppState& s) { s.city.refreshing = true; }},
+        {"refresh_failed", onAPlainDay(14, 10, 5), city,
+         [](AppState& s) { s.city.refreshFailure = "Clé refusée par le serveur : vérifiez data/apikey_fr.txt."; }},
+        {"feed_gone", onAPlainDay(14, 10, 5), city,
+         [](AppState& s) {
+             fs::remove("data/city_fr.xml");
+             ASSERT_TRUE(awaitFeedReading(s));
+         }},
+    };
+}
+
+class PartialRepaint : public ::testing::TestWithParam<Change> {};
+
+TEST_P(PartialRepaint, LeavesTheFrameAWholeRepaintGives) {
+    const Change& c = GetParam();
+    ScopedWorkDir work;
+    auto state = startHeadless(c.at);
+    c.before(*state);
+    ASSERT_TRUE(awaitFeedReading(*state));
+    runTick(*state);
+    const unsigned presents = state->frame.presents;
+    const unsigned boxes = state->frame.boxesPainted;
+    ASSERT_FALSE(state->frame.whole);
+
+    c.change(*state);
+    runTick(*state);
+    EXPECT_GT(state->frame.boxesPainted, boxes) << "the change painted no box";
+    EXPECT_GE(state->frame.presents, presents + 1);
+    const Image partial = captureScreen(state->window.screen);
+    paintWhole(*state);
+    const Image whole = captureScreen(state->window.screen);
+    shutDown(*state);
+
+    ASSERT_EQ(partial.width, whole.width);
+    std::size_t differing = 0;
+    std::size_t first = partial.rgb.size();
+    for (std::size_t i = 0; i < partial.rgb.size(); i += 3) {
+        if (!std::equal(&partial.rgb[i], &partial.rgb[i] + 3, &whole.rgb[i])) {
+            first = std::min(first, i);
+            ++differing;
+        }
+    }
+    if (differing > 0) {
+        const fs::path actual = kRepository / "build" / (std::string("partial-") + c.name + ".png");
+        writePng(actual, partial);
+        const std::size_t pixel = first / 3;
+        FAIL() << differing << " pixels differ from the whole repaint, the first at (" << pixel % partial.width
+               << ", " << pixel / partial.width << "); the partial frame: " << actual;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, PartialRepaint, ::testing::ValuesIn(changes()),
+                         [](const ::testing::TestParamInfo<Change>& info) { return info.param.name; });
 
 }  // namespace
