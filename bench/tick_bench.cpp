@@ -14,6 +14,7 @@
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "city/city_report.h"
+#include "city/feed_stamp.h"
 #include "test_support.h"
 
 #include <benchmark/benchmark.h>
@@ -36,7 +37,8 @@
 
 namespace {
 
-constexpr int64_t kTickStepMs = 250;
+// A second per Tick: every Tick is then a frame that changes, the digits' turn.
+constexpr int64_t kTickStepMs = 1000;
 constexpr int kWideWidth = 968;
 constexpr int kHeight = 480;
 // Glyph caches and the first reads of every file settle within a second of Ticks.
@@ -456,11 +458,16 @@ int runHeavy(const std::string& name) {
         replaceFeed(variants[variant], path);
         // A large feed is read over several Ticks, the town before it shown meanwhile: each of
         // these Ticks counts, up to the one that shows the new town.
+        // The worker reads it; the loop's Ticks go on, each measured, until one takes the reading in.
+        const FeedStamp stamp = stampOf(path);
         int ticks = 0;
         do {
             changed.add(timedTick(clock));
             ++ticks;
-        } while (clock.state->city.feedRead && ticks < kMaxReadingTicks);
+            if (clock.state->city.feedStamp != stamp) {
+                waitForWake(*clock.state, 100);
+            }
+        } while (clock.state->city.feedStamp != stamp && ticks < kMaxReadingTicks);
         ++changes;
         expected.water = sampleWater - kSampleCityWaterValue + 1000 + variant;
         checkRead(report, expected, name);
