@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# What the running clock costs a player's machine while it just counts down, against the least a
-# window like it can cost, and how soon it shows its first frame. All in one real X server (Xvfb),
-# one program after the other:
+# What the running clock costs a player's machine while it just counts down, beside the least a
+# window like it can cost and beside the clock a player would pick instead, and how soon it shows its
+# first frame. All in one real X server (Xvfb), one program after the other:
 #   1. the clock with the panel collapsed, the sample feed in its data folder;
 #   2. the clock with the city panel open over the sample feed;
-#   3. the floor: build-bench/gloamwatch_floor, a 475 x 480 window with the clock's video settings
-#      filled and flipped four times a second, nothing else;
-#   4. the time from the exec to the first frame, the clock's (and the comparison clock's, when one
-#      is given) started FIRST_FRAME_STARTS times in turn (7).
-# For 1 to 3: the CPU used over the measured span, as a percentage of one core, from the utime and
-# stime of /proc/PID/stat read when start-up has settled and again at the end, so that start-up is
-# left out; and the peak resident memory, VmHWM of /proc/PID/status, read just before the program
-# is stopped. Then the clock's CPU as a ratio to the floor's, and the X server's own CPU meanwhile.
+#   3. the floors: build-bench/gloamwatch_floor, a window of the clock's size (475 x 480, and
+#      968 x 480 for the open panel) with the clock's video settings that waits on its X connection
+#      and presents once a second, at the wall clock's second, nothing else;
+#   4. `xclock -update 1` at 475 x 480 (x11-apps);
+#   5. the time from the exec to the first frame, the clock's and the floor's (and the comparison
+#      clock's, when one is given) started FIRST_FRAME_STARTS times in turn (7).
+# For 1 to 4: the CPU used over the measured span by the program and by the X server, as a
+# percentage of one core, from the utime and stime of /proc/PID/stat read when start-up has settled
+# and again at the end; the wake-ups of the program's main thread a second (its voluntary context
+# switches: each wait it goes into, and each answer of the X server it waits for); and the peak
+# resident memory, VmHWM of /proc/PID/status, read just before the program is stopped. Then the
+# clock's CPU (its own and the X server's) as ratios to its floor's and to xclock's, in the same run.
 # Exits 1 when a target is missed.
 #
 #   tools/measure_idle.sh [CLOCK [COMPARISON_CLOCK]]   (default: build/gloamwatch, no comparison)
@@ -30,17 +34,20 @@ SECONDS_PER_RUN=${MEASURE_SECONDS:-120}
 SETTLE_SECONDS=${MEASURE_SETTLE:-2}
 STARTS=${FIRST_FRAME_STARTS:-7}
 SAMPLE_FEED="$ROOT/tools/sample/city_fr.xml"
-MAX_CPU_COLLAPSED=0.5
-MAX_CPU_PANEL=0.7
-MAX_RESIDENT_MIB=40
-MAX_FLOOR_RATIO=2
+MAX_FLOOR_RATIO_COLLAPSED=1.3
+MAX_FLOOR_RATIO_PANEL=1.5
+MAX_XCLOCK_RATIO=1.0
+MAX_WAKE_UPS=1.5
+MAX_RESIDENT_MIB_COLLAPSED=26
+MAX_RESIDENT_MIB_PANEL=30
+MAX_FIRST_FRAME_RATIO=2.5
 
 [ -z "$COMPARISON" ] || [ -x "$COMPARISON" ] || fail "no comparison clock at $COMPARISON"
 COMPARISON=${COMPARISON:+$(realpath "$COMPARISON")}
 
 # The floor is a target of the benchmark's build.
 FLOOR="$ROOT/build-bench/gloamwatch_floor"
-bash "$ROOT/tools/install-deps.sh" run libbenchmark-dev >/dev/null
+bash "$ROOT/tools/install-deps.sh" run libbenchmark-dev x11-apps >/dev/null
 cmake -S "$ROOT" -B "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DGLOAMWATCH_BENCH=ON \
     -DGLOAMWATCH_TESTS=OFF >/dev/null || fail "cannot configure build-bench"
 cmake --build "$ROOT/build-bench" -j2 --target gloamwatch_floor >/dev/null || fail "cannot build the floor"
@@ -76,22 +83,36 @@ peak_kib() {
     awk '$1 == "VmHWM:" { print $2 }' "/proc/$1/status"
 }
 
+# The voluntary context switches of a process's main thread so far.
+wake_ups() {
+    awk '$1 == "voluntary_ctxt_switches:" { print $2 }' "/proc/$1/task/$1/status"
+}
+
+# xclock as a player would start it, under a caption the window search finds.
+XCLOCK="$E2E_WORK/xclock.sh"
+printf '#!/bin/sh\nexec xclock -update 1 -geometry 475x480 -title "GW - xclock"\n' >"$XCLOCK"
+chmod +x "$XCLOCK"
+
 FAILED=0
 declare -A CPU
 
-# $1: the run's name, $2: "collapsed", "panel" or "floor".
+# $1: the run's name, $2: "collapsed", "panel", "floor", "floor968" or "xclock".
 measure() {
     local name=$1 layout=$2
-    if [ "$layout" = floor ]; then
+    case $layout in
+    floor | floor968 | xclock)
         # Started and found as the clock is, and stopped by the same SIGTERM.
         local clock_binary=$GW_BINARY
         GW_BINARY=$FLOOR
-        start_clock
+        [ "$layout" = xclock ] && GW_BINARY=$XCLOCK
+        if [ "$layout" = floor968 ]; then start_clock env GLOAMWATCH_FLOOR_WIDTH=968; else start_clock; fi
         GW_BINARY=$clock_binary
-    else
+        ;;
+    *)
         start_clock
         wait_for 10 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "$name: the clock never ticked"
-    fi
+        ;;
+    esac
     if [ "$layout" = panel ]; then
         click_at 466 100
         wait_for 3 bash -c "[ \"\$(xwininfo -id $GW_WINDOW | sed -n 's/^ *Width: //p')\" = 968 ]" ||
@@ -99,73 +120,81 @@ measure() {
     fi
     sleep "$SETTLE_SECONDS"
 
-    local began ticks_before xvfb_before sound_before
+    local began ticks_before xvfb_before sound_before wakes_before
     began=$(date +%s.%N)
     ticks_before=$(cpu_ticks "$GW_PID")
     xvfb_before=$(cpu_ticks "$XVFB_PID")
     sound_before=$(sound_server_ticks)
+    wakes_before=$(wake_ups "$GW_PID")
     sleep "$SECONDS_PER_RUN"
     local ticks=$(($(cpu_ticks "$GW_PID") - ticks_before))
     local xvfb_ticks=$(($(cpu_ticks "$XVFB_PID") - xvfb_before))
     local sound_ticks=$(($(sound_server_ticks) - sound_before))
+    local wakes=$(($(wake_ups "$GW_PID") - wakes_before))
     local ended
     ended=$(date +%s.%N)
     local kib width
     kib=$(peak_kib "$GW_PID")
     width=$(window_width)
 
-    stop_clock || fail "$name: ended with status $?"
+    stop_clock || [ "$layout" = xclock ] || fail "$name: ended with status $?"
 
-    local limit=$MAX_CPU_COLLAPSED
-    [ "$layout" = panel ] && limit=$MAX_CPU_PANEL
-    [ "$layout" = floor ] && limit=""
-    local cpu
-    cpu=$(awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" -v a="$began" -v b="$ended" \
-        'BEGIN { printf "%.3f", 100 * t / hz / (b - a) }')
-    CPU[$layout]=$cpu
-    awk -v name="$name" -v width="$width" -v cpu="$cpu" -v ticks="$ticks" -v hz="$(getconf CLK_TCK)" \
-        -v a="$began" -v b="$ended" -v kib="$kib" -v limit="$limit" -v max_mib="$MAX_RESIDENT_MIB" \
-        -v xvfb="$xvfb_ticks" -v sound="$sound_ticks" -v servers="${#SOUND_SERVER_PIDS[@]}" '
+    local max_mib="" max_wakes=""
+    [ "$layout" = collapsed ] && max_mib=$MAX_RESIDENT_MIB_COLLAPSED && max_wakes=$MAX_WAKE_UPS
+    [ "$layout" = panel ] && max_mib=$MAX_RESIDENT_MIB_PANEL && max_wakes=$MAX_WAKE_UPS
+    local line
+    line=$(awk -v name="$name" -v width="$width" -v ticks="$ticks" -v hz="$(getconf CLK_TCK)" \
+        -v a="$began" -v b="$ended" -v kib="$kib" -v max_mib="$max_mib" -v max_wakes="$max_wakes" \
+        -v xvfb="$xvfb_ticks" -v sound="$sound_ticks" -v servers="${#SOUND_SERVER_PIDS[@]}" -v wakes="$wakes" '
         BEGIN {
-            mib = kib / 1024
-            printf "%s (window %s px wide, %.1f s): CPU %.2f %% of one core (%.2f s), peak resident %.1f MiB\n", \
-                name, width, b - a, cpu, ticks / hz, mib
-            if (limit != "") {
-                printf "    targets: CPU <= %s %%: %s; peak resident <= %s MiB: %s\n", limit, \
-                    (cpu <= limit ? "met" : "MISSED"), max_mib, (mib <= max_mib ? "met" : "MISSED")
-            }
-            printf "    the X server meanwhile: %.2f %% of one core\n", 100 * xvfb / hz / (b - a)
+            mib = kib / 1024; span = b - a
+            own = 100 * ticks / hz / span; x = 100 * xvfb / hz / span; rate = wakes / span
+            printf "%s (window %s px wide, %.1f s): CPU %.3f %% of one core, X server %.3f %%, both %.3f %%; %.2f wake-ups a second; peak resident %.1f MiB\n", \
+                name, width, span, own, x, own + x, rate, mib > "/dev/stderr"
             if (servers > 0) {
-                printf "    the sound server meanwhile: %.2f %% of one core\n", 100 * sound / hz / (b - a)
+                printf "    the sound server meanwhile: %.2f %% of one core\n", 100 * sound / hz / span > "/dev/stderr"
             }
-            exit (limit == "" || (cpu <= limit && mib <= max_mib)) ? 0 : 1
-        }' || FAILED=1
+            ok = 1
+            if (max_mib != "") {
+                printf "    targets: wake-ups <= %s a second: %s; peak resident <= %s MiB: %s\n", max_wakes, \
+                    (rate <= max_wakes ? "met" : "MISSED"), max_mib, (mib <= max_mib ? "met" : "MISSED") > "/dev/stderr"
+                ok = rate <= max_wakes && mib <= max_mib
+            }
+            printf "%.4f\n", own + x
+            exit ok ? 0 : 1
+        }') || FAILED=1
+    CPU[$layout]=$line
 }
 
-measure "collapsed" collapsed
-measure "city panel" panel
-measure "floor" floor
+measure "clock, collapsed" collapsed
+measure "clock, city panel" panel
+measure "floor, 475 px" floor
+measure "floor, 968 px" floor968
+measure "xclock -update 1" xclock
 
-echo "The clock's CPU as a ratio to the floor's (target <= $MAX_FLOOR_RATIO):"
-for layout in collapsed panel; do
-    awk -v name="$layout" -v cpu="${CPU[$layout]}" -v floor="${CPU[floor]}" -v max="$MAX_FLOOR_RATIO" '
+echo "CPU of the program and the X server together, as ratios in this run:"
+ratio() {  # $1: label, $2: the clock's, $3: the reference's, $4: the target
+    awk -v name="$1" -v cpu="$2" -v ref="$3" -v max="$4" '
         BEGIN {
-            if (floor <= 0) { printf "    %s: the floor measured no CPU at all\n", name; exit 1 }
-            ratio = cpu / floor
-            printf "    %-9s %.2f  %s\n", name, ratio, (ratio <= max ? "met" : "MISSED")
-            exit ratio <= max ? 0 : 1
+            if (ref <= 0) { printf "    %s: the reference measured no CPU at all\n", name; exit 1 }
+            r = cpu / ref
+            printf "    %-34s %.2f  (target <= %s: %s)\n", name, r, max, (r <= max ? "met" : "MISSED")
+            exit r <= max ? 0 : 1
         }' || FAILED=1
-done
+}
+ratio "collapsed / its floor (475 px)" "${CPU[collapsed]}" "${CPU[floor]}" "$MAX_FLOOR_RATIO_COLLAPSED"
+ratio "collapsed / xclock -update 1" "${CPU[collapsed]}" "${CPU[xclock]}" "$MAX_XCLOCK_RATIO"
+ratio "city panel / its floor (968 px)" "${CPU[panel]}" "${CPU[floor968]}" "$MAX_FLOOR_RATIO_PANEL"
 
 # Exec to first frame: the X server tells when the caption becomes the countdown ("GW - ..."),
 # which the first Tick sets just before its flip. An event (PropertyNotify), so no polling stands
 # between the frame and its time; the starts alternate between the binaries, so that a burst of
 # load from other work falls on each alike.
 echo "Time from exec to the first frame, median of $STARTS starts (min, max; window mapped):"
-/usr/bin/python3 - "$STARTS" "$E2E_WORK" "$GW_BINARY" ${COMPARISON:+"$COMPARISON"} <<'PY' || fail "the first frame could not be timed"
+/usr/bin/python3 - "$STARTS" "$E2E_WORK" "$MAX_FIRST_FRAME_RATIO" "$GW_BINARY" "$FLOOR" ${COMPARISON:+"$COMPARISON"} <<'PY' || FAILED=1
 import ctypes, ctypes.util, os, select, signal, statistics, subprocess, sys, time
 
-starts, workdir, binaries = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+starts, workdir, max_ratio, binaries = int(sys.argv[1]), sys.argv[2], float(sys.argv[3]), sys.argv[4:]
 x = ctypes.CDLL(ctypes.util.find_library("X11"))
 x.XOpenDisplay.restype = ctypes.c_void_p
 x.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -260,11 +289,16 @@ results = {binary: [] for binary in binaries}
 for _ in range(starts):
     for binary in binaries:
         results[binary].append(one_start(binary))
+medians = {}
 for binary in binaries:
     frames = [frame for _, frame in results[binary]]
     maps = [m for m, _ in results[binary] if m is not None]
     mapped = f"{statistics.median(maps):.1f} ms" if maps else "not seen"
-    print(f"    {binary}: first frame after {statistics.median(frames):.1f} ms "
+    medians[binary] = statistics.median(frames)
+    print(f"    {binary}: first frame after {medians[binary]:.1f} ms "
           f"({min(frames):.1f}, {max(frames):.1f}; window mapped after {mapped})")
+ratio = medians[binaries[0]] / medians[binaries[1]]
+print(f"    the clock's / the floor's: {ratio:.2f} (target <= {max_ratio}: {'met' if ratio <= max_ratio else 'MISSED'})")
+sys.exit(0 if ratio <= max_ratio else 1)
 PY
 exit $FAILED
