@@ -2,9 +2,11 @@
 # What a Tick costs, headless, in two parts.
 #
 # 1. Against the least a repaint can cost: filling the 968 x 480 window and flipping it (the
-#    floor). Instructions per Tick counted by callgrind (BENCH_TICKS Ticks of each case, 40 by
-#    default, after a second of warm-up; start-up is not counted) give the ratios the targets are
-#    set on: they do not depend on what else the machine is doing. Google Benchmark's CPU-time
+#    floor), and against what a Tick cost before frames were painted by boxes (every Tick then
+#    painted the whole window four times a second). A Tick here is a second apart from the last, so
+#    that each is a frame that changes. Instructions per Tick counted by callgrind (BENCH_TICKS
+#    Ticks of each case, 40 by default, after warm-up; start-up is not counted) are what is
+#    judged: they do not depend on what else the machine is doing. Google Benchmark's CPU-time
 #    medians of the same cases (five repetitions each, interleaved) are printed beside them, as
 #    ratios too, for information.
 # 2. Crafted feeds within the 4 MiB cap, the city panel open: 60,000 and 136,000 Food and Drug
@@ -12,9 +14,9 @@
 #    its own (gloamwatch_bench --heavy=CASE), which replaces the feed five times (the Tick after
 #    each change reads it), then runs steady Ticks (3 to 20), and reports the medians and the
 #    largest of each, wall and CPU time of the Tick's thread, and its peak resident memory (VmHWM).
-#    A series stops early past 5 s, so a feed that costs seconds per Tick is measured once or
-#    thrice. Each Tick is judged on its CPU time (a wait for a core shared with other work is not
-#    the clock's), each series' median on its wall time too.
+#    The worker thread reads each changed feed; the loop's Ticks go on meanwhile and are the ones
+#    measured, up to the one that takes the reading in. Each Tick is judged on the CPU time of the
+#    loop's thread (a wait for a core shared with other work is not the clock's).
 #
 #   tools/bench.sh
 #
@@ -31,10 +33,11 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLOAMWATCH_BENCH=ON -DGLOAMW
 cmake --build "$build" -j2 --target gloamwatch_bench > /dev/null
 bench="$build/gloamwatch_bench"
 
-# Instructions per Tick, as ratios to the floor's.
-declare -A target=([collapsed]=0.8 [city_40]=1.5 [city_1000]=1.5)
-# Per Tick of a crafted feed: milliseconds and the peak resident MiB of the process.
-max_tick_ms=10
+# Instructions per Tick: no more than a Tick cost before frames were painted by boxes (each Tick then
+# 250 ms apart and painting the whole window), measured by this script at commit 5767869.
+declare -A target=([collapsed]=3730000 [city_40]=7840000 [city_1000]=7870000)
+# Per Tick of a crafted feed: milliseconds of the loop's thread and the peak resident MiB.
+max_tick_ms=3
 max_peak_mib=60
 
 results="$build/bench-results.txt"
@@ -56,7 +59,7 @@ done
 status=0
 echo
 echo "Per Tick, as ratios to the floor (fill and flip of the 968 x 480 window):"
-printf '  %-10s %14s %6s %8s %7s   %12s %6s %12s\n' case instructions ratio target verdict "CPU median" ratio "wall median"
+printf '  %-10s %14s %6s %12s %7s   %12s %6s %12s\n' case instructions ratio target verdict "CPU median" ratio "wall median"
 # Console lines read: NAME_median  REAL UNIT  CPU UNIT  REPETITIONS
 for shape in floor collapsed city_40 city_1000; do
     awk -v shape="$shape" -v count="${instructions[$shape]}" -v floor="${instructions[floor]}" \
@@ -69,8 +72,8 @@ for shape in floor collapsed city_40 city_1000; do
         END {
             if (floor <= 0 || cpu["floor"] <= 0) { print "  no floor measured"; exit 1 }
             ratio = count / floor
-            verdict = target == "" ? "" : (ratio <= target ? "met" : "MISSED")
-            printf "  %-10s %14d %6.2f %8s %7s   %9.3f ms %6.2f %9.3f ms\n", shape, count, ratio,
+            verdict = target == "" ? "" : (count <= target ? "met" : "MISSED")
+            printf "  %-10s %14d %6.2f %12s %7s   %9.3f ms %6.2f %9.3f ms\n", shape, count, ratio,
                    (target == "" ? "" : "<= " target), verdict, cpu[shape], cpu[shape] / cpu["floor"], real[shape]
             exit verdict == "MISSED" ? 1 : 0
         }' "$results" || status=1
@@ -78,8 +81,8 @@ done
 echo "  (instructions: callgrind, $ticks Ticks each, the ratios judged; CPU and wall: Google Benchmark medians)"
 
 echo
-echo "Crafted feeds within the cap, city panel open (targets: every Tick <= $max_tick_ms ms, peak <= $max_peak_mib MiB):"
-printf '  %-16s %9s  %-31s  %-31s  %-23s %s\n' case bytes "Ticks reading each change" "steady Tick" "peak resident" verdict
+echo "Crafted feeds within the cap, city panel open (targets: every Tick <= $max_tick_ms ms CPU, peak <= $max_peak_mib MiB):"
+printf '  %-16s %9s  %-31s  %-31s  %-23s %s\n' case bytes "Ticks until each reading" "steady Tick" "peak resident" verdict
 printf '  %-16s %9s  %-31s  %-31s\n' "" "" "n: wall / CPU median (max)" "n: wall / CPU median (max)"
 : > "$build/bench-heavy.txt"
 for heavy in bank_60000 bank_136000 citizens_100000 padding; do
@@ -89,7 +92,7 @@ for heavy in bank_60000 bank_136000 citizens_100000 padding; do
         {
             for (i = 3; i <= NF; ++i) { split($i, pair, "="); v[pair[1]] = pair[2] }
             worst_cpu = v["first_cpu_max_ms"] > v["steady_cpu_max_ms"] ? v["first_cpu_max_ms"] : v["steady_cpu_max_ms"]
-            ok = worst_cpu <= max_ms && v["first_wall_ms"] <= max_ms && v["steady_wall_ms"] <= max_ms && v["peak_mib"] <= max_mib
+            ok = worst_cpu <= max_ms && v["peak_mib"] <= max_mib
             printf "  %-16s %9d  %2d: %7.1f / %7.1f (%7.1f)  %2d: %7.1f / %7.1f (%7.1f)  %5.1f MiB (%4.1f before) %s\n",
                    $2, v["bytes"], v["first_n"], v["first_wall_ms"], v["first_cpu_ms"], v["first_cpu_max_ms"],
                    v["steady_n"], v["steady_wall_ms"], v["steady_cpu_ms"], v["steady_cpu_max_ms"],
