@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the clock and its tests with ThreadSanitizer in build-tsan and runs the tests where two
 # threads meet: the download worker, the refresh from a press and by itself, and the loop around
-# them. Any data race or misuse of a lock fails the test it shows in.
+# them, the feed readings the worker hands over included. Any data race or misuse of a lock fails the test it shows in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,4 +13,4 @@ cmake --build build-tsan -j2 --target gloamwatch_tests
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-build-tsan/gloamwatch_tests --gtest_filter='FeedWorker*:FeedDownload*:Refresh*:MainLoop*:Tick*'
+build-tsan/gloamwatch_tests --gtest_filter='FeedWorker*:FeedDownload*:Refresh*:MainLoop*:LoopTiming*:Tick*:CityPanel*'
