@@ -70,6 +70,27 @@ bool writePng(const fs::path& path, const Image& image) {
     return png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr) != 0;
 }
 
+const fs::path kRepository = fs::current_path();
+
+// Byte for byte; otherwise the frame is kept as build/NAME.png and the test fails with where.
+void expectSameFrame(const Image& frame, const Image& expected, const std::string& what, const std::string& name) {
+    std::size_t differing = 0;
+    std::size_t first = frame.rgb.size();
+    for (std::size_t i = 0; i < frame.rgb.size(); i += 3) {
+        if (!std::equal(&frame.rgb[i], &frame.rgb[i] + 3, &expected.rgb[i])) {
+            first = std::min(first, i);
+            ++differing;
+        }
+    }
+    if (differing > 0) {
+        const fs::path actual = kRepository / "build" / (name + ".png");
+        writePng(actual, frame);
+        const std::size_t pixel = first / 3;
+        ADD_FAILURE() << differing << " pixels differ from " << what << ", the first at (" << pixel % frame.width
+                      << ", " << pixel / frame.width << "); this frame: " << actual;
+    }
+}
+
 struct Situation {
     const char* name;
     time_t at;
@@ -95,7 +116,6 @@ void typeKey(AppState& state, SDLKey sym) {
     dispatchEvent(state);
 }
 
-const fs::path kRepository = fs::current_path();
 
 std::vector<Situation> situations() {
     const fs::path repo = kRepository;
@@ -183,22 +203,7 @@ TEST_P(GoldenFrames, FrameIsByteIdenticalToItsReference) {
     ASSERT_TRUE(readPng(reference, expected)) << "no reference image at " << reference;
     ASSERT_EQ(frame.width, expected.width);
     ASSERT_EQ(frame.height, expected.height);
-    std::size_t differing = 0;
-    std::size_t first = frame.rgb.size();
-    for (std::size_t i = 0; i < frame.rgb.size(); i += 3) {
-        if (frame.rgb[i] != expected.rgb[i] || frame.rgb[i + 1] != expected.rgb[i + 1] ||
-            frame.rgb[i + 2] != expected.rgb[i + 2]) {
-            first = std::min(first, i);
-            ++differing;
-        }
-    }
-    if (differing > 0) {
-        const fs::path actual = kRepository / "build" / (std::string("golden-actual-") + situation.name + ".png");
-        writePng(actual, frame);
-        const std::size_t pixel = first / 3;
-        FAIL() << differing << " pixels differ from " << reference << ", the first at ("
-               << pixel % frame.width << ", " << pixel / frame.width << "); this frame: " << actual;
-    }
+    expectSameFrame(frame, expected, reference.string(), std::string("golden-actual-") + situation.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(, GoldenFrames, ::testing::ValuesIn(situations()),
@@ -299,21 +304,7 @@ TEST_P(PartialRepaint, LeavesTheFrameAWholeRepaintGives) {
     shutDown(*state);
 
     ASSERT_EQ(partial.width, whole.width);
-    std::size_t differing = 0;
-    std::size_t first = partial.rgb.size();
-    for (std::size_t i = 0; i < partial.rgb.size(); i += 3) {
-        if (!std::equal(&partial.rgb[i], &partial.rgb[i] + 3, &whole.rgb[i])) {
-            first = std::min(first, i);
-            ++differing;
-        }
-    }
-    if (differing > 0) {
-        const fs::path actual = kRepository / "build" / (std::string("partial-") + c.name + ".png");
-        writePng(actual, partial);
-        const std::size_t pixel = first / 3;
-        FAIL() << differing << " pixels differ from the whole repaint, the first at (" << pixel % partial.width
-               << ", " << pixel / partial.width << "); the partial frame: " << actual;
-    }
+    expectSameFrame(partial, whole, "the whole repaint", std::string("partial-") + c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(, PartialRepaint, ::testing::ValuesIn(changes()),
