@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "city/city_report.h"
 #include "city/feed_stamp.h"
+#include "city/feed_worker.h"
 #include "test_support.h"
 
 #include <benchmark/benchmark.h>
@@ -466,6 +467,7 @@ int runHeavy(const std::string& name) {
             ++ticks;
             if (clock.state->city.feedStamp != stamp) {
                 waitForWake(*clock.state, 100);
+                drainWorkerWake(*clock.state->city.worker);
             }
         } while (clock.state->city.feedStamp != stamp && ticks < kMaxReadingTicks);
         ++changes;

@@ -5,6 +5,7 @@
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "city/feed_stamp.h"
+#include "city/feed_worker.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -116,6 +117,9 @@ inline bool awaitFeedReading(AppState& state, int seconds = 15) {
     runTick(state);
     while (state.city.feedStamp != stamp && std::chrono::steady_clock::now() < deadline) {
         waitForWake(state, 100);
+        if (state.city.worker) {
+            drainWorkerWake(*state.city.worker);
+        }
         runTick(state);
     }
     return state.city.feedStamp == stamp;
