@@ -18,7 +18,7 @@ constexpr const char* kCityFeedFile = "data/city_fr.xml";
 constexpr const char* kApiKeyFile = "data/apikey_fr.txt";
 
 // A real feed weighs a few dozen kilobytes. Anything far larger is refused, by the download and by
-// the reader alike, so that a stray file cannot stall the clock four times a second.
+// the reader alike, so that a stray file cannot hold the worker long or weigh on the memory.
 constexpr long kFeedSizeLimit = 4L * 1024 * 1024;
 
 constexpr std::size_t kMaxCitizenNames = 1000;
@@ -44,7 +44,7 @@ struct CityReport {
     OwnerPlace ownerPlace = OwnerPlace::Unknown;
 
     // The last problem written to standard error. It outlives the reads, so that a file that stays
-    // bad is reported once and not four times a second.
+    // bad is reported once and not at every reading.
     std::string reportedProblem;
 };
 
