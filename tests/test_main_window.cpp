@@ -214,7 +214,6 @@ TEST_P(Arrows, ShowWhichAreaIsOpen) {
     EXPECT_FALSE(showsPicture(state->window.screen, other(arrows.lowerArrow), 458, 360));
     // The lower picture is kept until the next Tick replaces it.
     ASSERT_TRUE(state->window.lowerArrowImage);
-    EXPECT_EQ(state->window.arrowPos.y, 360);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -412,7 +411,7 @@ TEST(CreditLines, EachFitsLeftOfTheSeparators) {
         for (const CreditLine& line : kCreditLines) {
             int w = 0, h = 0;
             ASSERT_EQ(TTF_SizeUTF8(fonts.creditFont.get(), line.text, &w, &h), 0);
-            EXPECT_LE(line.x + w, kCreditRightEdge) << line.text;
+            EXPECT_LE(line.pos.x + w, kCreditRightEdge) << line.text;
         }
         closeFontSet(fonts);
     }
@@ -423,8 +422,8 @@ TEST_F(MainWindowTest, CreditLinesAreDrawnInWhite) {
     runTick(*state);
     for (const CreditLine& line : kCreditLines) {
         int white = 0;
-        for (int y = line.y; y < line.y + 15; ++y) {
-            for (int x = line.x; x < kCreditRightEdge; ++x) {
+        for (int y = line.pos.y; y < line.pos.y + 15; ++y) {
+            for (int x = line.pos.x; x < kCreditRightEdge; ++x) {
                 white += screenAt(x, y) == kPureWhite;
             }
         }

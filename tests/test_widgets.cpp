@@ -35,9 +35,10 @@ protected:
 
 TEST_F(Widgets, CountdownRowTakesItsPlacesFromTheBaseY) {
     CountdownRow row;
-    row.iconPos = SDL_Rect{15, 150, 0, 0};
-    buildCountdownRow(row, screen, fonts.rowFont.get(), "small_gather.gif",
+    buildCountdownRow(row, screen, fonts.rowFont.get(), 150, "small_gather.gif",
                       "Prochaine fouille automatique : ", kWhite);
+    EXPECT_EQ(row.iconPos.x, 15);
+    EXPECT_EQ(row.iconPos.y, 150);
     EXPECT_EQ(row.labelPos.x, 45);
     EXPECT_EQ(row.labelPos.y, 150);
     EXPECT_EQ(row.boxRect.x, 320);
@@ -53,8 +54,7 @@ TEST_F(Widgets, CountdownRowTakesItsPlacesFromTheBaseY) {
 
 TEST_F(Widgets, RowWithoutIconOrLabelDrawsOnlyItsGreyBox) {
     CountdownRow row;
-    row.iconPos = SDL_Rect{15, 210, 0, 0};
-    buildCountdownRow(row, screen, fonts.rowFont.get(), "", "", kWhite);
+    buildCountdownRow(row, screen, fonts.rowFont.get(), 210, "", "", kWhite);
     EXPECT_FALSE(row.icon);
     EXPECT_FALSE(row.label);
     drawCountdownRow(screen, row);
@@ -69,7 +69,7 @@ TEST_F(Widgets, RowWithoutIconOrLabelDrawsOnlyItsGreyBox) {
 
 TEST_F(Widgets, OptionRowLampHasTransparentBlueAndSitsBelowItsY) {
     OptionRow row;
-    buildOptionRow(row, 170, fonts.optionFont.get(), kWhite, "Le piston-verrou est construit");
+    buildOptionRow(row, 1, fonts.optionFont.get(), kWhite, "Le piston-verrou est construit");
     EXPECT_EQ(row.lampPos.x, 15);
     EXPECT_EQ(row.lampPos.y, 325);
     EXPECT_EQ(row.labelPos.x, 45);

@@ -44,8 +44,7 @@ void dispatchEvent(AppState& state) {
     case SDL_MOUSEBUTTONDOWN:
         // A press while another button is still down does nothing, so one press acts once.
         if (!state.input.clickLatch && state.event.button.button == SDL_BUTTON_LEFT) {
-            carryOut(state, handlePress(state.input, state.window, state.event.button.x,
-                                        state.event.button.y));
+            carryOut(state, handlePress(state.input, state.event.button.x, state.event.button.y));
         }
         state.input.clickLatch = true;
         break;

@@ -20,7 +20,7 @@
 namespace {
 
 void openWindow(MainWindow& window) {
-    window.screen = SDL_SetVideoMode(window.windowWidth, window.windowHeight, 32, SDL_HWSURFACE);
+    window.screen = SDL_SetVideoMode(window.windowWidth, kWindowHeight, 32, SDL_HWSURFACE);
     if (window.screen == nullptr) {
         fatalError(1, "Impossible de charger le mode vidéo : %s\n", SDL_GetError());
     }
@@ -106,7 +106,7 @@ void startUp(AppState& state) {
     std::remove((city.paths.feed + ".tmp").c_str());
     city.feedBaseAddress = readFeedBaseAddress(city.paths.address);
     readCityReportIfChanged(city, state.fonts.panelFont.get());
-    state.cityPanel.panelBoxColor = SDL_MapRGB(state.window.screen->format, 0, 215, 210);
+    state.cityPanel.panelBoxColor = mapColour(state.window.screen, kPanelBoxColour);
 
     // The lamps show the options as they stand, some of which are on from the start.
     showLamp(state.window.fouineurRow, state.input.optionFouineur);

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-struct MainWindow;
-
 enum class PanelMode { Collapsed = 0, Spare = 1, City = 2 };
 
 struct InputState {
@@ -44,17 +42,14 @@ struct InputAction {
 };
 using InputActions = std::vector<InputAction>;
 
-// A left press at (x, y). The zones are the window's, as last laid out.
-InputActions handlePress(InputState& input, const MainWindow& window, int x, int y);
+// A left press at (x, y), over the zones of the layout table.
+InputActions handlePress(InputState& input, int x, int y);
 
 // One key press of the typed entry, applied once, when it is polled.
 InputActions handleEditKey(InputState& input, const SDL_keysym& key);
 
 // The Tick's part of the entry: the caret blinks.
 void blinkCaret(InputState& input);
-
-// Strict on all four sides; the width is the caller's, the height the zone's own.
-bool pointInZone(int x, int y, const SDL_Rect& zone, int width);
 
 // The width of the window for a panel mode.
 Sint16 windowWidthFor(PanelMode mode);

@@ -8,18 +8,6 @@
 
 namespace {
 
-constexpr SDL_Color kGround{70, 5, 5, 0};
-constexpr SDL_Color kDateColour{0, 215, 210, 0};
-constexpr SDL_Color kEditFrame{205, 5, 5, 0};
-constexpr int kFrameThickness = 3;
-
-constexpr const char* kArrowRight = "img/h_arrow.gif";
-constexpr const char* kArrowLeft = "img/h_arrow_left.gif";
-// The separator of an open area stands at the clock area's right edge; a closed one just left of
-// the arrows.
-constexpr int kOpenLineX = 475;
-constexpr int kClosedLineX = 455;
-
 // The upper arrow belongs to the city panel, the lower one to the spare area.
 struct EdgeLook {
     int upperLineX;
@@ -31,13 +19,13 @@ struct EdgeLook {
 EdgeLook edgeLook(PanelMode mode) {
     switch (mode) {
     case PanelMode::City:
-        return {kOpenLineX, kArrowLeft, kClosedLineX, kArrowRight};
+        return {kOpenSeparatorX, kArrowOpen, kClosedSeparatorX, kArrowClosed};
     case PanelMode::Spare:
-        return {kClosedLineX, kArrowRight, kOpenLineX, kArrowLeft};
+        return {kClosedSeparatorX, kArrowClosed, kOpenSeparatorX, kArrowOpen};
     case PanelMode::Collapsed:
         break;
     }
-    return {kClosedLineX, kArrowRight, kClosedLineX, kArrowRight};
+    return {kClosedSeparatorX, kArrowClosed, kClosedSeparatorX, kArrowClosed};
 }
 
 std::string formatDateLine(time_t now) {
@@ -50,13 +38,13 @@ std::string formatDateLine(time_t now) {
 
 bool tilesCoverWindow(const MainWindow& window) {
     const SDL_Surface* tile = window.backgroundTile.get();
-    return tile != nullptr && tile->w >= window.backgroundTileWidth && tile->h >= window.windowHeight;
+    return tile != nullptr && tile->w >= kBackgroundTileWidth && tile->h >= kWindowHeight;
 }
 
 // The step is fixed, not the picture's width.
 void drawBackground(MainWindow& window) {
-    for (int x = 0; x < window.windowWidth; x += window.backgroundTileWidth) {
-        SDL_Rect tile{static_cast<Sint16>(x), 0, 0, 0};
+    for (int x = 0; x < window.windowWidth; x += kBackgroundTileWidth) {
+        SDL_Rect tile = placeAt(x, 0);
         guardedBlit(window.backgroundTile.get(), window.screen, tile);
     }
 }
@@ -65,7 +53,8 @@ void drawValues(MainWindow& window) {
     guardedBlit(window.dayNightRow.valueText.get(), window.screen, window.dayNightRow.valuePos);
     SDL_Rect caretPos = window.caretPos;
     guardedBlit(window.caretImage.get(), window.screen, caretPos);
-    guardedBlit(window.resetButton.get(), window.screen, window.resetPos);
+    SDL_Rect resetPos = kResetButton;
+    guardedBlit(window.resetButton.get(), window.screen, resetPos);
     // An entry just begun has no text yet: the box shows the caret alone.
     if (window.searchRow.valueText) {
         guardedBlit(window.searchRow.valueText.get(), window.screen, window.searchRow.valuePos);
@@ -76,13 +65,13 @@ void drawValues(MainWindow& window) {
 // The left bar lies inside the box's first columns, the right one just outside its last.
 void drawEditFrame(MainWindow& window) {
     const SDL_Rect& box = window.searchRow.boxRect;
-    const Uint32 red = mapColour(window.screen, kEditFrame);
-    const int tall = box.h + 2 * kFrameThickness;
-    const int top = box.y - kFrameThickness;
-    drawFilledRect(window.screen, box.x, top, tall, kFrameThickness, red);
-    drawFilledRect(window.screen, box.x + box.w, top, tall, kFrameThickness, red);
-    drawFilledRect(window.screen, box.x, top, kFrameThickness, box.w, red);
-    drawFilledRect(window.screen, box.x, box.y + box.h, kFrameThickness, box.w, red);
+    const Uint32 red = mapColour(window.screen, kEditFrameColour);
+    const int tall = box.h + 2 * kEditFrameThickness;
+    const int top = box.y - kEditFrameThickness;
+    drawFilledRect(window.screen, box.x, top, tall, kEditFrameThickness, red);
+    drawFilledRect(window.screen, box.x + box.w, top, tall, kEditFrameThickness, red);
+    drawFilledRect(window.screen, box.x, top, kEditFrameThickness, box.w, red);
+    drawFilledRect(window.screen, box.x, box.y + box.h, kEditFrameThickness, box.w, red);
 }
 
 void drawOptionRow(SDL_Surface* screen, OptionRow& row) {
@@ -92,7 +81,7 @@ void drawOptionRow(SDL_Surface* screen, OptionRow& row) {
 
 void drawCredits(MainWindow& window) {
     for (std::size_t i = 0; i < window.creditImages.size(); ++i) {
-        SDL_Rect pos{kCreditLines[i].x, kCreditLines[i].y, 0, 0};
+        SDL_Rect pos = kCreditLines[i].pos;
         if (window.creditImages[i]) {
             SDL_UpperBlit(window.creditImages[i].get(), nullptr, window.screen, &pos);
         }
@@ -110,19 +99,18 @@ void keepPicture(SurfacePtr& picture, const char*& shown, const char* path) {
 void drawEdge(MainWindow& window, PanelMode panelMode) {
     const EdgeLook look = edgeLook(panelMode);
     const Uint32 white = mapColour(window.screen, kWhite);
-    const int half = window.windowHeight / 2;
-    const int quarter = window.windowHeight / 4;
-    const int lineHeight = half - 20;
 
-    drawFilledRect(window.screen, look.upperLineX, 10, lineHeight, 1, white);
+    SDL_Rect line = upperSeparatorAt(look.upperLineX);
+    SDL_FillRect(window.screen, &line, white);
     keepPicture(window.upperArrowImage, window.upperArrowShown, look.upperArrow);
-    window.arrowPos.y = static_cast<Sint16>(quarter);
-    guardedBlit(window.upperArrowImage.get(), window.screen, window.arrowPos);
+    SDL_Rect arrowPos = kUpperArrow;
+    guardedBlit(window.upperArrowImage.get(), window.screen, arrowPos);
 
-    drawFilledRect(window.screen, look.lowerLineX, half + 10, lineHeight, 1, white);
+    line = lowerSeparatorAt(look.lowerLineX);
+    SDL_FillRect(window.screen, &line, white);
     keepPicture(window.lowerArrowImage, window.lowerArrowShown, look.lowerArrow);
-    window.arrowPos.y = static_cast<Sint16>(3 * quarter);
-    guardedBlit(window.lowerArrowImage.get(), window.screen, window.arrowPos);
+    arrowPos = kLowerArrow;
+    guardedBlit(window.lowerArrowImage.get(), window.screen, arrowPos);
 }
 
 }  // namespace
@@ -133,10 +121,10 @@ void buildMainWindow(MainWindow& window, const FontSet& fonts) {
     if (SurfacePtr converted{SDL_DisplayFormat(picture.get())}) {
         picture = std::move(converted);
     }
-    SDL_SetAlpha(picture.get(), SDL_SRCALPHA, 130);
+    SDL_SetAlpha(picture.get(), SDL_SRCALPHA, kBackgroundAlpha);
     // Once laid over the ground, the picture itself is no longer needed.
     prepareBackgroundTile(window, picture.get());
-    window.titleImage = renderText(fonts.titleFont.get(), "Gloamwatch", SDL_Color{250, 120, 100, 0});
+    window.titleImage = renderText(fonts.titleFont.get(), "Gloamwatch", kTitleColour);
     for (std::size_t i = 0; i < window.creditImages.size(); ++i) {
         window.creditImages[i] = renderText(fonts.creditFont.get(), kCreditLines[i].text, kWhite);
     }
@@ -144,31 +132,21 @@ void buildMainWindow(MainWindow& window, const FontSet& fonts) {
     window.dawnIcon = loadPicture("img/r_cmplst.bmp");
     keyOutBlue(window.dawnIcon.get());
     window.campFireIcon = loadPicture("img/h_camp.gif");
-    window.titlePos = SDL_Rect{120, 10, 0, 0};
-    window.datePos = SDL_Rect{40, static_cast<Sint16>(window.titlePos.y + 80), 0, 0};
-    window.arrowPos.x = 458;
 
     TTF_Font* rowFont = fonts.rowFont.get();
-    window.searchRow.iconPos = SDL_Rect{15, 150, 0, 0};
-    buildCountdownRow(window.searchRow, window.screen, rowFont, "small_gather.gif",
+    buildCountdownRow(window.searchRow, window.screen, rowFont, kSearchRowY, "small_gather.gif",
                       "Prochaine fouille automatique : ", kWhite);
     window.resetButton = loadPicture("img/res_rec.gif");
-    // The press zone needs the button's height before the first Tick has drawn it.
-    window.resetPos = SDL_Rect{static_cast<Sint16>(window.searchRow.boxRect.x + 110), 150,
-                               static_cast<Uint16>(window.resetButton->w),
-                               static_cast<Uint16>(window.resetButton->h)};
-    window.attackRow.iconPos = SDL_Rect{15, 180, 0, 0};
-    buildCountdownRow(window.attackRow, window.screen, rowFont, "h_zombie.gif", "", kWhite);
-    window.dayNightRow.iconPos = SDL_Rect{15, 210, 0, 0};
-    buildCountdownRow(window.dayNightRow, window.screen, rowFont, "", "", kWhite);
+    buildCountdownRow(window.attackRow, window.screen, rowFont, kAttackRowY, "h_zombie.gif", "", kWhite);
+    buildCountdownRow(window.dayNightRow, window.screen, rowFont, kDayNightRowY, "", "", kWhite);
 
     TTF_Font* optionFont = fonts.optionFont.get();
-    buildOptionRow(window.fouineurRow, 150, optionFont, kWhite, "Je suis fouineur (fouilles réduites à 1h30)");
-    buildOptionRow(window.pistonRow, 170, optionFont, kWhite,
+    buildOptionRow(window.fouineurRow, 0, optionFont, kWhite, "Je suis fouineur (fouilles réduites à 1h30)");
+    buildOptionRow(window.pistonRow, 1, optionFont, kWhite,
                    "Le piston-verrou est construit (fermeture des portes à 23h30)");
-    buildOptionRow(window.autoRefreshRow, 190, optionFont, kWhite,
+    buildOptionRow(window.autoRefreshRow, 2, optionFont, kWhite,
                    "Actualiser la ville toute seule (toutes les 10 min)");
-    buildOptionRow(window.notificationsRow, 210, optionFont, kWhite, "Notifications du bureau");
+    buildOptionRow(window.notificationsRow, 3, optionFont, kWhite, "Notifications du bureau");
 }
 
 void prepareBackgroundTile(MainWindow& window, SDL_Surface* picture) {
@@ -236,21 +214,17 @@ void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::stri
     // Nine characters reach the box's right edge: the caret then stays over the last one.
     const int rightmost = row.boxRect.x + row.boxRect.w - caretWidth;
     const int x = std::max<int>(row.boxRect.x, std::min(row.valuePos.x + textWidth, rightmost));
-    window.caretPos = SDL_Rect{static_cast<Sint16>(x), row.valuePos.y, 0, 0};
+    window.caretPos = placeAt(x, row.valuePos.y);
 }
 
 void paintSearchBox(MainWindow& window, bool editing) {
-    constexpr SDL_Color kBoxWhite{255, 255, 255, 0};
     SDL_FillRect(window.searchRow.box.get(), nullptr,
-                 mapColour(window.screen, editing ? kBoxWhite : kBoxGrey));
+                 mapColour(window.screen, editing ? kBoxEditing : kBoxGrey));
 }
 
 void showLamp(OptionRow& row, bool on) {
     row.lamp.reset();
     row.lamp = loadLamp(on);
-    // The press zone's height follows the lamp now shown, before any draw.
-    row.lampPos.w = static_cast<Uint16>(row.lamp->w);
-    row.lampPos.h = static_cast<Uint16>(row.lamp->h);
 }
 
 void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& input, time_t now) {
@@ -263,8 +237,10 @@ void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& 
     keepRowText(window.dateImage, window.dateText, fonts.digitFont.get(), formatDateLine(now), kDateColour);
 
     drawBackground(window);
-    guardedBlit(window.titleImage.get(), window.screen, window.titlePos);
-    guardedBlit(window.dateImage.get(), window.screen, window.datePos);
+    SDL_Rect titlePos = kTitlePos;
+    guardedBlit(window.titleImage.get(), window.screen, titlePos);
+    SDL_Rect datePos = kDatePos;
+    guardedBlit(window.dateImage.get(), window.screen, datePos);
 
     drawCountdownRow(window.screen, window.searchRow);
     drawCountdownRow(window.screen, window.attackRow);

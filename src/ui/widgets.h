@@ -1,40 +1,41 @@
 // The two widget records of the main window and the drawing operations every screen part uses.
 #pragma once
 
+#include "ui/layout.h"
 #include "ui/surface.h"
 
 #include <string>
 #include <vector>
 
 // One countdown line: icon, label, grey value box, and the value text drawn over the box.
+// Its places follow the layout table from the row's y.
 struct CountdownRow {
-    SDL_Rect iconPos{};    // the row's base position, set before building; the icon stands here
+    SDL_Rect iconPos{};    // the icon stands here
     SurfacePtr icon;       // none when the icon name was empty
     SurfacePtr label;      // none when the label is empty
     std::string labelText;  // what label shows, so that it is rendered again only when it changes
-    SDL_Rect labelPos{};   // (45, y of iconPos)
-    SurfacePtr box;        // 100 x 22, grey; white while the search time is typed
-    SDL_Rect boxRect{};    // (320, y of iconPos - 4, 100, 22)
+    SDL_Rect labelPos{};
+    SurfacePtr box;        // grey; white while the search time is typed
+    SDL_Rect boxRect{};
     SurfacePtr valueText;  // rendered again when the value changes
     std::string valueShown;
-    SDL_Rect valuePos{};   // (330, y of iconPos - 4)
+    SDL_Rect valuePos{};   // inside the box
 };
 
 // One switchable option: a lamp and its label.
 struct OptionRow {
     SurfacePtr lamp;      // img/item_lamp.bmp while off, img/h_deco.bmp while on; blue is transparent
-    SDL_Rect lampPos{};   // (15, y + 155); w and h are those of the lamp image
+    SDL_Rect lampPos{};
     SurfacePtr label;
-    SDL_Rect labelPos{};  // (45, y + 155)
+    SDL_Rect labelPos{};
 };
 
-constexpr SDL_Color kBoxGrey{165, 165, 165, 0};
-
 // Fills every field but valueText. The icon name is relative to img/ and may be empty.
-void buildCountdownRow(CountdownRow& row, SDL_Surface* screen, TTF_Font* rowFont,
+void buildCountdownRow(CountdownRow& row, SDL_Surface* screen, TTF_Font* rowFont, int rowY,
                        const std::string& iconName, const std::string& labelText, SDL_Color colour);
 
-void buildOptionRow(OptionRow& row, int y, TTF_Font* optionFont, SDL_Color colour,
+// The option of the table's row `index`, its lamp off.
+void buildOptionRow(OptionRow& row, std::size_t index, TTF_Font* optionFont, SDL_Color colour,
                     const std::string& labelText);
 
 // Loads the lamp that shows the option's state, with its blue keyed out.
