@@ -33,6 +33,20 @@ constexpr Point kInPanel{kRefreshAreaLeft + 100, kHalfHeight + 60};
 constexpr Point kNowhere{kRowLabelX + 155, kFirstOptionY + 95};
 constexpr int kValueX = kValueTextX;  // where the caret of an empty entry stands
 
+// An action as a test expects it: its kind, and the option of a switch.
+struct Said {
+    Said(ActionKind k, Option o = Option{}) : kind(k), option(o) {}
+    ActionKind kind;
+    Option option;
+    bool operator==(const Said& other) const { return kind == other.kind && option == other.option; }
+};
+void PrintTo(const Said& said, std::ostream* out) {
+    *out << "kind " << static_cast<int>(said.kind) << " option " << static_cast<int>(said.option);
+}
+Said switches(Option option) {
+    return {ActionKind::ToggleOption, option};
+}
+
 class Input : public ::testing::Test {
 protected:
     void SetUp() override { state = startHeadless(onAPlainDay(14, 10, 5)); }
@@ -78,10 +92,10 @@ protected:
 };
 
 // What a press means, over the layout table alone: no window.
-std::vector<ActionKind> pressKinds(InputState input, int x, int y) {
-    std::vector<ActionKind> kinds;
+std::vector<Said> pressKinds(InputState input, int x, int y) {
+    std::vector<Said> kinds;
     for (const InputAction& action : handlePress(input, x, y)) {
-        kinds.push_back(action.kind);
+        kinds.push_back({action.kind, action.option});
     }
     return kinds;
 }
@@ -91,7 +105,7 @@ std::vector<ActionKind> pressKinds(InputState input, int x, int y) {
 struct ZoneCase {
     const char* what;
     SDL_Rect zone;
-    ActionKind kind;
+    Said says;
 };
 class ZoneEdges : public ::testing::TestWithParam<ZoneCase> {};
 
@@ -100,13 +114,13 @@ TEST_P(ZoneEdges, AreStrictOnEverySide) {
     const SDL_Rect& z = c.zone;
     const int midX = z.x + z.w / 2;
     const int midY = z.y + z.h / 2;
-    const std::vector<ActionKind> says{c.kind};
+    const std::vector<Said> says{c.says};
     for (const Point inside : {Point{z.x + 1, z.y + 1}, Point{z.x + z.w - 1, z.y + z.h - 1}}) {
         EXPECT_EQ(pressKinds(InputState{}, inside.x, inside.y), says) << inside.x << "," << inside.y;
     }
     for (const Point outside : {Point{z.x, midY}, Point{z.x + z.w, midY}, Point{midX, z.y},
                                 Point{midX, z.y + z.h}, Point{z.x - 1, midY}, Point{midX, z.y + z.h + 1}}) {
-        EXPECT_EQ(pressKinds(InputState{}, outside.x, outside.y), std::vector<ActionKind>{})
+        EXPECT_EQ(pressKinds(InputState{}, outside.x, outside.y), std::vector<Said>{})
             << outside.x << "," << outside.y;
     }
 }
@@ -116,10 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ZoneCase{"SearchBox", kSearchBox, ActionKind::StartEntry},
                       ZoneCase{"ResetButton", kResetButton, ActionKind::RearmSearch},
                       // A lamp's zone is wider than its picture, as tall.
-                      ZoneCase{"ScavengerLamp", lampZoneOfRow(0), ActionKind::ToggleFouineur},
-                      ZoneCase{"PistonLamp", lampZoneOfRow(1), ActionKind::TogglePiston},
-                      ZoneCase{"AutoRefreshLamp", lampZoneOfRow(2), ActionKind::ToggleAutoRefresh},
-                      ZoneCase{"NotificationsLamp", lampZoneOfRow(3), ActionKind::ToggleNotifications}),
+                      ZoneCase{"ScavengerLamp", lampZoneOfRow(0), switches(Option::Fouineur)},
+                      ZoneCase{"PistonLamp", lampZoneOfRow(1), switches(Option::Piston)},
+                      ZoneCase{"AutoRefreshLamp", lampZoneOfRow(2), switches(Option::AutoRefresh)},
+                      ZoneCase{"NotificationsLamp", lampZoneOfRow(3), switches(Option::Notifications)}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // The pictures the zones stand for are the table's size, so a zone covers what is drawn.
@@ -180,31 +194,31 @@ TEST_F(Input, SwitchedLampShowsTheOtherPictureAndKeepsAZone) {
     SurfacePtr offLamp = loadLamp(false);
     ASSERT_TRUE(onLamp && offLamp);
     ASSERT_FALSE(samePicture(onLamp.get(), offLamp.get()));
-    EXPECT_TRUE(samePicture(state->window.fouineurRow.lamp.get(), offLamp.get()));
+    EXPECT_TRUE(samePicture(state->window.optionRows[optionRow(Option::Fouineur)].lamp.get(), offLamp.get()));
 
     click(lampAt(0));
-    ASSERT_TRUE(state->input.optionFouineur);
-    ASSERT_TRUE(state->window.fouineurRow.lamp);
-    EXPECT_TRUE(samePicture(state->window.fouineurRow.lamp.get(), onLamp.get()));
+    ASSERT_TRUE(state->input.options[Option::Fouineur]);
+    ASSERT_TRUE(state->window.optionRows[optionRow(Option::Fouineur)].lamp);
+    EXPECT_TRUE(samePicture(state->window.optionRows[optionRow(Option::Fouineur)].lamp.get(), onLamp.get()));
 
     click(lampAt(0));
-    EXPECT_FALSE(state->input.optionFouineur) << "the new lamp's zone answers too";
-    EXPECT_TRUE(samePicture(state->window.fouineurRow.lamp.get(), offLamp.get()));
+    EXPECT_FALSE(state->input.options[Option::Fouineur]) << "the new lamp's zone answers too";
+    EXPECT_TRUE(samePicture(state->window.optionRows[optionRow(Option::Fouineur)].lamp.get(), offLamp.get()));
 }
 
 TEST_F(Input, ScavengerRearmsFromNowAndPistonMovesNoTarget) {
     click(lampAt(0));
-    EXPECT_TRUE(state->input.optionFouineur);
+    EXPECT_TRUE(state->input.options[Option::Fouineur]);
     EXPECT_EQ(state->clockState.searchTarget, onAPlainDay(15, 40, 5));
     click(lampAt(0));
-    EXPECT_FALSE(state->input.optionFouineur);
+    EXPECT_FALSE(state->input.options[Option::Fouineur]);
     EXPECT_EQ(state->clockState.searchTarget, onAPlainDay(16, 10, 5));
 
     wait(60);
     const unsigned before = clicks();
     click(lampAt(1));
-    EXPECT_TRUE(state->input.optionPiston);
-    EXPECT_FALSE(state->input.optionFouineur);
+    EXPECT_TRUE(state->input.options[Option::Piston]);
+    EXPECT_FALSE(state->input.options[Option::Fouineur]);
     EXPECT_EQ(state->clockState.searchTarget, onAPlainDay(16, 10, 5));
     EXPECT_EQ(clicks(), before + 1);
 }
@@ -212,27 +226,28 @@ TEST_F(Input, ScavengerRearmsFromNowAndPistonMovesNoTarget) {
 // The two rows below the game's options start lit, switch their own flag only, and click.
 TEST_F(Input, AutoRefreshAndNotificationRowsSwitchTheirOwnOption) {
     const time_t target = state->clockState.searchTarget;
-    EXPECT_TRUE(state->input.optionAutoRefresh);
-    EXPECT_TRUE(state->input.optionNotifications);
+    EXPECT_TRUE(state->input.options[Option::AutoRefresh]);
+    EXPECT_TRUE(state->input.options[Option::Notifications]);
     const SurfacePtr lit = loadLamp(true);
     const SurfacePtr unlit = loadLamp(false);
     ASSERT_TRUE(lit && unlit);
     const int cx = lit->w / 2, cy = lit->h / 2;
     ASSERT_FALSE(sameColour(pixelAt(lit.get(), cx, cy), pixelAt(unlit.get(), cx, cy)));
-    for (const OptionRow* row : {&state->window.autoRefreshRow, &state->window.notificationsRow}) {
+    for (const OptionRow* row : {&state->window.optionRows[optionRow(Option::AutoRefresh)],
+                                 &state->window.optionRows[optionRow(Option::Notifications)]}) {
         EXPECT_TRUE(sameColour(pixelAt(row->lamp.get(), cx, cy), pixelAt(lit.get(), cx, cy)))
             << "shown lit from the start";
     }
 
     click(lampAt(2));
-    EXPECT_FALSE(state->input.optionAutoRefresh);
-    EXPECT_TRUE(state->input.optionNotifications);
+    EXPECT_FALSE(state->input.options[Option::AutoRefresh]);
+    EXPECT_TRUE(state->input.options[Option::Notifications]);
     click(lampAt(3));
-    EXPECT_FALSE(state->input.optionNotifications);
+    EXPECT_FALSE(state->input.options[Option::Notifications]);
     click(lampAt(2));
-    EXPECT_TRUE(state->input.optionAutoRefresh);
-    EXPECT_FALSE(state->input.optionFouineur);
-    EXPECT_FALSE(state->input.optionPiston);
+    EXPECT_TRUE(state->input.options[Option::AutoRefresh]);
+    EXPECT_FALSE(state->input.options[Option::Fouineur]);
+    EXPECT_FALSE(state->input.options[Option::Piston]);
     EXPECT_EQ(state->clockState.searchTarget, target);
     EXPECT_EQ(clicks(), 3u);
 }
@@ -281,7 +296,7 @@ TEST_F(Input, PressOnALampWhileEditingEndsTheEntryAndSwitches) {
     wait(2);
     click(lampAt(1));
     EXPECT_FALSE(state->input.editMode);
-    EXPECT_TRUE(state->input.optionPiston);
+    EXPECT_TRUE(state->input.options[Option::Piston]);
     EXPECT_EQ(state->clockState.searchTarget, state->now + 2700);
     EXPECT_EQ(clicks(), 1u);
 }
@@ -522,10 +537,10 @@ TEST(InputZones, RefreshAreaStartsRightOfItsBoundAndBelowTheTop) {
     for (const Case& c : cases) {
         InputState city;
         city.panelMode = PanelMode::City;
-        const std::vector<ActionKind> says =
-            c.refreshes ? std::vector<ActionKind>{ActionKind::RefreshFeed} : std::vector<ActionKind>{};
+        const std::vector<Said> says =
+            c.refreshes ? std::vector<Said>{ActionKind::RefreshFeed} : std::vector<Said>{};
         EXPECT_EQ(pressKinds(city, c.x, c.y), says) << c.x << "," << c.y;
-        EXPECT_EQ(pressKinds(InputState{}, c.x, c.y), std::vector<ActionKind>{}) << "panel shut";
+        EXPECT_EQ(pressKinds(InputState{}, c.x, c.y), std::vector<Said>{}) << "panel shut";
     }
 }
 
@@ -594,7 +609,7 @@ TEST(InputActions, APressSaysWhatItMeansAndTheShellDoesTheRest) {
         const char* what;
         InputState before;
         Point at;
-        std::vector<ActionKind> says;
+        std::vector<Said> says;
     };
     InputState collapsed;
     InputState city;
@@ -607,8 +622,8 @@ TEST(InputActions, APressSaysWhatItMeansAndTheShellDoesTheRest) {
     const std::vector<Case> cases = {
         {"box", collapsed, kInSearchBox, {ActionKind::StartEntry}},
         {"reset", collapsed, kOnReset, {ActionKind::RearmSearch}},
-        {"scavenger lamp", collapsed, lampAt(0), {ActionKind::ToggleFouineur}},
-        {"piston lamp", collapsed, lampAt(1), {ActionKind::TogglePiston}},
+        {"scavenger lamp", collapsed, lampAt(0), {switches(Option::Fouineur)}},
+        {"piston lamp", collapsed, lampAt(1), {switches(Option::Piston)}},
         {"upper arrow", collapsed, kOnUpperArrow, {ActionKind::SwitchPanel}},
         {"city panel", city, kInPanel, {ActionKind::RefreshFeed}},
         {"panel shut", collapsed, kInPanel, {}},
@@ -616,14 +631,14 @@ TEST(InputActions, APressSaysWhatItMeansAndTheShellDoesTheRest) {
         {"entry applied", typed, kNowhere, {ActionKind::ApplyTypedTime, ActionKind::EndEntry}},
         {"entry too short", typedTooShort, kNowhere, {ActionKind::EndEntry}},
         {"entry ended on a lamp", typed, lampAt(1),
-         {ActionKind::ApplyTypedTime, ActionKind::EndEntry, ActionKind::TogglePiston}},
+         {ActionKind::ApplyTypedTime, ActionKind::EndEntry, switches(Option::Piston)}},
     };
     for (const Case& c : cases) {
         InputState input = c.before;
         const InputActions actions = handlePress(input, c.at.x, c.at.y);
-        std::vector<ActionKind> kinds;
+        std::vector<Said> kinds;
         for (const InputAction& action : actions) {
-            kinds.push_back(action.kind);
+            kinds.push_back({action.kind, action.option});
         }
         EXPECT_EQ(kinds, c.says) << c.what;
         if (!actions.empty() && actions.front().kind == ActionKind::ApplyTypedTime) {
@@ -637,7 +652,7 @@ TEST(InputActions, APressSaysWhatItMeansAndTheShellDoesTheRest) {
 
     InputState input;
     handlePress(input, lampAt(1).x, lampAt(1).y);
-    EXPECT_TRUE(input.optionPiston) << "input keeps the option it switched";
+    EXPECT_TRUE(input.options[Option::Piston]) << "input keeps the option it switched";
     handlePress(input, kOnUpperArrow.x, kOnUpperArrow.y);
     EXPECT_EQ(input.panelMode, PanelMode::City) << "and the panel it opened";
 }

@@ -431,4 +431,21 @@ TEST_F(MainWindowTest, CreditLinesAreDrawnInWhite) {
     }
 }
 
+// A picture missing in the middle of the run costs the frame that picture: the clock goes on and
+// says it once, not four times a second.
+TEST_F(MainWindowTest, APictureMissingMidRunIsSaidOnceAndTheClockGoesOn) {
+    runTick(*state);
+    state->window.resetButton.reset();
+    testing::internal::CaptureStderr();
+    for (int tick = 0; tick < 8; ++tick) {
+        stepTestClock(state->clock, 250);
+        runTick(*state);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("Erreur de blit : ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_TRUE(state->running);
+    EXPECT_EQ(state->clockState.searchText, "01:59:58") << "the countdown went on";
+}
+
 }  // namespace

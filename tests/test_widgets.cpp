@@ -110,25 +110,6 @@ TEST_F(Widgets, FilledRectTakesHeightBeforeWidth) {
     EXPECT_TRUE(sameColour(pixelAt(screen, 456, 100), kGround));
 }
 
-TEST_F(Widgets, TextIsDrawnWhereAskedAndEmptyTextDrawsNothing) {
-    SDL_Rect pos{100, 100, 0, 0};
-    drawTextAt(screen, "", pos, fonts.rowFont.get(), kWhite);
-    for (int y = 95; y < 130; ++y) {
-        for (int x = 95; x < 200; ++x) {
-            ASSERT_TRUE(sameColour(pixelAt(screen, x, y), kGround));
-        }
-    }
-    drawTextAt(screen, "Fin de l'attaque", pos, fonts.rowFont.get(), kWhite);
-    EXPECT_EQ(pos.w, 0);  // the caller's position stays as it was
-    int lit = 0;
-    for (int y = 100; y < 120; ++y) {
-        for (int x = 100; x < 200; ++x) {
-            lit += pixelAt(screen, x, y).g > 200;
-        }
-    }
-    EXPECT_GT(lit, 20);
-}
-
 TEST_F(Widgets, GuardedBlitWritesTheDrawnSizeBack) {
     SurfacePtr square = createSurface(16, 16);
     SDL_Rect dst{430, 150, 0, 0};
@@ -142,11 +123,11 @@ TEST_F(Widgets, GuardedBlitWritesTheDrawnSizeBack) {
     EXPECT_EQ(edge.h, 10);
 }
 
-TEST_F(Widgets, GuardedBlitOfAMissingImageStopsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(Widgets, GuardedBlitOfAMissingImageFailsAndSaysWhy) {
     SDL_Rect dst{0, 0, 0, 0};
-    EXPECT_EXIT(guardedBlit(nullptr, screen, dst), ::testing::ExitedWithCode(1),
-                "^Erreur de blit : .+\n$");
+    SDL_ClearError();
+    EXPECT_FALSE(guardedBlit(nullptr, screen, dst));
+    EXPECT_STRNE(SDL_GetError(), "");
 }
 
 TEST_F(Widgets, APictureThatDoesNotLoadStopsTheProgramNamingIt) {

@@ -29,6 +29,7 @@ struct AppState {
     SoundBank sounds;
     DesktopNotifier notifier;
     std::string settingsPath;  // empty: the options are not remembered (the tests)
+    LogMemory said;            // the shell's lasting problems, said once: a settings save, a frame
 
     MainWindow window;       // ui/main_window
     InputState input;        // ui/input

@@ -61,7 +61,7 @@ void dispatchEvent(AppState& state) {
 void runTick(AppState& state) {
     state.now = clockNow(state.clock);
     ClockState& clock = state.clockState;
-    ringAlerts(state, updateClock(clock, state.now, state.input.optionFouineur, state.input.optionPiston));
+    ringAlerts(state, updateClock(clock, state.now, state.input.options[Option::Fouineur], state.input.options[Option::Piston]));
     renderClockRows(state.window, state.fonts, clock);
     if (state.input.editMode) {
         blinkCaret(state.input);
@@ -77,9 +77,13 @@ void runTick(AppState& state) {
         state.window.captionShown = clock.captionText;
     }
     drawMainWindow(state.window, state.fonts, state.input, state.now);
+    std::string failure = state.window.drawingFailure;
     if (state.input.panelMode == PanelMode::City) {
         drawCityPanel(state.window.screen, state.cityPanel, state.fonts, state.city);
+        failure = failure.empty() ? state.cityPanel.drawingFailure : failure;
     }
+    // A frame missing a picture costs the player that picture, never the clock.
+    logOnce(state.said, "frame", LogLevel::Error, failure.empty() ? "" : "Erreur de blit : " + failure);
     SDL_Flip(state.window.screen);
     restWhenQuiet(state.sounds);
 }

@@ -45,10 +45,7 @@ void restoreSettings(InputState& input, const std::string& path) {
         return;
     }
     const Settings saved = loadSettings(path);
-    input.optionFouineur = saved.optionFouineur;
-    input.optionPiston = saved.optionPiston;
-    input.optionAutoRefresh = saved.optionAutoRefresh;
-    input.optionNotifications = saved.optionNotifications;
+    input.options = saved.options;
     input.panelMode = savedPanelMode(saved);
 }
 
@@ -62,17 +59,18 @@ void usePlayerFolder(AppState& state, const std::string& folder, const std::stri
     state.settingsPath = folder + "/" + kSettingsFileName;
 }
 
-void saveSettingsOf(const AppState& state) {
+void saveSettingsOf(AppState& state) {
     if (state.settingsPath.empty()) {
         return;
     }
     Settings settings;
-    settings.optionFouineur = state.input.optionFouineur;
-    settings.optionPiston = state.input.optionPiston;
-    settings.optionAutoRefresh = state.input.optionAutoRefresh;
-    settings.optionNotifications = state.input.optionNotifications;
+    settings.options = state.input.options;
     keepPanelMode(settings, state.input.panelMode);
-    saveSettings(state.settingsPath, settings);
+    // Said once while saving keeps failing, and again after a save that worked.
+    logOnce(state.said, "settings", LogLevel::Error,
+            saveSettings(state.settingsPath, settings)
+                ? ""
+                : "Impossible d'enregistrer les réglages dans « " + state.settingsPath + " »");
 }
 
 void reopenWindow(AppState& state) {
@@ -109,17 +107,16 @@ void startUp(AppState& state) {
     state.cityPanel.panelBoxColor = mapColour(state.window.screen, kPanelBoxColour);
 
     // The lamps show the options as they stand, some of which are on from the start.
-    showLamp(state.window.fouineurRow, state.input.optionFouineur);
-    showLamp(state.window.pistonRow, state.input.optionPiston);
-    showLamp(state.window.autoRefreshRow, state.input.optionAutoRefresh);
-    showLamp(state.window.notificationsRow, state.input.optionNotifications);
+    for (const OptionRowSpec& spec : kOptionRows) {
+        showLamp(state.window, spec.option, state.input.options[spec.option]);
+    }
     openDesktopNotifier(state.notifier);
     startRefreshWorker(state);
 
     state.now = clockNow(state.clock);
     state.clockState.lastSoundCheck = state.now;
     state.clockState.attackBlinkCounter = 0;
-    rearmSearchTarget(state.clockState, state.now, state.input.optionFouineur);
+    rearmSearchTarget(state.clockState, state.now, state.input.options[Option::Fouineur]);
 
     state.running = true;
     state.lastTickMs = 0;

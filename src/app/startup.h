@@ -17,7 +17,7 @@ void shutDown(AppState& state);
 void usePlayerFolder(AppState& state, const std::string& folder, const std::string& home);
 
 // The options and the open panel, kept in the settings file when the clock has one.
-void saveSettingsOf(const AppState& state);
+void saveSettingsOf(AppState& state);
 
 // The window at the width of the open panel, made anew; a window that cannot be made ends the
 // program.

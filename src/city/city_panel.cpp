@@ -34,6 +34,13 @@ struct Canvas {
     const FontSet& fonts;
 };
 
+// A picture that cannot be drawn leaves the frame without it; the loop says so once.
+void blitOnto(Canvas& canvas, SDL_Surface* source, SDL_Rect& dst) {
+    if (!guardedBlit(source, canvas.screen, dst)) {
+        canvas.panel.drawingFailure = SDL_GetError();
+    }
+}
+
 // A text at (x, y), from the images the last frames kept.
 void drawText(Canvas& canvas, const std::string& text, SDL_Rect pos, TTF_Font* font, SDL_Color colour,
               int maxWidth = 0) {
@@ -90,11 +97,13 @@ void drawBox(Canvas& canvas, PanelBox box) {
     SDL_Rect pos = at(place.x, place.y);
     SurfacePtr& blended = canvas.panel.boxSurfaces[box];
     if (blended) {
-        guardedBlit(blended.get(), canvas.screen, pos);
+        blitOnto(canvas, blended.get(), pos);
         return;
     }
     SurfacePtr translucent;
-    drawTranslucentBox(canvas.screen, translucent, pos, width, height, canvas.panel.panelBoxColor);
+    if (!drawTranslucentBox(canvas.screen, translucent, pos, width, height, canvas.panel.panelBoxColor)) {
+        canvas.panel.drawingFailure = SDL_GetError();
+    }
     blended = createSurfaceLike(canvas.screen, width, height);
     SDL_Rect area = place;
     if (blended) {
@@ -147,7 +156,6 @@ void drawCitizenNames(Canvas& canvas, const CityReport& report) {
 }
 
 void drawDataLayout(Canvas& canvas, const CityState& city) {
-    SDL_Surface* screen = canvas.screen;
     const CityReport& report = city.cityReport;
     TTF_Font* heading = canvas.fonts.panelHeadingFont.get();
     TTF_Font* font = canvas.fonts.panelFont.get();
@@ -171,7 +179,7 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
 
     drawBox(canvas, GateBox);
     SDL_Rect gatePos = kGatePos;
-    guardedBlit(report.gateImage.get(), screen, gatePos);
+    blitOnto(canvas, report.gateImage.get(), gatePos);
 
     drawBox(canvas, WaterBox);
     int y = kWaterTitleY;
@@ -221,6 +229,7 @@ FailureLines messageFailureLines(const FontSet& fonts, const std::string& reason
 
 void drawCityPanel(SDL_Surface* screen, CityPanel& panel, const FontSet& fonts, const CityState& city) {
     Canvas canvas{screen, panel, fonts};
+    panel.drawingFailure.clear();
     if (panel.boxesScreen != screen) {
         panel.boxSurfaces = {};
         panel.boxesScreen = screen;

@@ -22,6 +22,7 @@ struct CityPanel {
     std::array<SurfacePtr, kPanelBoxCount> boxSurfaces;
     SDL_Surface* boxesScreen = nullptr;
     TextCache texts;  // the panel's lines as the last frames drew them
+    std::string drawingFailure;  // why a picture of the last frame could not be drawn; empty when all were
 };
 
 // The lines of a failed refresh's "[Échec de l'actualisation : …]" and the face they are drawn in:

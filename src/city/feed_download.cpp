@@ -1,6 +1,8 @@
 #include "city/feed_download.h"
 
 #include "base/careful_read.h"
+#include "base/text.h"
+#include "base/whole_file.h"
 #include "city/city_state.h"
 
 #include <curl/curl.h>
@@ -27,11 +29,6 @@ struct CurlFree {
 };
 using CurlTextPtr = std::unique_ptr<char, CurlFree>;
 
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileClose>;
-
 const char* const kUnreachable = "serveur injoignable";
 const char* const kTimedOut = "délai dépassé";
 const char* const kTooLarge = "réponse trop grande";
@@ -43,15 +40,6 @@ const char* const kUnexpected = "réponse inattendue du serveur";
 const char* const kEmptyAnswer = "réponse vide";
 const char* const kUnreadableKey = "clé illisible";
 const char* const kInterrupted = "actualisation interrompue";
-
-std::string trimmed(const std::string& text) {
-    const char* const blanks = " \t\r\n\v\f";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 // The first line of a plain file, or the errno that kept it from being read (EINVAL for anything
 // that is not a plain file). Only its start is read: a line of the key or the address is short.
@@ -151,12 +139,6 @@ std::string transferFailure(CURLcode result, const BodySink& sink) {
     default:
         return kNetworkError;
     }
-}
-
-// The whole file is on disk before the old feed is given up.
-bool finishFile(FilePtr file) {
-    const bool flushed = std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
-    return std::fclose(file.release()) == 0 && flushed;
 }
 
 // libcurl asks this at every step of the transfer: a transfer the owner gave up on ends at the
@@ -352,22 +334,6 @@ std::string feedBodyRefusal(const std::string& body, const std::string& feedPath
     return feedErrorMessage(answer.errorCode, keyShown);
 }
 
-std::string replaceFileWhole(const std::string& path, const std::string& bytes) {
-    const std::string partial = path + ".tmp";
-    std::remove(partial.c_str());  // left by a refresh that was cut short
-    FilePtr file(std::fopen(partial.c_str(), "wbx"));
-    if (!file) {
-        return kDataFolder;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    const bool finished = finishFile(std::move(file));
-    if (!written || !finished || std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        return kDataFolder;
-    }
-    return "";
-}
-
 std::string fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,
                           const DownloadLimits& limits, const Transfer& transfer) {
     if (!feedAddressAllowed(baseAddress)) {
@@ -389,7 +355,7 @@ std::string fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress
     if (!refusal.empty()) {
         return refusal;
     }
-    return replaceFileWhole(paths.feed, answer.body);
+    return replaceFileWhole(paths.feed, answer.body) ? "" : kDataFolder;
 }
 
 void refreshCityFeed(CityState& city, const DownloadLimits& limits) {

@@ -31,13 +31,11 @@ bool wakeDevice(SoundBank& bank) {
         return true;
     }
     if (!openDevice(bank)) {
-        if (!bank.reopenFailureTold) {
-            std::fprintf(stderr, "Impossible d'ouvrir la sortie audio : %s\n", Mix_GetError());
-            bank.reopenFailureTold = true;
-        }
+        logOnce(bank.said, "audio", LogLevel::Error,
+                std::string("Impossible d'ouvrir la sortie audio : ") + Mix_GetError());
         return false;
     }
-    bank.reopenFailureTold = false;
+    logOnce(bank.said, "audio", LogLevel::Error, "");
     return true;
 }
 

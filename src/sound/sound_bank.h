@@ -3,6 +3,7 @@
 // silence all evening long for a clock that rings a few times.
 #pragma once
 
+#include "base/log.h"
 #include "sound/sound_id.h"
 
 #include <SDL_mixer.h>
@@ -19,7 +20,7 @@ struct SoundBank {
     bool loaded = false;  // the audio subsystem is up and the six samples are in memory
     bool open = false;    // the audio device is open at this moment
     int quietTicks = 0;   // Ticks in a row during which nothing played
-    bool reopenFailureTold = false;
+    LogMemory said;  // a device that will not open again is said once, not at every sample
     std::array<ChunkPtr, kSoundCount> samples;
     std::array<unsigned, kSoundCount> playCounts{};  // every request, heard or not
 };

@@ -20,9 +20,9 @@ struct ErrorFree {
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
 void reportOnce(DesktopNotifier& notifier, const char* reason) {
-    if (!notifier.reported) {
-        notifier.reported = true;
-        std::fprintf(stderr, "Notifications du bureau indisponibles : %s\n", reason);
+    if (notifier.said.lastSaid.count("notifications") == 0) {
+        logOnce(notifier.said, "notifications", LogLevel::Warning,
+                std::string("Notifications du bureau indisponibles : ") + reason);
     }
 }
 

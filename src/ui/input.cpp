@@ -30,11 +30,13 @@ void switchPanel(InputState& input, bool upperArrow, InputActions& actions) {
     actions.push_back({ActionKind::SwitchPanel});
 }
 
-// A press on the row's lamp switches the flag.
-void toggleOption(int x, int y, std::size_t row, bool& flag, ActionKind kind, InputActions& actions) {
-    if (insideStrictly(lampZoneOfRow(row), x, y)) {
-        flag = !flag;
-        actions.push_back({kind});
+// A press on an option's lamp switches the option.
+void toggleOptions(int x, int y, Options& options, InputActions& actions) {
+    for (std::size_t row = 0; row < kOptionCount; ++row) {
+        if (insideStrictly(lampZoneOfRow(row), x, y)) {
+            options.on[row] = !options.on[row];
+            actions.push_back({ActionKind::ToggleOption, {}, kOptionRows[row].option});
+        }
     }
 }
 
@@ -95,10 +97,7 @@ InputActions handlePress(InputState& input, int x, int y) {
     }
 
     // The lamps answer every press, also one that only ended an entry.
-    toggleOption(x, y, 0, input.optionFouineur, ActionKind::ToggleFouineur, actions);
-    toggleOption(x, y, 1, input.optionPiston, ActionKind::TogglePiston, actions);
-    toggleOption(x, y, 2, input.optionAutoRefresh, ActionKind::ToggleAutoRefresh, actions);
-    toggleOption(x, y, 3, input.optionNotifications, ActionKind::ToggleNotifications, actions);
+    toggleOptions(x, y, input.options, actions);
     return actions;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "clock/time_of_day.h"
+#include "ui/options.h"
 
 #include <SDL.h>
 
@@ -16,10 +17,7 @@ struct InputState {
     bool editMode = false;
     std::string typedText;  // at most 9 characters, colons included
     std::string caretText = " ";  // blinks while editing; the window places it after the text
-    bool optionFouineur = false;
-    bool optionPiston = false;
-    bool optionAutoRefresh = true;    // the town refreshed by itself
-    bool optionNotifications = true;  // a desktop notification beside each alert
+    Options options;
     PanelMode panelMode = PanelMode::Collapsed;
 };
 
@@ -30,15 +28,13 @@ enum class ActionKind {
     RearmSearch,     // the reset button
     RefreshFeed,     // a press in the city panel
     SwitchPanel,     // panelMode changed: the window is made anew at its width
-    ToggleFouineur,  // optionFouineur changed
-    TogglePiston,    // optionPiston changed
-    ToggleAutoRefresh,
-    ToggleNotifications,
+    ToggleOption,    // an option's lamp was pressed: the option changed
 };
 
 struct InputAction {
     ActionKind kind;
     TimeOfDay duration{};  // for ApplyTypedTime
+    Option option{};       // for ToggleOption
 };
 using InputActions = std::vector<InputAction>;
 

@@ -124,15 +124,15 @@ constexpr SDL_Rect kLowerArrow = placeAt(kArrowX, 3 * (kWindowHeight / 4));
 constexpr const char* kArrowClosed = "img/h_arrow.gif";
 constexpr const char* kArrowOpen = "img/h_arrow_left.gif";
 
-// The arrows' press zones: the column 458 < x <= 477, strict above and below each half. The lower
-// half's zone reaches five halves down, past the window's foot, as it always has.
+// The arrows' press zones: the column 458 < x <= 477, strict at the top and the middle; the lower
+// zone goes down to the window's foot.
 constexpr int kArrowColumnLeft = kArrowX;  // strict
 constexpr int kArrowColumnRight = 477;  // inclusive
 constexpr bool inUpperArrowZone(int x, int y) {
     return kArrowColumnLeft < x && x <= kArrowColumnRight && 0 < y && y < kHalfHeight;
 }
 constexpr bool inLowerArrowZone(int x, int y) {
-    return kArrowColumnLeft < x && x <= kArrowColumnRight && kHalfHeight < y && y < 5 * kHalfHeight;
+    return kArrowColumnLeft < x && x <= kArrowColumnRight && kHalfHeight < y;
 }
 
 // ---- The city panel -----------------------------------------------------------------------------

@@ -28,6 +28,13 @@ EdgeLook edgeLook(PanelMode mode) {
     return {kClosedSeparatorX, kArrowClosed, kClosedSeparatorX, kArrowClosed};
 }
 
+// A picture that cannot be drawn leaves the frame without it; the loop says so once.
+void blitOnto(MainWindow& window, SDL_Surface* source, SDL_Rect& dst) {
+    if (!guardedBlit(source, window.screen, dst)) {
+        window.drawingFailure = SDL_GetError();
+    }
+}
+
 std::string formatDateLine(time_t now) {
     // No locale is ever set, so the names stay English whatever the machine's language.
     const std::tm local = localTime(now);
@@ -45,21 +52,21 @@ bool tilesCoverWindow(const MainWindow& window) {
 void drawBackground(MainWindow& window) {
     for (int x = 0; x < window.windowWidth; x += kBackgroundTileWidth) {
         SDL_Rect tile = placeAt(x, 0);
-        guardedBlit(window.backgroundTile.get(), window.screen, tile);
+        blitOnto(window, window.backgroundTile.get(), tile);
     }
 }
 
 void drawValues(MainWindow& window) {
-    guardedBlit(window.dayNightRow.valueText.get(), window.screen, window.dayNightRow.valuePos);
+    blitOnto(window, window.dayNightRow.valueText.get(), window.dayNightRow.valuePos);
     SDL_Rect caretPos = window.caretPos;
-    guardedBlit(window.caretImage.get(), window.screen, caretPos);
+    blitOnto(window, window.caretImage.get(), caretPos);
     SDL_Rect resetPos = kResetButton;
-    guardedBlit(window.resetButton.get(), window.screen, resetPos);
+    blitOnto(window, window.resetButton.get(), resetPos);
     // An entry just begun has no text yet: the box shows the caret alone.
     if (window.searchRow.valueText) {
-        guardedBlit(window.searchRow.valueText.get(), window.screen, window.searchRow.valuePos);
+        blitOnto(window, window.searchRow.valueText.get(), window.searchRow.valuePos);
     }
-    guardedBlit(window.attackRow.valueText.get(), window.screen, window.attackRow.valuePos);
+    blitOnto(window, window.attackRow.valueText.get(), window.attackRow.valuePos);
 }
 
 // The left bar lies inside the box's first columns, the right one just outside its last.
@@ -74,9 +81,9 @@ void drawEditFrame(MainWindow& window) {
     drawFilledRect(window.screen, box.x, box.y + box.h, kEditFrameThickness, box.w, red);
 }
 
-void drawOptionRow(SDL_Surface* screen, OptionRow& row) {
-    guardedBlit(row.lamp.get(), screen, row.lampPos);
-    guardedBlit(row.label.get(), screen, row.labelPos);
+void drawOptionRow(MainWindow& window, OptionRow& row) {
+    blitOnto(window, row.lamp.get(), row.lampPos);
+    blitOnto(window, row.label.get(), row.labelPos);
 }
 
 void drawCredits(MainWindow& window) {
@@ -104,13 +111,13 @@ void drawEdge(MainWindow& window, PanelMode panelMode) {
     SDL_FillRect(window.screen, &line, white);
     keepPicture(window.upperArrowImage, window.upperArrowShown, look.upperArrow);
     SDL_Rect arrowPos = kUpperArrow;
-    guardedBlit(window.upperArrowImage.get(), window.screen, arrowPos);
+    blitOnto(window, window.upperArrowImage.get(), arrowPos);
 
     line = lowerSeparatorAt(look.lowerLineX);
     SDL_FillRect(window.screen, &line, white);
     keepPicture(window.lowerArrowImage, window.lowerArrowShown, look.lowerArrow);
     arrowPos = kLowerArrow;
-    guardedBlit(window.lowerArrowImage.get(), window.screen, arrowPos);
+    blitOnto(window, window.lowerArrowImage.get(), arrowPos);
 }
 
 }  // namespace
@@ -140,13 +147,9 @@ void buildMainWindow(MainWindow& window, const FontSet& fonts) {
     buildCountdownRow(window.attackRow, window.screen, rowFont, kAttackRowY, "h_zombie.gif", "", kWhite);
     buildCountdownRow(window.dayNightRow, window.screen, rowFont, kDayNightRowY, "", "", kWhite);
 
-    TTF_Font* optionFont = fonts.optionFont.get();
-    buildOptionRow(window.fouineurRow, 0, optionFont, kWhite, "Je suis fouineur (fouilles réduites à 1h30)");
-    buildOptionRow(window.pistonRow, 1, optionFont, kWhite,
-                   "Le piston-verrou est construit (fermeture des portes à 23h30)");
-    buildOptionRow(window.autoRefreshRow, 2, optionFont, kWhite,
-                   "Actualiser la ville toute seule (toutes les 10 min)");
-    buildOptionRow(window.notificationsRow, 3, optionFont, kWhite, "Notifications du bureau");
+    for (std::size_t row = 0; row < kOptionCount; ++row) {
+        buildOptionRow(window.optionRows[row], row, fonts.optionFont.get(), kWhite, kOptionRows[row].label);
+    }
 }
 
 void prepareBackgroundTile(MainWindow& window, SDL_Surface* picture) {
@@ -222,7 +225,8 @@ void paintSearchBox(MainWindow& window, bool editing) {
                  mapColour(window.screen, editing ? kBoxEditing : kBoxGrey));
 }
 
-void showLamp(OptionRow& row, bool on) {
+void showLamp(MainWindow& window, Option option, bool on) {
+    OptionRow& row = window.optionRows[optionRow(option)];
     row.lamp.reset();
     row.lamp = loadLamp(on);
 }
@@ -230,6 +234,7 @@ void showLamp(OptionRow& row, bool on) {
 void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& input, time_t now) {
     // The tile already holds the ground under the picture; the ground alone shows only where the
     // tiles leave a gap, which a picture of a full tile's size never does.
+    window.drawingFailure.clear();
     if (!tilesCoverWindow(window)) {
         SDL_FillRect(window.screen, nullptr, mapColour(window.screen, kGround));
     }
@@ -238,9 +243,9 @@ void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& 
 
     drawBackground(window);
     SDL_Rect titlePos = kTitlePos;
-    guardedBlit(window.titleImage.get(), window.screen, titlePos);
+    blitOnto(window, window.titleImage.get(), titlePos);
     SDL_Rect datePos = kDatePos;
-    guardedBlit(window.dateImage.get(), window.screen, datePos);
+    blitOnto(window, window.dateImage.get(), datePos);
 
     drawCountdownRow(window.screen, window.searchRow);
     drawCountdownRow(window.screen, window.attackRow);
@@ -250,10 +255,9 @@ void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& 
         drawEditFrame(window);
     }
 
-    drawOptionRow(window.screen, window.fouineurRow);
-    drawOptionRow(window.screen, window.pistonRow);
-    drawOptionRow(window.screen, window.autoRefreshRow);
-    drawOptionRow(window.screen, window.notificationsRow);
+    for (OptionRow& row : window.optionRows) {
+        drawOptionRow(window, row);
+    }
     drawCredits(window);
     drawEdge(window, input.panelMode);
 }

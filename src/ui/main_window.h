@@ -24,10 +24,7 @@ struct MainWindow {
     CountdownRow searchRow;
     CountdownRow attackRow;
     CountdownRow dayNightRow;
-    OptionRow fouineurRow;
-    OptionRow pistonRow;
-    OptionRow autoRefreshRow;
-    OptionRow notificationsRow;
+    std::array<OptionRow, kOptionCount> optionRows;  // in the options' table's order
 
     DayNightIcon dayNightIconShown = DayNightIcon::Dawn;
     SurfacePtr dawnIcon;      // both pictures of the day/night row, loaded once
@@ -46,6 +43,7 @@ struct MainWindow {
     const char* upperArrowShown = nullptr;
     std::array<SurfacePtr, 3> creditImages;  // the credit lines, rendered once
     SurfacePtr resetButton;
+    std::string drawingFailure;  // why a picture of the last frame could not be drawn; empty when all were
 };
 
 // Everything that stays from one Tick to the next: background, title, rows, lamps, reset button.
@@ -69,6 +67,7 @@ void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::stri
 void paintSearchBox(MainWindow& window, bool editing);
 
 // The lamp that shows an option's state.
-void showLamp(OptionRow& row, bool on);
+void showLamp(MainWindow& window, Option option, bool on);
 
+// Paints the whole window; drawingFailure says afterwards whether a picture was left out.
 void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& input, time_t now);

@@ -1,6 +1,5 @@
 #include "ui/widgets.h"
 
-#include "base/fatal.h"
 
 namespace {
 
@@ -90,14 +89,6 @@ void drawCountdownRow(SDL_Surface* screen, CountdownRow& row) {
     SDL_UpperBlit(row.box.get(), nullptr, screen, &row.boxRect);
 }
 
-void drawTextAt(SDL_Surface* screen, const std::string& text, SDL_Rect pos, TTF_Font* font,
-                SDL_Color colour) {
-    SurfacePtr image = renderText(font, text, colour);
-    if (image) {
-        SDL_UpperBlit(image.get(), nullptr, screen, &pos);
-    }
-}
-
 std::string fitText(TTF_Font* font, const std::string& text, int maxWidth, const std::string& tail) {
     if (font == nullptr || textWidth(font, text + tail) <= maxWidth) {
         return text + tail;
@@ -166,16 +157,15 @@ std::vector<std::string> wrapText(TTF_Font* font, const std::string& text, int m
     return lines;
 }
 
-void guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst) {
+bool guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst) {
     if (source == nullptr) {
         SDL_SetError("SDL_UpperBlit: passed a NULL surface");
+        return false;
     }
-    if (source == nullptr || SDL_UpperBlit(source, nullptr, screen, &dst) == -1) {
-        fatalError(1, "Erreur de blit : %s\n", SDL_GetError());
-    }
+    return SDL_UpperBlit(source, nullptr, screen, &dst) == 0;
 }
 
-void drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, int width, int height,
+bool drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, int width, int height,
                         Uint32 pixel) {
     slot.reset();
     slot = createSurfaceLike(screen, width, height);
@@ -183,5 +173,5 @@ void drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, in
         SDL_FillRect(slot.get(), nullptr, pixel);
         SDL_SetAlpha(slot.get(), SDL_SRCALPHA, kPanelBoxAlpha);
     }
-    guardedBlit(slot.get(), screen, pos);
+    return guardedBlit(slot.get(), screen, pos);
 }

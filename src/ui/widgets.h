@@ -47,10 +47,6 @@ void drawFilledRect(SDL_Surface* target, int x, int y, int height, int width, Ui
 // Icon, label and box of the row; a part that is none is left out.
 void drawCountdownRow(SDL_Surface* screen, CountdownRow& row);
 
-// Text at (x, y) of pos; empty text draws nothing. pos is a copy and stays as it was.
-void drawTextAt(SDL_Surface* screen, const std::string& text, SDL_Rect pos, TTF_Font* font,
-                SDL_Color colour);
-
 // The text as it fits in maxWidth pixels of the font: whole when it fits, otherwise cut at a
 // character boundary and ended with "…". A tail is kept whole after the "…" while it fits itself.
 std::string fitText(TTF_Font* font, const std::string& text, int maxWidth,
@@ -61,12 +57,13 @@ std::string fitText(TTF_Font* font, const std::string& text, int maxWidth,
 std::vector<std::string> wrapText(TTF_Font* font, const std::string& text, int maxWidth,
                                   std::size_t maxLines);
 
-// Blits the whole source at dst and writes the drawn size back into dst. A failed blit (a missing
-// image among those that must be there) ends the program with "Erreur de blit".
-void guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst);
+// Blits the whole source at dst and writes the drawn size back into dst. False when it failed (an
+// image among those that must be there is missing): the frame goes on without it, and the caller
+// says so once.
+bool guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst);
 
 // A box at alpha 50/255 through the caller's slot, which keeps the one surface until the next call.
-void drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, int width, int height,
+bool drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, int width, int height,
                         Uint32 pixel);
 
 Uint32 mapColour(SDL_Surface* surface, SDL_Color colour);
