@@ -9,21 +9,9 @@ e2e_begin "$1"
 TOOLS=$2
 
 FIXTURE="$E2E_ROOT/tests/fixtures/city/town.xml"
-SERVER_DIR="$E2E_WORK/server"
-mkdir "$SERVER_DIR"
-python3 "$E2E_ROOT/tests/e2e/feed_server.py" --port-file "$SERVER_DIR/port" --log "$SERVER_DIR/requests.log" \
-    --time-log "$SERVER_DIR/times.log" --control "$SERVER_DIR/control" --feed "$FIXTURE" --lifetime 240 &
-E2E_PIDS+=($!)
-wait_for 10 test -s "$SERVER_DIR/port" || fail "the feed server did not start"
+start_feed_server --time-log "$SERVER_DIR/times.log" --feed "$FIXTURE" --lifetime 240
 printf 'cle\n' >"$E2E_WORK/data/apikey_fr.txt"
-printf 'http://127.0.0.1:%s\n' "$(cat "$SERVER_DIR/port")" >"$E2E_WORK/data/feed_address.txt"
-
-countdown_in_caption() {
-    local text
-    text=$(caption)
-    [[ "$text" =~ ^GW\ -\ ([0-9]{2}):([0-9]{2}):([0-9]{2})$ ]] || fail "caption is \"$text\""
-    echo $((10#${BASH_REMATCH[1]} * 3600 + 10#${BASH_REMATCH[2]} * 60 + 10#${BASH_REMATCH[3]}))
-}
+printf 'http://127.0.0.1:%s\n' "$PORT" >"$E2E_WORK/data/feed_address.txt"
 
 # --- a server that never answers ---------------------------------------------------------------
 cp "$FIXTURE" "$E2E_WORK/data/city_fr.xml"
@@ -31,10 +19,10 @@ echo hang >"$SERVER_DIR/control"
 E2E_SETTINGS='actualisation_auto=0
 panneau_ville=1'
 start_clock
-wait_for 10 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "the clock never ticked"
+wait_for_countdown 10 "the clock never ticked"
 [ "$(window_width)" = 968 ] || fail "the city panel was not opened from the settings"
 click_at 600 300
-wait_for 10 bash -c "[ -s '$SERVER_DIR/requests.log' ]" || fail "the press made no request"
+wait_for_requests 10 1 || fail "the press made no request"
 previous=$(countdown_in_caption)
 for second in 1 2 3 4; do
     sleep 1.05

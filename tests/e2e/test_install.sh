@@ -139,7 +139,7 @@ start_player_clock() {
     start_clock env -u XDG_DATA_HOME -u SDL_VIDEODRIVER HOME="$PLAYER_HOME" XDG_RUNTIME_DIR="$RUNTIME_DIR"
 }
 start_player_clock
-wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "the installed clock shows no countdown"
+wait_for_countdown 5 "the installed clock shows no countdown"
 [ "$(window_width)" = 475 ] || fail "the installed clock's window is $(window_width) wide"
 [ -d "$PLAYER_FOLDER" ] && [ "$(mode_of "$PLAYER_FOLDER")" = 700 ] ||
     fail "the player's folder $PLAYER_FOLDER was not made owner-only"
@@ -150,9 +150,9 @@ stop_clock || fail "SIGTERM gave status $?"
 # A refresh against a closed port on the loopback: the key file is made, nothing leaves the machine.
 printf 'http://127.0.0.1:9\n' >"$PLAYER_FOLDER/feed_address.txt"
 start_player_clock
-wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown in the caption"
+wait_for_countdown 5 "no countdown in the caption"
 click_at 466 100
-wait_for 3 bash -c "[ \"\$(xwininfo -id $GW_WINDOW | sed -n 's/^ *Width: //p')\" = 968 ]" || fail "the city panel did not open"
+wait_for_width 968 "the city panel did not open"
 click_at 600 300
 wait_for 5 test -e "$PLAYER_FOLDER/apikey_fr.txt" || fail "a press in the city panel made no key file in $PLAYER_FOLDER"
 [ "$(mode_of "$PLAYER_FOLDER/apikey_fr.txt")" = 600 ] || fail "the key file is $(mode_of "$PLAYER_FOLDER/apikey_fr.txt"), not 600"
@@ -161,7 +161,7 @@ wait_for 5 test -e "$PLAYER_FOLDER/apikey_fr.txt" || fail "a press in the city p
 restart_open() {
     stop_clock || fail "SIGTERM gave status $?"
     start_player_clock
-    wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown after the restart"
+    wait_for_countdown 5 "no countdown after the restart"
     [ "$(window_width)" = 968 ] || fail "after the restart $1 is closed ($(window_width) px)"
 }
 
@@ -225,7 +225,7 @@ dpkg -x "$DEB" "$E2E_WORK/unpacked"
 GW_BINARY="$E2E_WORK/unpacked/usr/bin/gloamwatch"
 [ "$(as_player "$GW_BINARY" --version)" = "gloamwatch $VERSION" ] || fail "the unpacked binary is not $VERSION"
 start_player_clock
-wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "the unpacked clock shows no countdown"
+wait_for_countdown 5 "the unpacked clock shows no countdown"
 stop_clock || fail "SIGTERM gave status $?"
 [ ! -s "$E2E_WORK/stderr.txt" ] || fail "the unpacked clock wrote to stderr"
 echo "install, command line, no display and package: ok"

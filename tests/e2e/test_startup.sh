@@ -27,13 +27,14 @@ expect_missing_file_stops() {
 expect_missing_file_stops sons click.wav 'Impossible de lire le son "sons/click.wav"'
 expect_missing_file_stops sons fin_fa.wav 'Impossible de lire le son "sons/fin_fa.wav"'
 expect_missing_file_stops polices digital_7.ttf 'Impossible de charger la police "polices/digital_7.ttf" : .*'
-expect_missing_file_stops img r_cmplst.bmp 'Impossible de charger l'"'"'image "img/r_cmplst.bmp" : .*'
+expect_missing_file_stops img gloamwatch.png 'Impossible de charger l'"'"'image "img/gloamwatch.png" : .*'
+expect_missing_file_stops img r_cmplst.bmp 'Impossible de charger l'"'"'image "img/r_cmplst.bmp" : .*' window
 expect_missing_file_stops img res_rec.gif 'Impossible de charger l'"'"'image "img/res_rec.gif" : .*' window
 expect_missing_file_stops img fond_ecran.jpg 'Impossible de charger l'"'"'image "img/fond_ecran.jpg" : .*' window
 
 # Closed by the window's close button: exit 0.
 start_clock
-wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "the caption never showed a countdown"
+wait_for_countdown 5 "the caption never showed a countdown"
 "$TOOLS/gw_close_window" "$GW_WINDOW"
 status=0
 timeout 10 tail -s 0.02 --pid="$GW_PID" -f /dev/null || fail "still running 10 s after the window was closed"
@@ -43,7 +44,7 @@ wait "$GW_PID" || status=$?
 # Asked to stop by the system: the same orderly shutdown.
 for signal in TERM INT HUP; do
     start_clock
-    wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown in the caption"
+    wait_for_countdown 5 "no countdown in the caption"
     kill "-$signal" "$GW_PID"
     status=0
     wait "$GW_PID" || status=$?
