@@ -405,8 +405,8 @@ std::vector<std::string> everyFailureReason() {
         "erreur du serveur (HTTP\u00a0503), réessayez plus tard",
     };
     for (const std::string key : {"data/apikey_fr.txt", "~/.local/share/gloamwatch/apikey_fr.txt"}) {
-        reasons.push_back("aucune clé\u00a0: collez la «\u00a0clé d'API\u00a0» des réglages de votre compte, "
-                          "sur le site du jeu, dans " + key);
+        reasons.push_back("collez votre «\u00a0clé d'API\u00a0» du jeu dans " +
+                          key);
         for (const char* code : {"not_in_game", "horde_attacking", "invalid_keys", "user_not_found",
                                  "version_check", "xml_not_found", "maintenance"}) {
             reasons.push_back(feedErrorMessage(code, key));
@@ -510,6 +510,29 @@ TEST_F(CityPanelTest, EveryFailureReasonShowsWholeOverATown) {
         EXPECT_NEAR(pixelsOf(withOwner, leftOfBox, kOrange), pixelsOf(ownerTown, leftOfBox, kOrange), 4);
     }
     EXPECT_TRUE(sawThreeLines) << "the longest reasons take the third line";
+}
+
+// A town's name too long for the heading face is drawn whole in the panel face; only a name too long
+// for that too is cut, its day kept.
+TEST_F(CityPanelTest, ATownsNameShrinksBeforeItIsCut) {
+    const auto town = [](const std::string& name) {
+        return "<hordes><headers><game days=\"12\"/></headers><data><city city=\"" + name +
+               "\" door=\"1\"/></data></hordes>";
+    };
+    const Area title{476, 8, 239, 26};
+    const Frame plain = tick(PanelMode::Spare, "");
+    const Rows shortRows = inkRows(tick(PanelMode::City, town("Ici")), plain, title);
+    const std::string longName = "Le Bastion des Âmes Perdues";
+    TTF_Font* heading = state->fonts.panelHeadingFont.get();
+    TTF_Font* panel = state->fonts.panelFont.get();
+    const std::string longTitle = longName + " (Jour 12)";
+    ASSERT_NE(fitText(heading, longTitle, 705 - 500 + 1), longTitle) << "a name that fits the heading face";
+    ASSERT_EQ(fitText(panel, longTitle, 705 - 500 + 1), longTitle);
+    const Frame shrunk = tick(PanelMode::City, town(longName));
+    EXPECT_EQ(state->city.cityReport.titleLine, longTitle);
+    const Rows longRows = inkRows(shrunk, plain, title);
+    EXPECT_LT(longRows.last - longRows.first, shortRows.last - shortRows.first) << "drawn in the smaller face";
+    EXPECT_EQ(inkIn(shrunk, plain, {706, 0, 262, 40}), 0) << "past x 705";
 }
 
 // Without a town the failure stands from (600, 285) within the window, every reason whole.

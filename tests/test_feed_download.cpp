@@ -89,7 +89,7 @@ TEST_F(FeedDownloadTest, AMissingKeyFileIsCreatedForItsOwnerAlone) {
     struct stat info {};
     ASSERT_EQ(stat(kApiKeyFile, &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(city.refreshFailure, "aucune clé\u00a0: collez la «\u00a0clé d'API\u00a0» des réglages de votre compte, sur le site du jeu, dans data/apikey_fr.txt");
+    EXPECT_EQ(city.refreshFailure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans data/apikey_fr.txt");
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 }
 
@@ -236,7 +236,7 @@ TEST(ApiKeyTest, TheKeyIsTheTrimmedFirstLineAtMostThirtyTwoLong) {
         writeFile(kApiKeyFile, c.file);
         const ApiKey read = readApiKey(kApiKeyFile, kApiKeyFile);
         EXPECT_EQ(read.key, c.key);
-        EXPECT_EQ(read.failure, c.key.empty() ? "aucune clé\u00a0: collez la «\u00a0clé d'API\u00a0» des réglages de votre compte, sur le site du jeu, dans data/apikey_fr.txt" : "");
+        EXPECT_EQ(read.failure, c.key.empty() ? "collez votre «\u00a0clé d'API\u00a0» du jeu dans data/apikey_fr.txt" : "");
         EXPECT_EQ(fileBytes(kApiKeyFile), c.file) << "the key file is only read";
     }
 }
@@ -356,7 +356,7 @@ TEST_F(FeedDownloadTest, AnErrorCodeReplacesATownOnlyWhenThePlayerLeftIt) {
 }
 
 TEST_F(FeedDownloadTest, WithoutAKeyToSendNothingIsAsked) {
-    const std::string noKey = "aucune clé\u00a0: collez la «\u00a0clé d'API\u00a0» des réglages de votre compte, sur le site du jeu, dans data/apikey_fr.txt";
+    const std::string noKey = "collez votre «\u00a0clé d'API\u00a0» du jeu dans data/apikey_fr.txt";
     struct Case {
         std::string name;
         std::function<void()> make;
@@ -509,11 +509,11 @@ TEST(FeedTlsTest, ASelfSignedCertificateIsRefused) {
 // The file is read and made where it is, and named as the player knows it.
 TEST(ApiKeyTest, TheMessageNamesTheKeyFileAsItWasShown) {
     ScopedWorkDir workDir;
-    EXPECT_EQ(readApiKey("data/cle.txt", "~/jeux/cle.txt").failure, "aucune clé\u00a0: collez la «\u00a0clé d'API\u00a0» des réglages de votre compte, sur le site du jeu, dans ~/jeux/cle.txt");
+    EXPECT_EQ(readApiKey("data/cle.txt", "~/jeux/cle.txt").failure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans ~/jeux/cle.txt");
     EXPECT_TRUE(fs::exists("data/cle.txt"));
-    EXPECT_EQ(readApiKey("data/cle.txt", "~/jeux/cle.txt").failure, "aucune clé\u00a0: collez la «\u00a0clé d'API\u00a0» des réglages de votre compte, sur le site du jeu, dans ~/jeux/cle.txt")
+    EXPECT_EQ(readApiKey("data/cle.txt", "~/jeux/cle.txt").failure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans ~/jeux/cle.txt")
         << "an empty key file";
-    EXPECT_EQ(readApiKey("data/cle.txt", "data/cle.txt").failure, "aucune clé\u00a0: collez la «\u00a0clé d'API\u00a0» des réglages de votre compte, sur le site du jeu, dans data/cle.txt");
+    EXPECT_EQ(readApiKey("data/cle.txt", "data/cle.txt").failure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans data/cle.txt");
     EXPECT_EQ(readApiKey("data/absent/cle.txt", "data/absent/cle.txt").failure, "dossier data/absent introuvable, relancez l'horloge pour le recréer");
 }
 

@@ -58,7 +58,7 @@ TEST(PlayerFolderInUse, ThePanelNamesTheKeyUnderTheHome) {
     showPanel(*state, PanelMode::City);
     clickAt(*state, 600, 300);
     ASSERT_TRUE(awaitRefresh(*state));
-    EXPECT_EQ(state->city.refreshFailure, "aucune clé\u00a0: collez la «\u00a0clé d'API\u00a0» des réglages de votre compte, sur le site du jeu, dans ~/.local/share/gloamwatch/apikey_fr.txt");
+    EXPECT_EQ(state->city.refreshFailure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans ~/.local/share/gloamwatch/apikey_fr.txt");
     EXPECT_TRUE(fs::is_regular_file(player.folder + "/apikey_fr.txt"));
     EXPECT_FALSE(fs::exists(work.dir / "data/apikey_fr.txt"));
     shutDown(*state);

@@ -47,8 +47,8 @@ const char* const kUnreadableKey = "clé illisible";
 const char* const kInterrupted = "actualisation interrompue";
 
 std::string noKeyMessage(const std::string& shownPath) {
-    return "aucune clé\u00a0: collez la «\u00a0clé d'API\u00a0» des réglages de votre compte, sur le site du "
-           "jeu, dans " + shownPath;
+    return "collez votre «\u00a0clé d'API\u00a0» du jeu dans " +
+           shownPath;
 }
 
 std::string httpFailure(long status) {

@@ -26,6 +26,8 @@ expect_missing_file_stops() {
 
 expect_missing_file_stops sons click.wav 'Impossible de lire le son "sons/click.wav"'
 expect_missing_file_stops sons fin_fa.wav 'Impossible de lire le son "sons/fin_fa.wav"'
+# Without a sound device the sounds are still checked at start-up.
+SDL_AUDIODRIVER=no-such-driver expect_missing_file_stops sons fin_fa.wav 'Impossible de lire le son "sons/fin_fa.wav"'
 expect_missing_file_stops polices digital_7.ttf 'Impossible de charger la police "polices/digital_7.ttf" : .*'
 expect_missing_file_stops img gloamwatch.png 'Impossible de charger l'"'"'image "img/gloamwatch.png" : .*'
 expect_missing_file_stops img r_cmplst.bmp 'Impossible de charger l'"'"'image "img/r_cmplst.bmp" : .*' window
@@ -51,4 +53,22 @@ for signal in TERM INT HUP; do
     [ "$status" -eq 0 ] || fail "SIG$signal gave status $status"
 done
 [ ! -s "$E2E_WORK/stderr.txt" ] || fail "the clock wrote to standard error"
+
+# No sound device at all: the clock runs, silent, says so once on standard error and once on its
+# window, in place of the credit lines, and a click (a sample) tries the device again, quietly.
+SDL_AUDIODRIVER=no-such-driver start_clock
+wait_for_countdown 10 "a clock without sound shows no countdown"
+sleep 0.6
+screenshot "$E2E_WORK/silent.png"
+note_pixels=$(convert "$E2E_WORK/silent.png" -crop 420x50+35+415 +repage -fuzz 6% -fill black -opaque white \
+    -fill white -opaque 'rgb(255,200,80)' -fill black +opaque white -format '%[fx:int(mean*w*h+0.5)]' info:)
+[ "$note_pixels" -gt 100 ] || fail "no note on the window about the missing sound ($note_pixels pixels of its colour)"
+click_at 466 100
+wait_for_width 968 "the upper arrow did not widen the silent clock's window"
+first=$(countdown_in_caption)
+sleep 2.2
+[ $((first - $(countdown_in_caption))) -ge 2 ] || fail "the silent clock's caption stood still"
+stop_clock || fail "the silent clock did not stop cleanly"
+[ "$(grep -c "^Impossible d'ouvrir la sortie audio" "$E2E_WORK/stderr.txt")" -eq 1 ] ||
+    fail "expected one line about the sound, got: $(cat "$E2E_WORK/stderr.txt")"
 echo "start-up and shutdown: ok"
