@@ -218,7 +218,12 @@ outside=$(grep -v -e '^\./usr/' -e '^\./$' "$E2E_WORK/contents" || true)
 [ -z "$outside" ] || fail "the package has files outside /usr: $outside"
 dpkg-deb -c "$DEB" | awk '$2 != "root/root" {found = 1} END {exit found}' || fail "the package has files not owned by root"
 
-lintian --fail-on error "$DEB" >"$E2E_WORK/lintian.log" 2>&1 || fail "lintian: $(cat "$E2E_WORK/lintian.log")"
+# Pedantic, and a warning fails too: hardening (bind-now, fortify), licence and maintainer included.
+lintian --pedantic --fail-on error,warning,pedantic "$DEB" >"$E2E_WORK/lintian.log" 2>&1 ||
+    fail "lintian: $(cat "$E2E_WORK/lintian.log")"
+grep -Eq '^[EWP]: ' "$E2E_WORK/lintian.log" && fail "lintian has remarks: $(cat "$E2E_WORK/lintian.log")"
+[ "$(dpkg-deb -f "$DEB" Maintainer)" = "Gloamwatch maintainers <maintainers@gloamwatch.github.io>" ] ||
+    fail "the Maintainer is $(dpkg-deb -f "$DEB" Maintainer)"
 
 # Unpacked, not installed: the binary finds its files beside itself and opens its window.
 dpkg -x "$DEB" "$E2E_WORK/unpacked"
