@@ -22,9 +22,10 @@ wait_for_width 968 "the upper arrow did not widen the window"
 click_at 466 100
 wait_for_width 475 "the second click did not narrow the window"
 
-# A typed search time: click in the value box, 0 1 3 0 0 0, click outside.
+# A typed search time: click in the value box, the README's 0 1 3 0 0 0 with its spaces (and a
+# letter), click outside: only the digits enter.
 click_at 370 157
-type_keys 0 1 3 0 0 0
+type_keys 0 space 1 space 3 a 0 space 0 space 0
 sleep 0.3
 [ "$(caption)" = "GW - 01:30:00" ] || fail "while typing the caption reads \"$(caption)\""
 click_at 200 400

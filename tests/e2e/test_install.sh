@@ -138,6 +138,8 @@ PLAYER_FOLDER="$PLAYER_HOME/.local/share/gloamwatch"
 start_player_clock() {
     start_clock env -u XDG_DATA_HOME -u SDL_VIDEODRIVER HOME="$PLAYER_HOME" XDG_RUNTIME_DIR="$RUNTIME_DIR"
 }
+# A data/ folder of the player's own where the menu starts the clock (the home) is not its folder.
+mkdir "$EMPTY/data"
 start_player_clock
 wait_for_countdown 5 "the installed clock shows no countdown"
 [ "$(window_width)" = 475 ] || fail "the installed clock's window is $(window_width) wide"
@@ -145,7 +147,9 @@ wait_for_countdown 5 "the installed clock shows no countdown"
     fail "the player's folder $PLAYER_FOLDER was not made owner-only"
 stop_clock || fail "SIGTERM gave status $?"
 [ ! -s "$E2E_WORK/stderr.txt" ] || fail "the installed clock wrote to stderr"
-[ -z "$(ls -A "$EMPTY")" ] || fail "the clock wrote into the folder it was started from: $(ls -A "$EMPTY")"
+[ "$(ls -A "$EMPTY")" = data ] && [ -z "$(ls -A "$EMPTY/data")" ] ||
+    fail "the clock wrote into the folder it was started from: $(ls -AR "$EMPTY")"
+rmdir "$EMPTY/data"
 
 # A refresh against a closed port on the loopback: the key file is made, nothing leaves the machine.
 printf 'http://127.0.0.1:9\n' >"$PLAYER_FOLDER/feed_address.txt"
@@ -174,7 +178,16 @@ screenshot "$E2E_WORK/lit.png"
 for row in 305 325; do
     [ "$(pixel_of "$E2E_WORK/lit.png" $((15 + lx)) $((row + ly)))" = "$on_r $on_g $on_b" ] || fail "the lamp at y $row did not light"
 done
+# A search typed last: its countdown goes on over the restart, neither 2 h nor 1 h 30 again.
+click_at 370 157
+type_keys 0 0 4 5 0 0 Return
+sleep 0.3
 restart_open "the city panel"
+if [ "$(date +%H%M)" -gt 0041 ]; then  # during the attack the caption counts to its end instead
+    left=$(countdown_in_caption)
+    [ "$left" -le 2700 ] && [ "$left" -ge 2680 ] || fail "after the restart the search countdown reads $left s, not about 45 min"
+fi
+grep -Eqx 'fin_fouille=[0-9]+' "$PLAYER_FOLDER/settings.txt" || fail "no search end in settings.txt: $(cat "$PLAYER_FOLDER/settings.txt")"
 sleep 0.6
 screenshot "$E2E_WORK/restarted.png"
 for row in 305 325; do
