@@ -42,6 +42,21 @@ protected:
 
     unsigned clicks() const { return state->sounds.playCounts[static_cast<int>(SoundId::Click)]; }
 
+    // Presses at (x, y), each said to switch the option (and click) or not.
+    struct PressCase {
+        int x, y;
+        bool switches;
+    };
+    void expectPressesSwitch(const std::vector<PressCase>& cases, const bool& option) {
+        for (const PressCase& c : cases) {
+            const bool before = option;
+            const unsigned soundsBefore = clicks();
+            click(c.x, c.y);
+            EXPECT_EQ(option != before, c.switches) << c.x << "," << c.y;
+            EXPECT_EQ(clicks(), soundsBefore + (c.switches ? 1 : 0));
+        }
+    }
+
     // Where the next Tick places the caret.
     int caretX() {
         runTick(*state);
@@ -123,21 +138,9 @@ TEST_F(Input, ResetZoneTakesTheButtonsHeight) {
 TEST_F(Input, LampZoneIs32WideAndAsTallAsTheLamp) {
     const int h = state->window.fouineurRow.lampPos.h;
     ASSERT_GT(h, 0);
-    struct Case {
-        int x, y;
-        bool switches;
-    };
-    const std::vector<Case> cases = {
-        {16, 306, true},  {46, 306, true},     {15, 306, false},
-        {16, 305, false}, {16, 304 + h, true}, {16, 305 + h, false},
-    };
-    for (const Case& c : cases) {
-        const bool before = state->input.optionFouineur;
-        const unsigned soundsBefore = clicks();
-        click(c.x, c.y);
-        EXPECT_EQ(state->input.optionFouineur != before, c.switches) << c.x << "," << c.y;
-        EXPECT_EQ(clicks(), soundsBefore + (c.switches ? 1 : 0));
-    }
+    expectPressesSwitch({{16, 306, true}, {46, 306, true}, {15, 306, false}, {16, 305, false},
+                         {16, 304 + h, true}, {16, 305 + h, false}},
+                        state->input.optionFouineur);
 }
 
 // The label answers as its lamp does, at the lamp's height, from x 45 to the end of its words.
@@ -146,21 +149,9 @@ TEST_F(Input, AnOptionsLabelSwitchesItAsItsLampDoes) {
     ASSERT_TRUE(row.label);
     const int h = row.lampPos.h;
     const int end = 45 + row.label->w;
-    struct Case {
-        int x, y;
-        bool switches;
-    };
-    const std::vector<Case> cases = {
-        {47, 326, true}, {200, 326, true}, {end - 1, 326, true}, {end, 326, false},
-        {200, 325, false}, {200, 324 + h, true}, {200, 325 + h, false},
-    };
-    for (const Case& c : cases) {
-        const bool before = state->input.optionPiston;
-        const unsigned soundsBefore = clicks();
-        click(c.x, c.y);
-        EXPECT_EQ(state->input.optionPiston != before, c.switches) << c.x << "," << c.y;
-        EXPECT_EQ(clicks(), soundsBefore + (c.switches ? 1 : 0));
-    }
+    expectPressesSwitch({{47, 326, true}, {200, 326, true}, {end - 1, 326, true}, {end, 326, false},
+                         {200, 325, false}, {200, 324 + h, true}, {200, 325 + h, false}},
+                        state->input.optionPiston);
 }
 
 // Two pictures read the same way are the same picture when their pixels are.
