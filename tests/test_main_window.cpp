@@ -306,13 +306,13 @@ TEST_F(MainWindowTest, DateLineIsFrenchInTheDateColour) {
     runTick(*state);
     EXPECT_EQ(state->window.dateText, "mercredi 16 décembre 2026 - 14:10:06");
 
-    // Whatever the machine's locale, and on days of one digit.
+    // Whatever the machine's locale; the day keeps its two digits.
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
     std::setlocale(LC_ALL, "C");
     setTestClock(state->clock, localInstant(2026, 8, 2, 9, 5, 0));
     runTick(*state);
-    EXPECT_EQ(state->window.dateText, "dimanche 2 août 2026 - 09:05:00");
+    EXPECT_EQ(state->window.dateText, "dimanche 02 août 2026 - 09:05:00");
     std::setlocale(LC_ALL, saved.c_str());
 }
 

@@ -56,7 +56,7 @@ std::string formatDateLine(time_t now) {
                                               "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
     const std::tm local = localTime(now);
     std::array<char, 96> buffer{};
-    const int length = std::snprintf(buffer.data(), buffer.size(), "%s %d %s %d - %02d:%02d:%02d",
+    const int length = std::snprintf(buffer.data(), buffer.size(), "%s %02d %s %d - %02d:%02d:%02d",
                                      kDays[local.tm_wday % 7], local.tm_mday, kMonths[local.tm_mon % 12],
                                      local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
     return std::string(buffer.data(), length > 0 ? static_cast<size_t>(length) : 0);
