@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,21 @@ protected:
     }
 
     unsigned clicks() const { return state->sounds.playCounts[static_cast<int>(SoundId::Click)]; }
+
+    // Presses at (x, y), each said to switch the option (and click) or not.
+    struct PressCase {
+        int x, y;
+        bool switches;
+    };
+    void expectPressesSwitch(const std::vector<PressCase>& cases, const bool& option) {
+        for (const PressCase& c : cases) {
+            const bool before = option;
+            const unsigned soundsBefore = clicks();
+            click(c.x, c.y);
+            EXPECT_EQ(option != before, c.switches) << c.x << "," << c.y;
+            EXPECT_EQ(clicks(), soundsBefore + (c.switches ? 1 : 0));
+        }
+    }
 
     // Where the next Tick places the caret.
     int caretX() {
@@ -172,6 +188,19 @@ TEST_F(Input, ResetRearmsFromNowWithAClick) {
     EXPECT_EQ(clicks(), 1u);
 }
 
+// The label answers as its lamp does, at the lamp's height, from x 45 to the end of its words.
+TEST_F(Input, AnOptionsLabelSwitchesItAsItsLampDoes) {
+    const OptionRow& row = state->window.optionRows[optionRow(Option::Piston)];
+    ASSERT_TRUE(row.label);
+    const int h = kLampSize;
+    const int x = kOptionLabelX;
+    const int y = lampOfRow(optionRow(Option::Piston)).y;
+    const int end = x + row.label->w;
+    expectPressesSwitch({{x + 2, y + 1, true}, {x + 155, y + 1, true}, {end - 1, y + 1, true}, {end, y + 1, false},
+                         {x + 155, y, false}, {x + 155, y - 1 + h, true}, {x + 155, y + h, false}},
+                        state->input.options[Option::Piston]);
+}
+
 // Two pictures read the same way are the same picture when their pixels are.
 bool samePicture(SDL_Surface* a, SDL_Surface* b) {
     if (a->w != b->w || a->h != b->h || a->pitch != b->pitch ||
@@ -264,15 +293,34 @@ TEST_F(Input, TypedEntryOfMoreThanSixCharactersIsAppliedFromNow) {
     EXPECT_EQ(clicks(), 0u);
 }
 
-TEST_F(Input, EntryOfSixCharactersIsDropped) {
-    const time_t target = state->clockState.searchTarget;
-    click(kInSearchBox);
-    type("0130");
-    EXPECT_EQ(state->input.typedText, "01:30:");
-    click(kNowhere);
-    EXPECT_FALSE(state->input.editMode);
-    EXPECT_EQ(state->clockState.searchTarget, target);
-    EXPECT_EQ(state->input.typedText, "");
+// An entry the clock cannot arm as the box shows it is refused where the player looks: the box
+// says so for two seconds, then the countdown that went on all along is back.
+TEST_F(Input, AnEntryItCannotUseIsRefusedInTheBoxAndTheCountdownGoesOn) {
+    for (const char* typed : {"0130", "130", "45", "019900", "000099", "012345678"}) {
+        const time_t target = state->clockState.searchTarget;
+        click(kInSearchBox);
+        type(typed);
+        click(kNowhere);
+        EXPECT_FALSE(state->input.editMode) << typed;
+        EXPECT_EQ(state->clockState.searchTarget, target) << typed;
+        EXPECT_EQ(state->input.typedText, "") << typed;
+        runTick(*state);
+        EXPECT_EQ(state->window.searchRow.valueShown, "6\u00a0chiffres\u00a0!") << typed;
+        for (int i = 0; i < 8; ++i) {
+            runTick(*state);
+        }
+        EXPECT_EQ(state->window.searchRow.valueShown, state->clockState.searchText) << typed;
+        EXPECT_EQ(state->input.refusalTicks, 0) << typed;
+    }
+}
+
+TEST(TypedTime, UsableOnlyAsTheBoxShowsIt) {
+    for (const char* text : {"01:30:00", "01:30:0", "00:00:01", "99:59:59"}) {
+        EXPECT_TRUE(typedTimeUsable(text)) << text;
+    }
+    for (const char* text : {"", "01:30:", "1", "01:60:00", "01:00:60", "01:99:99", "01:23:456"}) {
+        EXPECT_FALSE(typedTimeUsable(text)) << text;
+    }
 }
 
 TEST_F(Input, SecondEntryStartsEmptyWithTheCaretAtTheValue) {
@@ -339,12 +387,17 @@ TEST_F(Input, KeypadDigitsTypeTheirDigit) {
     EXPECT_EQ(state->input.typedText, "01:30:09");
 }
 
-TEST_F(Input, OtherPrintableKeysAppendTheirCharacter) {
+// Only digits enter the box: the README's example typed with its spaces is the entry it promises.
+TEST_F(Input, LettersSpacesAndSignsEnterNothing) {
     click(kInSearchBox);
-    type("a");
+    type("a:;.-+Z");
     key(SDLK_SPACE);
-    EXPECT_EQ(state->input.typedText, "a :");
-    EXPECT_EQ(caretX(), after("a :"));
+    EXPECT_EQ(state->input.typedText, "");
+    EXPECT_EQ(caretX(), 330);
+    type("0 1 3 0 0 0");
+    EXPECT_EQ(state->input.typedText, "01:30:00");
+    key(SDLK_RETURN);
+    EXPECT_EQ(state->clockState.searchTarget, state->now + 5400);
 }
 
 TEST_F(Input, BackspaceTakesTheColonAlongWithItsCharacter) {
@@ -470,6 +523,10 @@ struct PanelCase {
     int width;
 };
 
+void PrintTo(const PanelCase& c, std::ostream* out) {
+    *out << panelName(c.from) << ", " << (c.upper ? "upper" : "lower") << " arrow -> " << panelName(c.to);
+}
+
 class PanelSwitch : public Input, public ::testing::WithParamInterface<PanelCase> {};
 
 TEST_P(PanelSwitch, FollowsTheArrowPressed) {
@@ -551,7 +608,7 @@ protected:
     void SetUp() override {
         std::ofstream(kApiKeyFile) << "cle\n";
         state = startHeadless(onAPlainDay(14, 10, 5));
-        state->city.feedBaseAddress = "http://127.0.0.1:9";
+        serveFeedFrom(*state, "http://127.0.0.1:9");
         showPanel(*state, PanelMode::City);
     }
     void TearDown() override { shutDown(*state); }
@@ -574,7 +631,7 @@ TEST_F(Refresh, PressInTheCityPanelDownloadsOnce) {
     EXPECT_TRUE(state->city.refreshing);
     ASSERT_TRUE(awaitRefresh(*state));
     EXPECT_EQ(clicks(), 1u) << "the click comes with the outcome";
-    EXPECT_EQ(state->city.refreshFailure, "serveur injoignable");
+    EXPECT_EQ(state->city.refreshFailure, "serveur injoignable, vérifiez votre connexion puis réessayez");
     EXPECT_EQ(state->input.panelMode, PanelMode::City);
 }
 
@@ -629,7 +686,7 @@ TEST(InputActions, APressSaysWhatItMeansAndTheShellDoesTheRest) {
         {"panel shut", collapsed, kInPanel, {}},
         {"nothing there", collapsed, kNowhere, {}},
         {"entry applied", typed, kNowhere, {ActionKind::ApplyTypedTime, ActionKind::EndEntry}},
-        {"entry too short", typedTooShort, kNowhere, {ActionKind::EndEntry}},
+        {"entry too short", typedTooShort, kNowhere, {ActionKind::RefuseTypedTime, ActionKind::EndEntry}},
         {"entry ended on a lamp", typed, lampAt(1),
          {ActionKind::ApplyTypedTime, ActionKind::EndEntry, switches(Option::Piston)}},
     };

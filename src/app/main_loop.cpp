@@ -2,6 +2,7 @@
 
 #include "app/actions.h"
 #include "app/alerts.h"
+#include "app/player_notes.h"
 #include "app/refresh.h"
 #include "app/app_state.h"
 #include "city/city_panel.h"
@@ -68,6 +69,9 @@ void runTick(AppState& state) {
         clock.searchText = state.input.typedText;
     }
     renderSearchValue(state.window, state.fonts, clock.searchText, state.input);
+    if (state.input.refusalTicks > 0) {
+        --state.input.refusalTicks;
+    }
     tendRefresh(state);
     readCityReportIfChanged(state.city, state.fonts.panelFont.get());
 
@@ -76,6 +80,7 @@ void runTick(AppState& state) {
         SDL_WM_SetCaption(clock.captionText.c_str(), nullptr);
         state.window.captionShown = clock.captionText;
     }
+    tellPlayerNotes(state);
     drawMainWindow(state.window, state.fonts, state.input, state.now);
     std::string failure = state.window.drawingFailure;
     if (state.input.panelMode == PanelMode::City) {

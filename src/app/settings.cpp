@@ -51,6 +51,13 @@ std::string readSettingsText(const std::string& text, Settings& settings) {
         if (key.empty()) {
             return where + " sans nom de réglage";
         }
+        if (key == kSearchEndKey) {
+            if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string::npos) {
+                return where + " : « " + key + " » vaut « " + value + " », pas un nombre de secondes";
+            }
+            settings.searchEnd = std::stoll(value);
+            continue;
+        }
         const SettingSlot* known = nullptr;
         for (const SettingSlot& candidate : slots) {
             known = key == candidate.key ? &candidate : known;
@@ -77,6 +84,9 @@ std::string settingsText(Settings settings) {
     for (const SettingSlot& slot : settingSlots(settings)) {
         text += std::string(slot.key) + "=" + (*slot.flag ? "1" : "0") + "\n";
     }
+    if (settings.searchEnd > 0) {
+        text += std::string(kSearchEndKey) + "=" + std::to_string(settings.searchEnd) + "\n";
+    }
     return text;
 }
 
@@ -96,7 +106,8 @@ std::vector<SettingSlot> settingSlots(Settings& settings) {
 }
 
 bool operator==(const Settings& a, const Settings& b) {
-    return a.options == b.options && a.cityPanelOpen == b.cityPanelOpen && a.sparePanelOpen == b.sparePanelOpen;
+    return a.options == b.options && a.cityPanelOpen == b.cityPanelOpen && a.sparePanelOpen == b.sparePanelOpen &&
+           a.searchEnd == b.searchEnd;
 }
 
 PanelMode savedPanelMode(const Settings& settings) {

@@ -10,10 +10,14 @@
 // the open panel. The panel takes two flags: the city panel's came first, and a file that has only
 // it reads as it always has; a clock that knows only it passes the spare area's over and starts
 // collapsed.
+// The search countdown's end, beside the flags: a number, not a flag, so a line of its own.
+constexpr const char* kSearchEndKey = "fin_fouille";
+
 struct Settings {
     Options options;
     bool cityPanelOpen = false;
     bool sparePanelOpen = false;
+    long long searchEnd = 0;  // seconds since 1970 (UTC); 0: none saved
 };
 
 // The keys of the file in the order it is written, each with the flag it keeps.

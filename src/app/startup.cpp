@@ -5,6 +5,7 @@
 #include "app/paths.h"
 #include "app/refresh.h"
 #include "app/settings.h"
+#include "app/test_knobs.h"
 #include "base/fatal.h"
 #include "city/feed_download.h"
 #include "clock/countdowns.h"
@@ -40,13 +41,14 @@ void refuseUnseenDisplay() {
 }
 
 // The options and the open panel as the player left them.
-void restoreSettings(InputState& input, const std::string& path) {
+Settings restoreSettings(InputState& input, const std::string& path) {
     if (path.empty()) {
-        return;
+        return Settings{};
     }
     const Settings saved = loadSettings(path);
     input.options = saved.options;
     input.panelMode = savedPanelMode(saved);
+    return saved;
 }
 
 }  // namespace
@@ -57,6 +59,7 @@ void usePlayerFolder(AppState& state, const std::string& folder, const std::stri
     state.city.paths.keyShown = pathForPlayer(state.city.paths.key, home);
     state.city.paths.address = folder + "/feed_address.txt";
     state.settingsPath = folder + "/" + kSettingsFileName;
+    state.settingsShown = pathForPlayer(state.settingsPath, home);
 }
 
 void saveSettingsOf(AppState& state) {
@@ -66,11 +69,12 @@ void saveSettingsOf(AppState& state) {
     Settings settings;
     settings.options = state.input.options;
     keepPanelMode(settings, state.input.panelMode);
-    // Said once while saving keeps failing, and again after a save that worked.
-    logOnce(state.said, "settings", LogLevel::Error,
-            saveSettings(state.settingsPath, settings)
-                ? ""
-                : "Impossible d'enregistrer les réglages dans « " + state.settingsPath + " »");
+    settings.searchEnd = state.clockState.searchTarget;
+    if (!saveSettings(state.settingsPath, settings) && !state.settingsSaveFailed) {
+        std::fprintf(stderr, "Options non enregistrées : impossible d'écrire « %s »\n", state.settingsPath.c_str());
+        state.settingsSaveFailed = true;
+        state.settingsNotSavedUntold = true;
+    }
 }
 
 void reopenWindow(AppState& state) {
@@ -89,20 +93,24 @@ void startUp(AppState& state) {
     openFontSet(state.fonts);
 
     state.input = InputState{};
-    restoreSettings(state.input, state.settingsPath);
+    const Settings saved = restoreSettings(state.input, state.settingsPath);
 
     // SDL 1.2 takes the icon only before the video mode is set.
-    state.windowIcon = loadPicture("img/r_cmplst.bmp");
+    // The menu's icon (tools/make_images.py draws both from one picture).
+    state.windowIcon = loadPicture("img/gloamwatch.png");
     SDL_WM_SetIcon(state.windowIcon.get(), nullptr);
     refuseUnseenDisplay();
     reopenWindow(state);
     SDL_WM_SetCaption("Gloamwatch", nullptr);
     buildMainWindow(state.window, state.fonts);
+    for (std::size_t row = 0; row < kOptionCount; ++row) {
+        const SurfacePtr& label = state.window.optionRows[row].label;
+        state.input.optionLabelWidths[row] = label ? label->w : 0;
+    }
 
     CityState& city = state.city;
     // Left by a refresh that was cut short: the feed beside it is whole.
     std::remove((city.paths.feed + ".tmp").c_str());
-    city.feedBaseAddress = readFeedBaseAddress(city.paths.address);
     readCityReportIfChanged(city, state.fonts.panelFont.get());
     state.cityPanel.panelBoxColor = mapColour(state.window.screen, kPanelBoxColour);
 
@@ -111,12 +119,13 @@ void startUp(AppState& state) {
         showLamp(state.window, spec.option, state.input.options[spec.option]);
     }
     openDesktopNotifier(state.notifier);
+    applyTestKnobs(city.autoRefresh.waits, city.limits);
     startRefreshWorker(state);
 
     state.now = clockNow(state.clock);
     state.clockState.lastSoundCheck = state.now;
     state.clockState.attackBlinkCounter = 0;
-    rearmSearchTarget(state.clockState, state.now, state.input.options[Option::Fouineur]);
+    resumeSearchTarget(state.clockState, state.now, static_cast<time_t>(saved.searchEnd), state.input.options[Option::Fouineur]);
 
     state.running = true;
     state.lastTickMs = 0;

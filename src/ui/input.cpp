@@ -10,10 +10,15 @@ constexpr size_t kFirstColonAt = 2;
 constexpr size_t kSecondColonAt = 5;
 // Fewer characters than HH:MM:S cannot be a search time.
 constexpr size_t kShortestApplied = 7;
+// Two seconds of Ticks: long enough to be read, short enough not to hide the countdown.
+constexpr int kRefusalTicks = 8;
 
 void endEntry(InputState& input, bool apply, InputActions& actions) {
-    if (apply && input.typedText.size() >= kShortestApplied) {
+    if (apply && typedTimeUsable(input.typedText)) {
         actions.push_back({ActionKind::ApplyTypedTime, parseTimeOfDay(input.typedText, ":")});
+    } else if (apply && !input.typedText.empty()) {
+        input.refusalTicks = kRefusalTicks;
+        actions.push_back({ActionKind::RefuseTypedTime});
     }
     actions.push_back({ActionKind::EndEntry});
     input.editMode = false;
@@ -30,26 +35,29 @@ void switchPanel(InputState& input, bool upperArrow, InputActions& actions) {
     actions.push_back({ActionKind::SwitchPanel});
 }
 
-// A press on an option's lamp switches the option.
-void toggleOptions(int x, int y, Options& options, InputActions& actions) {
+// A press on an option's lamp, or on its label at the lamp's height, switches the option.
+void toggleOptions(int x, int y, InputState& input, InputActions& actions) {
     for (std::size_t row = 0; row < kOptionCount; ++row) {
-        if (insideStrictly(lampZoneOfRow(row), x, y)) {
-            options.on[row] = !options.on[row];
+        SDL_Rect labelZone = lampZoneOfRow(row);
+        labelZone.x = static_cast<Sint16>(optionLabelOfRow(row).x);
+        labelZone.w = static_cast<Uint16>(input.optionLabelWidths[row]);
+        if (insideStrictly(lampZoneOfRow(row), x, y) || insideStrictly(labelZone, x, y)) {
+            input.options.on[row] = !input.options.on[row];
             actions.push_back({ActionKind::ToggleOption, {}, kOptionRows[row].option});
         }
     }
 }
 
-// The character a key stands for, or 0 for keys without one. The key symbol is read rather than
-// its Unicode translation, so shift does not turn a digit into another sign.
-char typedCharacter(SDLKey sym) {
+// The digit a key stands for, or 0 for any other key. The key symbol is read rather than its
+// Unicode translation, so shift does not turn a digit into another sign.
+char typedDigit(SDLKey sym) {
     if (sym >= SDLK_KP0 && sym <= SDLK_KP9) {
         return static_cast<char>('0' + (sym - SDLK_KP0));
     }
-    if (sym < 32 || sym > 126) {
-        return 0;
+    if (sym >= SDLK_0 && sym <= SDLK_9) {
+        return static_cast<char>(sym);
     }
-    return static_cast<char>(sym);
+    return 0;
 }
 
 // Each typed character takes the colon that came after it along.
@@ -97,7 +105,7 @@ InputActions handlePress(InputState& input, int x, int y) {
     }
 
     // The lamps answer every press, also one that only ended an entry.
-    toggleOptions(x, y, input.options, actions);
+    toggleOptions(x, y, input, actions);
     return actions;
 }
 
@@ -117,10 +125,19 @@ InputActions handleEditKey(InputState& input, const SDL_keysym& key) {
     default:
         break;
     }
-    if (const char character = typedCharacter(key.sym)) {
-        appendTyped(input, character);
+    if (const char digit = typedDigit(key.sym)) {
+        appendTyped(input, digit);
     }
     return actions;
+}
+
+bool typedTimeUsable(const std::string& typedText) {
+    if (typedText.size() < kShortestApplied || typedText.size() > kMaxTypedLength - 1) {
+        return false;
+    }
+    // Only digits and the colons that came by themselves are ever typed.
+    const auto field = [&](std::size_t at) { return std::stoi(typedText.substr(at, 2)); };
+    return field(kFirstColonAt + 1) < 60 && field(kSecondColonAt + 1) < 60;
 }
 
 void blinkCaret(InputState& input) {

@@ -102,6 +102,9 @@ inline constexpr CreditLine kCreditLines[] = {
     {"Remarques et idées : ouvrez un ticket sur le dépôt de Gloamwatch", placeAt(80, 450)},
 };
 constexpr int kCreditRightEdge = 455;  // the credit lines stop short of the separators
+// A note for the player stands in place of the credits, from further left, in a colour of its own.
+constexpr int kNoteX = 40;
+constexpr SDL_Color kNoteColour{255, 200, 80, 0};
 
 // ---- The edge: separators and arrows ------------------------------------------------------------
 
