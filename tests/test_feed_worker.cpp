@@ -4,6 +4,7 @@
 #include "city/feed_worker.h"
 #include "feed_server.h"
 #include "test_support.h"
+#include "ui/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST_F(FeedWorkerTest, OneJobAtATimeAndItsOutcomeOnce) {
     // The same worker, its handle kept, serves the next job; a failure comes back as its reason.
     server.answer("503", townFixture);
     ASSERT_TRUE(offerFeedJob(worker, job()));
-    EXPECT_EQ(awaitOutcome(worker).value_or("none"), "erreur HTTP 503");
+    EXPECT_EQ(awaitOutcome(worker).value_or("none"), "erreur du serveur (HTTP\u00a0503), réessayez plus tard");
     EXPECT_EQ(server.requests().size(), 2u);
     stopFeedWorker(worker);
 }
@@ -87,7 +88,7 @@ TEST_F(FeedWorkerTest, StoppingCutsAHangingTransferShortAndLeavesTheFeedWhole) {
     // libcurl asks about once a second whether to go on; well under its 20 s limit either way.
     EXPECT_LT(Clock::now() - stopping, std::chrono::milliseconds(1500));
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
-    EXPECT_FALSE(fs::exists(std::string(kCityFeedFile) + ".tmp"));
+    EXPECT_FALSE(temporaryLeftBeside(kCityFeedFile));
 }
 
 // The loop sleeps in its wait until the worker has something for it, and wakes at once when it has:
@@ -132,9 +133,9 @@ TEST_F(FeedWorkerTest, TheLoopIsWokenByTheWorkersOutcomeWithinAFewMilliseconds) 
 TEST_F(FeedWorkerTest, TheLoopTicksOnWhileTheServerHangs) {
     server.answer("hang");
     auto state = startHeadless(onAPlainDay(14, 0, 0));
-    state->city.feedBaseAddress = server.address();
+    serveFeedFrom(*state, server.address());
     showPanel(*state, PanelMode::City);
-    clickAt(*state, 600, 300);
+    clickAt(*state, kRefreshAreaLeft + 100, kHalfHeight + 60);
     ASSERT_TRUE(state->city.refreshing);
     for (int tick = 0; tick < 12; ++tick) {
         stepTestClock(state->clock, 250);
@@ -145,7 +146,7 @@ TEST_F(FeedWorkerTest, TheLoopTicksOnWhileTheServerHangs) {
     EXPECT_EQ(state->sounds.playCounts[static_cast<int>(SoundId::Click)], 0u);
     shutDown(*state);
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
-    EXPECT_FALSE(fs::exists(std::string(kCityFeedFile) + ".tmp"));
+    EXPECT_FALSE(temporaryLeftBeside(kCityFeedFile));
 }
 
 }  // namespace

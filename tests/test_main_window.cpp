@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -133,6 +134,11 @@ struct EdgeCase {
     int lowerLineX;
 };
 
+// A failing case names its panel, not a dump of the case's bytes.
+void PrintTo(const EdgeCase& edge, std::ostream* out) {
+    *out << panelName(edge.mode) << ", " << edge.width << " px";
+}
+
 class Separators : public MainWindowTest, public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(Separators, StandWhereTheOpenAreaSays) {
@@ -198,6 +204,10 @@ struct ArrowCase {
     const char* lowerArrow;
 };
 
+void PrintTo(const ArrowCase& arrows, std::ostream* out) {
+    *out << panelName(arrows.mode) << ": " << arrows.upperArrow << " above, " << arrows.lowerArrow << " below";
+}
+
 class Arrows : public MainWindowTest, public ::testing::WithParamInterface<ArrowCase> {};
 
 // The open area's arrow points back, towards the clock.
@@ -214,7 +224,6 @@ TEST_P(Arrows, ShowWhichAreaIsOpen) {
     EXPECT_FALSE(showsPicture(state->window.screen, other(arrows.lowerArrow), 458, 360));
     // The lower picture is kept until the next Tick replaces it.
     ASSERT_TRUE(state->window.lowerArrowImage);
-    EXPECT_EQ(state->window.arrowPos.y, 360);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -280,9 +289,9 @@ TEST_F(MainWindowTest, EditFrameSurroundsTheValueBoxOnlyWhileEditing) {
     EXPECT_TRUE(framePixels().empty());
 }
 
-TEST_F(MainWindowTest, DateLineIsEnglishInTheDateColour) {
+TEST_F(MainWindowTest, DateLineIsFrenchInTheDateColour) {
     runTick(*state);
-    EXPECT_EQ(state->window.dateText, "Wednesday 16 December 2026 - 14:10:05");
+    EXPECT_EQ(state->window.dateText, "mercredi 16 décembre 2026 - 14:10:05");
     ASSERT_TRUE(state->window.dateImage);
     int coloured = 0;
     for (int y = 90; y < 90 + state->window.dateImage->h; ++y) {
@@ -294,7 +303,16 @@ TEST_F(MainWindowTest, DateLineIsEnglishInTheDateColour) {
 
     stepTestClock(state->clock, 1000);
     runTick(*state);
-    EXPECT_EQ(state->window.dateText, "Wednesday 16 December 2026 - 14:10:06");
+    EXPECT_EQ(state->window.dateText, "mercredi 16 décembre 2026 - 14:10:06");
+
+    // Whatever the machine's locale; the day keeps its two digits.
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    std::setlocale(LC_ALL, "C");
+    setTestClock(state->clock, localInstant(2026, 8, 2, 9, 5, 0));
+    runTick(*state);
+    EXPECT_EQ(state->window.dateText, "dimanche 02 août 2026 - 09:05:00");
+    std::setlocale(LC_ALL, saved.c_str());
 }
 
 // Dark pixels in the value box right of the caret's place: the value text.
@@ -416,7 +434,7 @@ TEST(CreditLines, EachFitsLeftOfTheSeparators) {
         for (const CreditLine& line : kCreditLines) {
             int w = 0, h = 0;
             ASSERT_EQ(TTF_SizeUTF8(fonts.creditFont.get(), line.text, &w, &h), 0);
-            EXPECT_LE(line.x + w, kCreditRightEdge) << line.text;
+            EXPECT_LE(line.pos.x + w, kCreditRightEdge) << line.text;
         }
         closeFontSet(fonts);
     }
@@ -427,13 +445,30 @@ TEST_F(MainWindowTest, CreditLinesAreDrawnInWhite) {
     runTick(*state);
     for (const CreditLine& line : kCreditLines) {
         int white = 0;
-        for (int y = line.y; y < line.y + 15; ++y) {
-            for (int x = line.x; x < kCreditRightEdge; ++x) {
+        for (int y = line.pos.y; y < line.pos.y + 15; ++y) {
+            for (int x = line.pos.x; x < kCreditRightEdge; ++x) {
                 white += screenAt(x, y) == kPureWhite;
             }
         }
         EXPECT_GT(white, 30) << line.text;
     }
+}
+
+// A picture missing in the middle of the run costs the frame that picture: the clock goes on and
+// says it once, not four times a second.
+TEST_F(MainWindowTest, APictureMissingMidRunIsSaidOnceAndTheClockGoesOn) {
+    runTick(*state);
+    state->window.resetButton.reset();
+    testing::internal::CaptureStderr();
+    for (int tick = 0; tick < 8; ++tick) {
+        stepTestClock(state->clock, 250);
+        runTick(*state);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("Erreur de blit : ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_TRUE(state->running);
+    EXPECT_EQ(state->clockState.searchText, "01:59:58") << "the countdown went on";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "city/feed_download.h"
 #include "feed_server.h"
 #include "test_support.h"
+#include "ui/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +59,10 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     // From 22:00 on a day without a change of time, 20,000 steps of 5 s end at 01:46:40 two
     // days later: two evenings of alerts, two attacks, a daybreak and a nightfall.
     auto state = startHeadless(onAPlainDay(22, 0, 0));
-    state->city.feedBaseAddress = server.address();
+    serveFeedFrom(*state, server.address());
     showPanel(*state, PanelMode::City);
     // The presses alone reach the server here, so that its count is theirs.
-    state->input.optionAutoRefresh = false;
+    state->input.options[Option::AutoRefresh] = false;
 
     std::map<std::string, int> attackLabels;
     std::map<std::string, int> dayNightLabels;
@@ -72,7 +73,7 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     for (int tick = 1; tick <= kTicks; ++tick) {
         // As a click in the panel does, in the pass before the Tick.
         if (tick % kTicksBetweenRefreshes == 0) {
-            clickAt(*state, 600, 300);
+            clickAt(*state, kRefreshAreaLeft + 100, kHalfHeight + 60);
             EXPECT_TRUE(awaitRefresh(*state)) << "refresh before Tick " << tick;
             if (!state->city.refreshFailure.empty()) {
                 ++failedRefreshes;

@@ -100,6 +100,11 @@ inline void showPanel(AppState& state, PanelMode mode) {
 
 // The download runs on its worker: Ticks go on, the clock standing still, until its outcome has
 // come back (false when it has not within the given real seconds).
+// The server the next refreshes ask, as the player names it: in the address file, read at each.
+inline void serveFeedFrom(AppState& state, const std::string& address) {
+    std::ofstream(state.city.paths.address) << address << "\n";
+}
+
 inline bool awaitRefresh(AppState& state, int seconds = 15) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (state.city.refreshing && std::chrono::steady_clock::now() < deadline) {
@@ -185,5 +190,19 @@ inline bool endsWithoutAWriter(const std::filesystem::path& fifo, const std::fun
         close(fd);
     }
     done.get();
+    return false;
+}
+
+// Whether a temporary file of a whole-file write (`<path>.XXXXXX`) is left beside the path.
+inline bool temporaryLeftBeside(const std::string& path) {
+    const std::filesystem::path file(path);
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const std::string prefix = file.filename().string() + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0) {
+            return true;
+        }
+    }
     return false;
 }

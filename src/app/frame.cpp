@@ -52,15 +52,20 @@ FrameLooks frameLooks(const AppState& state) {
     auto look = [&looks](FrameBox box) -> std::string& { return looks[static_cast<std::size_t>(box)]; };
     const ClockState& clock = state.clockState;
     const InputState& input = state.input;
-    look(FrameBox::Date) = dateLineOf(state.now);
+    look(FrameBox::Date) = formatDateLine(state.now);
+    const bool refused = input.refusalTicks > 0 && !input.editMode;
     look(FrameBox::SearchValue) = clock.searchText + '\n' + input.caretText + '\n' +
-                                  std::to_string(state.window.caretPos.x) + (input.editMode ? "\nedit" : "");
+                                  std::to_string(state.window.caretPos.x) + (input.editMode ? "\nedit" : "") +
+                                  (refused ? "\nrefused" : "");
     look(FrameBox::AttackRow) = clock.attackLabel;
     look(FrameBox::AttackValue) = clock.attackText;
     look(FrameBox::DayNightRow) = clock.dayNightLabel + (clock.dayNightIcon == DayNightIcon::Dawn ? "\ndawn" : "\nfire");
     look(FrameBox::DayNightValue) = clock.dayNightText;
-    look(FrameBox::Options) = {input.optionFouineur ? '1' : '0', input.optionPiston ? '1' : '0',
-                               input.optionAutoRefresh ? '1' : '0', input.optionNotifications ? '1' : '0'};
+    for (const OptionRowSpec& spec : kOptionRows) {
+        look(FrameBox::Options) += input.options[spec.option] ? '1' : '0';
+    }
+    const MainWindow& window = state.window;
+    look(FrameBox::Credits) = state.now < window.noteUntil ? window.noteText : std::string();
     look(FrameBox::CityPanel) = cityPanelLook(state);
     return looks;
 }

@@ -4,6 +4,7 @@
 #include "app/alerts.h"
 #include "app/app_state.h"
 #include "app/frame.h"
+#include "app/player_notes.h"
 #include "app/refresh.h"
 #include "city/feed_worker.h"
 #include "clock/countdowns.h"
@@ -55,8 +56,7 @@ void dispatchEvent(AppState& state) {
     case SDL_MOUSEBUTTONDOWN:
         // A press while another button is still down does nothing, so one press acts once.
         if (!state.input.clickLatch && state.event.button.button == SDL_BUTTON_LEFT) {
-            carryOut(state, handlePress(state.input, state.window, state.event.button.x,
-                                        state.event.button.y));
+            carryOut(state, handlePress(state.input, state.event.button.x, state.event.button.y));
         }
         state.input.clickLatch = true;
         break;
@@ -80,13 +80,15 @@ void runTick(AppState& state) {
     const int64_t steps = blinkSteps(state, nowMs);
     ClockState& clock = state.clockState;
     // The word's turn repeats every eight steps.
-    ringAlerts(state, updateClock(clock, state.now, state.input.optionFouineur, state.input.optionPiston,
-                                  static_cast<int>(steps % 8)));
+    ringAlerts(state, updateClock(clock, state.now, state.input.options[Option::Fouineur],
+                                  state.input.options[Option::Piston], static_cast<int>(steps % 8)));
     renderClockRows(state.window, state.fonts, clock);
     if (state.input.editMode) {
         blinkCaret(state.input, state.lastPhase);
         clock.searchText = state.input.typedText;
     }
+    // The refusal stands for a number of blink steps of the wall clock, however many Ticks ran.
+    state.input.refusalTicks = static_cast<int>(std::max<int64_t>(0, state.input.refusalTicks - steps));
     renderSearchValue(state.window, state.fonts, clock.searchText, state.input);
     tendRefresh(state);
 
@@ -95,7 +97,14 @@ void runTick(AppState& state) {
         SDL_WM_SetCaption(clock.captionText.c_str(), nullptr);
         state.window.captionShown = clock.captionText;
     }
+    tellPlayerNotes(state);
     paintFrame(state);
+    std::string failure = state.window.drawingFailure;
+    if (state.input.panelMode == PanelMode::City) {
+        failure = failure.empty() ? state.cityPanel.drawingFailure : failure;
+    }
+    // A frame missing a picture costs the player that picture, never the clock.
+    logOnce(state.said, "frame", LogLevel::Error, failure.empty() ? "" : "Erreur de blit : " + failure);
     // Quiet is counted in blink steps, not in passes, which an event may bring at any moment.
     if (steps > 0) {
         restWhenQuiet(state.sounds);
@@ -104,7 +113,8 @@ void runTick(AppState& state) {
 
 int64_t msUntilNextChange(const AppState& state, int64_t nowMs) {
     int64_t next = (floorDiv(nowMs, 1000) + 1) * 1000;
-    const bool blinking = state.input.editMode || isAttackWindow(state.now);
+    // A refused entry is taken back from the box at a blink step too.
+    const bool blinking = state.input.editMode || state.input.refusalTicks > 0 || isAttackWindow(state.now);
     if (blinking || state.sounds.open) {
         next = std::min(next, (floorDiv(nowMs, kBlinkPhaseMs) + 1) * kBlinkPhaseMs);
     }

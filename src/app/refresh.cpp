@@ -1,6 +1,7 @@
 #include "app/refresh.h"
 
 #include "app/app_state.h"
+#include "city/feed_download.h"
 #include "city/feed_reading.h"
 #include "city/feed_worker.h"
 
@@ -10,6 +11,8 @@ namespace {
 
 void startRefresh(AppState& state, bool pressed) {
     CityState& city = state.city;
+    // Read at each refresh, as the key is: an address edited while the clock runs serves at once.
+    city.feedBaseAddress = readFeedBaseAddress(city.paths.address);
     if (!city.worker || !offerFeedJob(*city.worker, FeedJob{city.paths, city.feedBaseAddress, city.limits})) {
         return;
     }
@@ -53,9 +56,9 @@ void tendRefresh(AppState& state) {
         return;
     }
     RefreshScene scene;
-    scene.enabled = state.input.optionAutoRefresh;
+    scene.enabled = state.input.options[Option::AutoRefresh];
     scene.panelOpen = state.input.panelMode == PanelMode::City;
-    scene.optionPiston = state.input.optionPiston;
+    scene.optionPiston = state.input.options[Option::Piston];
     // As stamped when the file was last read: missing, it counts as older than any.
     scene.feedModified = city.feedStamp.error == 0 ? city.feedStamp.modified : 0;
     if (dueAutomaticRefresh(city.autoRefresh, scene, state.now) != RefreshReason::None &&

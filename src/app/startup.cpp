@@ -6,6 +6,7 @@
 #include "app/paths.h"
 #include "app/refresh.h"
 #include "app/settings.h"
+#include "app/test_knobs.h"
 #include "base/fatal.h"
 #include "city/feed_download.h"
 #include "city/feed_reading.h"
@@ -27,7 +28,7 @@
 namespace {
 
 void openWindow(MainWindow& window) {
-    window.screen = SDL_SetVideoMode(window.windowWidth, window.windowHeight, 32, SDL_HWSURFACE);
+    window.screen = SDL_SetVideoMode(window.windowWidth, kWindowHeight, 32, SDL_HWSURFACE);
     if (window.screen == nullptr) {
         fatalError(1, "Impossible de charger le mode vidéo : %s\n", SDL_GetError());
     }
@@ -75,16 +76,14 @@ void refuseUnseenDisplay() {
 }
 
 // The options and the open panel as the player left them.
-void restoreSettings(InputState& input, const std::string& path) {
+Settings restoreSettings(InputState& input, const std::string& path) {
     if (path.empty()) {
-        return;
+        return Settings{};
     }
     const Settings saved = loadSettings(path);
-    input.optionFouineur = saved.optionFouineur;
-    input.optionPiston = saved.optionPiston;
-    input.optionAutoRefresh = saved.optionAutoRefresh;
-    input.optionNotifications = saved.optionNotifications;
+    input.options = saved.options;
     input.panelMode = savedPanelMode(saved);
+    return saved;
 }
 
 }  // namespace
@@ -95,19 +94,22 @@ void usePlayerFolder(AppState& state, const std::string& folder, const std::stri
     state.city.paths.keyShown = pathForPlayer(state.city.paths.key, home);
     state.city.paths.address = folder + "/feed_address.txt";
     state.settingsPath = folder + "/" + kSettingsFileName;
+    state.settingsShown = pathForPlayer(state.settingsPath, home);
 }
 
-void saveSettingsOf(const AppState& state) {
+void saveSettingsOf(AppState& state) {
     if (state.settingsPath.empty()) {
         return;
     }
     Settings settings;
-    settings.optionFouineur = state.input.optionFouineur;
-    settings.optionPiston = state.input.optionPiston;
-    settings.optionAutoRefresh = state.input.optionAutoRefresh;
-    settings.optionNotifications = state.input.optionNotifications;
+    settings.options = state.input.options;
     keepPanelMode(settings, state.input.panelMode);
-    saveSettings(state.settingsPath, settings);
+    settings.searchEnd = state.clockState.searchTarget;
+    if (!saveSettings(state.settingsPath, settings) && !state.settingsSaveFailed) {
+        std::fprintf(stderr, "Options non enregistrées : impossible d'écrire « %s »\n", state.settingsPath.c_str());
+        state.settingsSaveFailed = true;
+        state.settingsNotSavedUntold = true;
+    }
 }
 
 void reopenWindow(AppState& state) {
@@ -128,37 +130,41 @@ void startUp(AppState& state) {
     openFontSet(state.fonts);
 
     state.input = InputState{};
-    restoreSettings(state.input, state.settingsPath);
+    const Settings saved = restoreSettings(state.input, state.settingsPath);
 
     // SDL 1.2 takes the icon only before the video mode is set.
-    state.windowIcon = loadPicture("img/r_cmplst.bmp");
+    // The menu's icon (tools/make_images.py draws both from one picture).
+    state.windowIcon = loadPicture("img/gloamwatch.png");
     SDL_WM_SetIcon(state.windowIcon.get(), nullptr);
     refuseUnseenDisplay();
     reopenWindow(state);
     SDL_WM_SetCaption("Gloamwatch", nullptr);
     buildMainWindow(state.window, state.fonts);
+    for (std::size_t row = 0; row < kOptionCount; ++row) {
+        const SurfacePtr& label = state.window.optionRows[row].label;
+        state.input.optionLabelWidths[row] = label ? label->w : 0;
+    }
 
     CityState& city = state.city;
     // Left by a refresh that was cut short: the feed beside it is whole.
     std::remove((city.paths.feed + ".tmp").c_str());
-    city.feedBaseAddress = readFeedBaseAddress(city.paths.address);
     // Read here, before the first frame, so that an open panel never shows the town missing; a
     // player's feed is a few dozen kilobytes. Later changes are read on the worker.
     adoptFeedReading(city, readFeedFile(city.paths), state.fonts.panelFont.get());
-    state.cityPanel.panelBoxColor = SDL_MapRGB(state.window.screen->format, 0, 215, 210);
+    state.cityPanel.panelBoxColor = mapColour(state.window.screen, kPanelBoxColour);
 
     // The lamps show the options as they stand, some of which are on from the start.
-    showLamp(state.window.fouineurRow, state.input.optionFouineur);
-    showLamp(state.window.pistonRow, state.input.optionPiston);
-    showLamp(state.window.autoRefreshRow, state.input.optionAutoRefresh);
-    showLamp(state.window.notificationsRow, state.input.optionNotifications);
+    for (const OptionRowSpec& spec : kOptionRows) {
+        showLamp(state.window, spec.option, state.input.options[spec.option]);
+    }
     openDesktopNotifier(state.notifier);
+    applyTestKnobs(city.autoRefresh.waits, city.limits);
     startRefreshWorker(state);
 
     state.now = clockNow(state.clock);
     state.clockState.lastSoundCheck = state.now;
     state.clockState.attackBlinkCounter = 0;
-    rearmSearchTarget(state.clockState, state.now, state.input.optionFouineur);
+    resumeSearchTarget(state.clockState, state.now, static_cast<time_t>(saved.searchEnd), state.input.options[Option::Fouineur]);
 
     // The first Tick counts one blink step, as the first of a run of Ticks a step apart would.
     state.lastPhase = clockNowMs(state.clock) / kBlinkPhaseMs - 1;

@@ -1,5 +1,6 @@
 #include "city/auto_refresh.h"
 
+#include "clock/day_moments.h"
 #include "clock/time_of_day.h"
 #include "clock/wall_clock.h"
 
@@ -9,19 +10,9 @@ namespace {
 
 constexpr long kMinute = 60;
 constexpr long kPeriod = 10 * kMinute;
-constexpr long kLongestWait = 60 * kMinute;
-constexpr long kPressSpacing = 10;
 constexpr long kBeforeAlert = 5 * kMinute;
 
-// The evening alerts, as the piston-lock option places them: time to go home, then the gate.
-struct ClockTime {
-    int hour;
-    int minute;
-};
-constexpr ClockTime kAlerts[] = {{23, 30}, {23, 45}};
-constexpr ClockTime kPistonAlerts[] = {{23, 15}, {23, 30}};
-
-time_t todayAt(time_t now, ClockTime at) {
+time_t todayAt(time_t now, const DayMoment& at) {
     std::tm local = localTime(now);
     local.tm_hour = at.hour;
     local.tm_min = at.minute;
@@ -30,10 +21,11 @@ time_t todayAt(time_t now, ClockTime at) {
     return std::mktime(&local);
 }
 
-// The alert whose five minutes before it are running now, or 0.
+// The evening alert (time to go home, then the gate) whose five minutes before it are running now,
+// or 0.
 time_t alertAhead(time_t now, bool optionPiston) {
-    for (const ClockTime at : optionPiston ? kPistonAlerts : kAlerts) {
-        const time_t alert = todayAt(now, at);
+    for (const AlertMoment evening : {AlertMoment::ReturnHome, AlertMoment::GateClosing}) {
+        const time_t alert = todayAt(now, dayMoment(evening, optionPiston));
         if (alert - kBeforeAlert <= now && now < alert) {
             return alert;
         }
@@ -43,16 +35,16 @@ time_t alertAhead(time_t now, bool optionPiston) {
 
 }  // namespace
 
-long automaticWait(int failures) {
+long automaticWait(int failures, const RefreshWaits& waits) {
     if (failures <= 0) {
         return kMinute;
     }
     // Twice the ten minutes of the regular refresh after one failure, twice that after two...
-    long wait = kPeriod;
-    for (int i = 0; i < failures && wait < kLongestWait; ++i) {
+    long wait = waits.backOffStep;
+    for (int i = 0; i < failures && wait < waits.longestWait; ++i) {
         wait *= 2;
     }
-    return std::min(wait, kLongestWait);
+    return std::min(wait, waits.longestWait);
 }
 
 RefreshReason dueAutomaticRefresh(AutoRefresh& refresh, const RefreshScene& scene, time_t now) {
@@ -62,7 +54,7 @@ RefreshReason dueAutomaticRefresh(AutoRefresh& refresh, const RefreshScene& scen
     }
     // A clock set back does not hold the refresh back until it catches up again.
     const time_t since = now - refresh.lastRequest;
-    if (refresh.lastRequest != 0 && since >= 0 && since < automaticWait(refresh.failures)) {
+    if (refresh.lastRequest != 0 && since >= 0 && since < automaticWait(refresh.failures, refresh.waits)) {
         return RefreshReason::None;
     }
     // A feed stamped later than now (a clock set back) tells nothing of its age.
@@ -85,7 +77,7 @@ RefreshReason dueAutomaticRefresh(AutoRefresh& refresh, const RefreshScene& scen
 }
 
 bool pressMayRefresh(const AutoRefresh& refresh, time_t now) {
-    return refresh.lastRequest == 0 || now - refresh.lastRequest >= kPressSpacing ||
+    return refresh.lastRequest == 0 || now - refresh.lastRequest >= refresh.waits.pressSpacing ||
            now < refresh.lastRequest;
 }
 

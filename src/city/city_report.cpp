@@ -1,6 +1,7 @@
 #include "city/city_report.h"
 
 #include "base/careful_read.h"
+#include "ui/layout.h"
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -587,13 +588,8 @@ ReportRead readReportOf(const char* path, const std::string& keyPath) {
 }
 
 void tellFeedProblem(CityReport& report, const char* path, const std::string& problem) {
-    if (problem == report.reportedProblem) {
-        return;
-    }
-    report.reportedProblem = problem;
-    if (!problem.empty()) {
-        std::fprintf(stderr, "Fichier %s illisible : %s\n", path, problem.c_str());
-    }
+    logOnce(report.said, "feed", LogLevel::Error,
+            problem.empty() ? "" : std::string("Fichier ") + path + " illisible : " + problem);
 }
 
 void renderGateImage(CityReport& report, TTF_Font* panelFont) {
@@ -601,7 +597,7 @@ void renderGateImage(CityReport& report, TTF_Font* panelFont) {
 }
 
 void takeReport(CityReport& report, ReportRead read, TTF_Font* panelFont, const char* path) {
-    read.report.reportedProblem = std::move(report.reportedProblem);
+    read.report.said = std::move(report.said);
     report = std::move(read.report);
     tellFeedProblem(report, path, read.problem);
     renderGateImage(report, panelFont);

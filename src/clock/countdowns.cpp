@@ -12,43 +12,8 @@ constexpr int64_t kScavengerSearchPeriod = 3600 + 30 * 60;
 // A moment missed by more than this (machine asleep, clock set forward) is no longer worth a sound.
 constexpr int64_t kCatchUpSeconds = 59;
 
-enum class PistonRule { any, withoutPiston, withPiston };
-
-struct ClockMoment {
-    AlertMoment moment;
-    SoundId sample;
-    int hour;
-    int minute;
-    PistonRule rule;
-};
-
-// The piston-lock closes the gate at 23:30 instead of 23:45, so both evening alerts come earlier.
-constexpr ClockMoment kMoments[] = {
-    {AlertMoment::ReturnHome, SoundId::ReturnAlert, 23, 30, PistonRule::withoutPiston},
-    {AlertMoment::GateClosing, SoundId::DoorAlert, 23, 45, PistonRule::withoutPiston},
-    {AlertMoment::ReturnHome, SoundId::ReturnAlert, 23, 15, PistonRule::withPiston},
-    {AlertMoment::GateClosing, SoundId::DoorAlert, 23, 30, PistonRule::withPiston},
-    {AlertMoment::AttackStart, SoundId::AttackAlert, 0, 0, PistonRule::any},
-    {AlertMoment::AttackEnd, SoundId::AttackAlert, 0, 40, PistonRule::any},
-    {AlertMoment::NightSoon, SoundId::Night, 18, 45, PistonRule::any},
-    {AlertMoment::Nightfall, SoundId::Night, 19, 0, PistonRule::any},
-    {AlertMoment::Daybreak, SoundId::Night, 7, 0, PistonRule::any},
-};
-
-bool applies(PistonRule rule, bool optionPiston) {
-    switch (rule) {
-    case PistonRule::withoutPiston:
-        return !optionPiston;
-    case PistonRule::withPiston:
-        return optionPiston;
-    case PistonRule::any:
-        break;
-    }
-    return true;
-}
-
-bool isMoment(const std::tm& local, const ClockMoment& moment, bool optionPiston) {
-    return applies(moment.rule, optionPiston) && local.tm_hour == moment.hour &&
+bool isMoment(const std::tm& local, const DayMoment& moment, bool optionPiston) {
+    return momentApplies(moment, optionPiston) && local.tm_hour == moment.hour &&
            local.tm_min == moment.minute && local.tm_sec == 0;
 }
 
@@ -59,7 +24,7 @@ void collectDueMoments(ClockState& clock, time_t now, bool optionPiston, std::ve
         const time_t first = std::max<time_t>(clock.lastSoundCheck + 1, now - kCatchUpSeconds);
         for (time_t t = first; t <= now; ++t) {
             const std::tm local = localTime(t);
-            for (const ClockMoment& moment : kMoments) {
+            for (const DayMoment& moment : kDayMoments) {
                 if (isMoment(local, moment, optionPiston)) {
                     due.push_back({moment.moment, moment.sample});
                 }
@@ -152,6 +117,20 @@ void updateAttackRow(ClockState& clock, time_t now, int blinkSteps) {
 
 void rearmSearchTarget(ClockState& clock, time_t now, bool optionFouineur) {
     clock.searchTarget = now + (optionFouineur ? kScavengerSearchPeriod : kSearchPeriod);
+    clock.searchOverCheck = now - 1;
+}
+
+void resumeSearchTarget(ClockState& clock, time_t now, time_t savedEnd, bool optionFouineur) {
+    // Six typed digits reach 99:99:99, a little over 101 hours.
+    constexpr int64_t kLongestEntry = 99 * 3600 + 99 * 60 + 99;
+    const int64_t ahead = static_cast<int64_t>(savedEnd) - now;
+    if (savedEnd <= 0 || ahead > kLongestEntry) {
+        rearmSearchTarget(clock, now, optionFouineur);
+        return;
+    }
+    const int64_t period = optionFouineur ? kScavengerSearchPeriod : kSearchPeriod;
+    const int64_t periodsPast = ahead > 0 ? 0 : -ahead / period + 1;
+    clock.searchTarget = static_cast<time_t>(savedEnd + periodsPast * period);
     clock.searchOverCheck = now - 1;
 }
 

@@ -3,22 +3,11 @@
 
 #include "clock/clock_state.h"
 #include "clock/time_of_day.h"
+#include "clock/day_moments.h"
 #include "sound/sound_id.h"
 
 #include <ctime>
 #include <vector>
-
-// The moments the clock rings at, each with its sample.
-enum class AlertMoment {
-    ReturnHome,   // 23:30, or 23:15 with the piston-lock
-    GateClosing,  // 23:45, or 23:30 with the piston-lock
-    AttackStart,  // 00:00
-    AttackEnd,    // 00:40
-    NightSoon,    // 18:45
-    Nightfall,    // 19:00
-    Daybreak,     // 07:00
-    SearchOver,   // the search countdown ran out
-};
 
 struct DueAlert {
     AlertMoment moment;
@@ -40,6 +29,11 @@ void updateCaption(ClockState& clock, time_t now);
 
 // Now plus 2 h, or plus 1 h 30 while the scavenger option is on.
 void rearmSearchTarget(ClockState& clock, time_t now, bool optionFouineur);
+
+// The search countdown a previous run left, at start-up: a saved end still ahead is kept; one that
+// has passed goes on as the running clock would have started it over, period after period. None
+// saved (0), or one further ahead than any entry reaches (a clock set back): rearmed from now.
+void resumeSearchTarget(ClockState& clock, time_t now, time_t savedEnd, bool optionFouineur);
 
 // Now plus a typed duration, which may be negative or put the target in the past.
 void armSearchTarget(ClockState& clock, time_t now, const TimeOfDay& duration);

@@ -3,14 +3,14 @@
 #pragma once
 
 #include "clock/time_of_day.h"
+#include "ui/options.h"
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct MainWindow;
 
 enum class PanelMode { Collapsed = 0, Spare = 1, City = 2 };
 
@@ -20,10 +20,10 @@ struct InputState {
     std::string typedText;  // at most 9 characters, colons included
     std::string caretText = " ";  // blinks while editing; the window places it after the text
     int64_t entryPhase = 0;       // the blink step at which the entry began
-    bool optionFouineur = false;
-    bool optionPiston = false;
-    bool optionAutoRefresh = true;    // the town refreshed by itself
-    bool optionNotifications = true;  // a desktop notification beside each alert
+    int refusalTicks = 0;  // the box says the last entry was refused, for this many more blink steps
+    Options options;
+    // How wide each option's label was drawn: a press on the label switches the option too.
+    std::array<int, kOptionCount> optionLabelWidths{};
     PanelMode panelMode = PanelMode::Collapsed;
 };
 
@@ -31,33 +31,34 @@ enum class ActionKind {
     StartEntry,      // the search box takes typed keys
     EndEntry,        // the entry is over, applied or not
     ApplyTypedTime,  // arm the search at now plus duration
+    RefuseTypedTime,  // an entry the clock cannot use: the box says so, the countdown goes on
     RearmSearch,     // the reset button
     RefreshFeed,     // a press in the city panel
     SwitchPanel,     // panelMode changed: the window is made anew at its width
-    ToggleFouineur,  // optionFouineur changed
-    TogglePiston,    // optionPiston changed
-    ToggleAutoRefresh,
-    ToggleNotifications,
+    ToggleOption,    // an option's lamp was pressed: the option changed
 };
 
 struct InputAction {
     ActionKind kind;
     TimeOfDay duration{};  // for ApplyTypedTime
+    Option option{};       // for ToggleOption
 };
 using InputActions = std::vector<InputAction>;
 
-// A left press at (x, y). The zones are the window's, as last laid out.
-InputActions handlePress(InputState& input, const MainWindow& window, int x, int y);
+// A left press at (x, y), over the zones of the layout table.
+InputActions handlePress(InputState& input, int x, int y);
 
-// One key press of the typed entry, applied once, when it is polled.
+// One key press of the typed entry, applied once, when it is polled. Only digits enter the box
+// (the colons come by themselves); other keys but Return, Escape and Backspace are ignored.
 InputActions handleEditKey(InputState& input, const SDL_keysym& key);
+
+// An entry the clock can arm as the box shows it: HH:MM:S or HH:MM:SS, minutes and seconds
+// below 60.
+bool typedTimeUsable(const std::string& typedText);
 
 // The Tick's part of the entry: the caret blinks, shown at every other blink step from the one the
 // entry began at, hidden at that one.
 void blinkCaret(InputState& input, int64_t phase);
-
-// Strict on all four sides; the width is the caller's, the height the zone's own.
-bool pointInZone(int x, int y, const SDL_Rect& zone, int width);
 
 // The width of the window for a panel mode.
 Sint16 windowWidthFor(PanelMode mode);
