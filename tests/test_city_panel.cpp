@@ -394,12 +394,15 @@ std::vector<std::string> everyFailureReason() {
         "serveur injoignable", "délai dépassé", "réponse trop grande", "dossier data/ inaccessible",
         "erreur réseau", "adresse du serveur invalide", "certificat du serveur refusé",
         "réponse inattendue du serveur", "réponse vide", "clé illisible", "actualisation interrompue",
-        "erreur HTTP 503",
+        "erreur HTTP 503", "clé d'application illisible",
+        "trop de demandes ; prochaine demande à demain 23:59",
+        "serveur indisponible ; prochaine demande à demain 23:59",
     };
     for (const std::string key : {"data/apikey_fr.txt", "~/.local/share/gloamwatch/apikey_fr.txt"}) {
         reasons.push_back("aucune clé dans " + key);
         for (const char* code : {"not_in_game", "horde_attacking", "invalid_keys", "user_not_found",
-                                 "version_check", "xml_not_found", "maintenance"}) {
+                                 "version_check", "xml_not_found", "maintenance", "missing_key", "disabled_feed",
+                                 "rate_limit_reached", "only_available_to_secure_request"}) {
             reasons.push_back(feedErrorMessage(code, key));
         }
     }

@@ -52,12 +52,14 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(server.port, 0) << "the feed server did not start (is python3 there?)";
-        city.feedBaseAddress = server.address();
+        city.feedBaseAddress = original();
     }
+    // The test server as one of the original game's format.
+    std::string original() const { return server.address() + "/xml"; }
     void withKey(const std::string& key) const { writeFile(kApiKeyFile, key); }
     void withPreviousFeed() const { writeFile(kCityFeedFile, kPreviousFeed); }
     fs::path fixture(const std::string& name) const { return workDir.previous / "tests/fixtures/city" / name; }
-    std::string fetch() const { return fetchCityFeed(FeedPaths{}, server.address()); }
+    std::string fetch() const { return fetchCityFeed(FeedPaths{}, original()).failure; }
     bool onlyTheFeedIsInData() const {
         for (const auto& entry : fs::directory_iterator("data")) {
             const std::string name = entry.path().filename().string();
@@ -101,7 +103,7 @@ TEST_F(FeedDownloadTest, AFailedDownloadKeepsThePreviousFeedWhole) {
     const Case cases[] = {
         {"500", "erreur HTTP 500"},
         {"404", "erreur HTTP 404"},
-        {"503", "erreur HTTP 503"},
+        {"503", "serveur indisponible"},
         {"huge", "réponse trop grande"},
         {"huge-unsized", "réponse trop grande"},
         {"partial", "erreur réseau"},
@@ -243,7 +245,7 @@ TEST(ApiKeyTest, TheKeyIsTheTrimmedFirstLineAtMostThirtyTwoLong) {
 
 TEST(FeedAddressTest, TheAddressFileNamesAnotherServer) {
     ScopedWorkDir workDir;
-    EXPECT_EQ(readFeedBaseAddress(kFeedAddressFile), "https://www.hordes.fr");
+    EXPECT_EQ(readFeedBaseAddress(kFeedAddressFile), "https://myhordes.eu");
     struct Case {
         std::string file;
         std::string address;
@@ -252,8 +254,9 @@ TEST(FeedAddressTest, TheAddressFileNamesAnotherServer) {
         {"http://127.0.0.1:8080\n", "http://127.0.0.1:8080"},
         {"  http://127.0.0.1:8080/ \r\nhttp://ailleurs\n", "http://127.0.0.1:8080"},
         {"https://miroir.example/hordes", "https://miroir.example/hordes"},
-        {"\nhttp://ailleurs\n", "https://www.hordes.fr"},
-        {"", "https://www.hordes.fr"},
+        {"https://www.hordes.fr/xml/\n", "https://www.hordes.fr/xml"},
+        {"\nhttp://ailleurs\n", "https://myhordes.eu"},
+        {"", "https://myhordes.eu"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -266,7 +269,7 @@ TEST(FeedAddressTest, TheAddressFileNamesAnotherServer) {
     ASSERT_EQ(mkfifo(kFeedAddressFile, 0600), 0);
     std::string address;
     EXPECT_TRUE(endsWithoutAWriter(kFeedAddressFile, [&] { address = readFeedBaseAddress(kFeedAddressFile); }));
-    EXPECT_EQ(address, "https://www.hordes.fr");
+    EXPECT_EQ(address, "https://myhordes.eu");
 }
 
 TEST_F(FeedDownloadTest, OnlyAFeedInAnAnswerOfTwoHundredSomethingReplacesTheFile) {
@@ -293,7 +296,7 @@ TEST_F(FeedDownloadTest, OnlyAFeedInAnAnswerOfTwoHundredSomethingReplacesTheFile
         {"307", town, "erreur HTTP 307"},
         {"304", {}, "erreur HTTP 304"},
         {"404", town, "erreur HTTP 404"},
-        {"503", town, "erreur HTTP 503"},
+        {"503", town, "serveur indisponible"},
     };
     withPreviousFeed();
     std::size_t requests = 0;
@@ -350,7 +353,7 @@ TEST_F(FeedDownloadTest, AnErrorCodeReplacesATownOnlyWhenThePlayerLeftIt) {
     FeedPaths paths;
     paths.key = "data/cle_du_joueur.txt";
     paths.keyShown = "~/jeux/cle_du_joueur.txt";
-    EXPECT_EQ(fetchCityFeed(paths, server.address()),
+    EXPECT_EQ(fetchCityFeed(paths, original()).failure,
               "Clé refusée par le serveur : vérifiez ~/jeux/cle_du_joueur.txt.");
     EXPECT_EQ(server.requests().back(), "GET /xml/?k=cle HTTP/1.1") << "the key read where it is";
 }
@@ -428,7 +431,7 @@ TEST_F(FeedDownloadTest, ARefusedAddressIsNeverAsked) {
           "http://127.0.0.1:" + port + "/?x=", "http://127.0.0.1:" + port + "#", "ftp://127.0.0.1:" + port,
           std::string("http://"), "http:///127.0.0.1:" + port}) {
         SCOPED_TRACE(address);
-        EXPECT_EQ(fetchCityFeed(FeedPaths{}, address), "adresse du serveur invalide");
+        EXPECT_EQ(fetchCityFeed(FeedPaths{}, address).failure, "adresse du serveur invalide");
         EXPECT_TRUE(server.requests().empty());
         EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
     }
@@ -443,7 +446,11 @@ TEST(FeedAddressTest, TheKeyTravelsInClearOnlyToThisMachine) {
         {"https://www.hordes.fr", true},
         {"HTTPS://www.hordes.fr", true},
         {"https://www.hordes.fr:8443", true},
-        {"https://miroir.example/hordes", true},
+        {"https://myhordes.eu", true},
+        {"https://myhordes.de/", true},
+        {"https://www.hordes.fr/xml", true},
+        {"https://www.hordes.fr/xml/", true},
+        {"http://127.0.0.1:8080/xml", true},
         {"https://127.0.0.1:4443", true},
         {"http://127.0.0.1:8080", true},
         {"http://127.45.6.7", true},
@@ -479,6 +486,13 @@ TEST(FeedAddressTest, TheKeyTravelsInClearOnlyToThisMachine) {
         {"ftp://127.0.0.1", false},
         {"file:///tmp/city_fr.xml", false},
         {"gopher://127.0.0.1", false},
+        // A path that is neither none (MyHordes) nor /xml (the original format).
+        {"https://miroir.example/hordes", false},
+        {"https://www.hordes.fr/xml/?k=", false},
+        {"https://www.hordes.fr/XML", false},
+        {"https://www.hordes.fr/xml/town", false},
+        {"https://myhordes.eu/api/x/v2/xml/town", false},
+        {"http://www.hordes.fr/xml", false},
         // Not an address the feed's path can follow.
         {"https://www.hordes.fr?x=1", false},
         {"https://www.hordes.fr#ancre", false},
@@ -500,7 +514,7 @@ TEST(FeedTlsTest, ASelfSignedCertificateIsRefused) {
     writeFile(kApiKeyFile, "cle-secrete\n");
     writeFile(kCityFeedFile, kPreviousFeed);
     EXPECT_EQ(server.address().rfind("https://127.0.0.1:", 0), 0u);
-    EXPECT_EQ(fetchCityFeed(FeedPaths{}, server.address()), "certificat du serveur refusé");
+    EXPECT_EQ(fetchCityFeed(FeedPaths{}, server.address()).failure, "certificat du serveur refusé");
     EXPECT_TRUE(server.requests().empty()) << "no request line crosses a refused handshake";
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
     EXPECT_FALSE(fs::exists("data/city_fr.xml.tmp"));

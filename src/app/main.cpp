@@ -5,6 +5,7 @@
 #include "app/paths.h"
 #include "app/startup.h"
 #include "base/fatal.h"
+#include "clock/wall_clock.h"
 
 #include <unistd.h>
 
@@ -70,6 +71,8 @@ std::string settleFolders() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything reads the time or starts a thread.
+    useGameTimeZone();
     answerCommandLine(argc, argv);
     const std::string playerFolder = settleFolders();
 
