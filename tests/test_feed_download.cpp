@@ -54,6 +54,11 @@ protected:
         ASSERT_NE(server.port, 0) << "the feed server did not start (is python3 there?)";
         city.feedBaseAddress = original();
     }
+    // An address as the clock has it from the address file.
+    static std::string readBack(const std::string& address) {
+        writeFile(kFeedAddressFile, address + "\n");
+        return readFeedBaseAddress(kFeedAddressFile);
+    }
     // The test server as one of the original game's format.
     std::string original() const { return server.address() + "/xml"; }
     void withKey(const std::string& key) const { writeFile(kApiKeyFile, key); }
@@ -63,7 +68,8 @@ protected:
     bool onlyTheFeedIsInData() const {
         for (const auto& entry : fs::directory_iterator("data")) {
             const std::string name = entry.path().filename().string();
-            if (name != "city_fr.xml" && name != "apikey_fr.txt") {
+            if (name != "city_fr.xml" && name != "apikey_fr.txt" && name != "appkey.txt" &&
+                name != "feed_address.txt") {
                 ADD_FAILURE() << "left in data/: " << name;
                 return false;
             }
@@ -80,6 +86,100 @@ TEST_F(FeedDownloadTest, OneGetWithTheEscapedKeyReplacesTheFeed) {
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
     EXPECT_EQ(city.refreshFailure, "");
     EXPECT_TRUE(onlyTheFeedIsInData());
+}
+
+// Each kind of address as its server expects to be asked: MyHordes' XML API with the key, French
+// and the application key only when there is one; the original format's "/xml/?k=".
+TEST_F(FeedDownloadTest, EachKindOfAddressIsAskedAsItsServerExpects) {
+    const fs::path myHordesTown = workDir.previous / "tests/fixtures/myhordes/town_day5.xml";
+    struct Case {
+        std::string address;
+        const char* appKeyFile;  // nullptr: no appkey.txt
+        std::string request;
+        std::string language;  // the Accept-Language header, "" when none
+    };
+    const std::string myHordes = "GET /api/x/v2/xml/town?userkey=ab%20c%2F%C3%A9&lang=fr";
+    const Case cases[] = {
+        {server.address(), nullptr, myHordes + " HTTP/1.1", "fr"},
+        {server.address() + "/", nullptr, myHordes + " HTTP/1.1", "fr"},
+        {server.address(), "", myHordes + " HTTP/1.1", "fr"},
+        {server.address(), " \n", myHordes + " HTTP/1.1", "fr"},
+        {server.address(), "app clé&x=1\nautre\n", myHordes + "&appkey=app%20cl%C3%A9%26x%3D1 HTTP/1.1", "fr"},
+        // The original format knows nothing of application keys.
+        {server.address() + "/xml", "appli\n", "GET /xml/?k=ab%20c%2F%C3%A9 HTTP/1.1", ""},
+        {server.address() + "/xml/", nullptr, "GET /xml/?k=ab%20c%2F%C3%A9 HTTP/1.1", ""},
+    };
+    withKey("ab c/é\n");
+    server.answer("ok", myHordesTown);
+    std::size_t requests = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address + (c.appKeyFile != nullptr ? std::string(" appkey ") + c.appKeyFile : ""));
+        fs::remove(kAppKeyFile);
+        if (c.appKeyFile != nullptr) {
+            writeFile(kAppKeyFile, c.appKeyFile);
+        }
+        withPreviousFeed();
+        EXPECT_EQ(fetchCityFeed(FeedPaths{}, readBack(c.address)).failure, "");
+        ASSERT_EQ(server.requests().size(), ++requests);
+        EXPECT_EQ(server.requests().back(), c.request);
+        EXPECT_EQ(server.requestHeaders("Accept-Language").back(), c.language);
+        EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(myHordesTown));
+    }
+
+    // An application key file that cannot be read stops the refresh before anything is sent.
+    fs::remove(kAppKeyFile);
+    fs::create_directory(kAppKeyFile);
+    EXPECT_EQ(fetchCityFeed(FeedPaths{}, server.address()).failure, "clé d'application illisible");
+    EXPECT_EQ(server.requests().size(), requests);
+}
+
+// What an answer says of the server's limits: a refusal (rate_limit_reached, 429, 503) and when to
+// ask again, in seconds, as an HTTP date or as MyHordes' Unix timestamp; the requests left.
+TEST_F(FeedDownloadTest, TheServersLimitsAreRead) {
+    writeFile("rate_limit.xml", "<?xml version=\"1.0\"?>\n<hordes><headers/><error code=\"rate_limit_reached\"/>"
+                                "<status open=\"1\" msg=\"\"/></hordes>");
+    const fs::path rateLimit = workDir.dir / "rate_limit.xml";
+    const fs::path town = workDir.previous / "tests/fixtures/myhordes/town_day5.xml";
+    struct Case {
+        std::string mode;
+        fs::path body;
+        std::vector<std::string> headers;
+        std::string failure;
+        bool refused;
+        long retryAfterSeconds;
+        time_t retryAt;
+        long remaining;
+    };
+    const Case cases[] = {
+        {"429", {}, {"Retry-After: 120"}, "trop de demandes", true, 120, 0, -1},
+        {"429", {}, {}, "trop de demandes", true, -1, 0, -1},
+        {"503", {}, {"Retry-After: Wed, 21 Oct 2026 07:28:00 GMT"}, "serveur indisponible", true, -1, 1792567680, -1},
+        {"503", {}, {"Retry-After: bientôt"}, "serveur indisponible", true, -1, 0, -1},
+        {"ok", rateLimit, {"X-RateLimit-Retry-After: 1792567680", "X-RateLimit-Remaining: 0", "X-RateLimit-Limit: 60"},
+         "trop de demandes", true, -1, 1792567680, 0},
+        {"ok", town, {"X-RateLimit-Remaining: 3", "X-RateLimit-Limit: 60", "X-RateLimit-Retry-After: 1792567680"},
+         "", false, -1, 1792567680, 3},
+        {"ok", town, {"X-RateLimit-Remaining: beaucoup"}, "", false, -1, 0, -1},
+    };
+    withKey("cle\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode + " " + c.body.filename().string() + " " + (c.headers.empty() ? "" : c.headers[0]));
+        fs::remove(kCityFeedFile);
+        server.answer(c.mode, c.body, c.headers);
+        const FeedOutcome outcome = fetchCityFeed(FeedPaths{}, server.address());
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.limits.refused, c.refused);
+        EXPECT_EQ(outcome.limits.retryAfterSeconds, c.retryAfterSeconds);
+        EXPECT_EQ(outcome.limits.retryAt, c.retryAt);
+        EXPECT_EQ(outcome.limits.remaining, c.remaining);
+        EXPECT_EQ(outcome.limits.windowSeconds, 3600);
+        // A refusal says nothing of the town: not even an empty file takes it in.
+        EXPECT_EQ(fs::exists(kCityFeedFile), !c.refused);
+    }
+    // With an application key, the server's window is twice as long.
+    writeFile(kAppKeyFile, "appli\n");
+    server.answer("ok", town, {"X-RateLimit-Remaining: 3"});
+    EXPECT_EQ(fetchCityFeed(FeedPaths{}, server.address()).limits.windowSeconds, 7200);
 }
 
 TEST_F(FeedDownloadTest, AMissingKeyFileIsCreatedForItsOwnerAlone) {
@@ -212,6 +312,66 @@ TEST_F(FeedDownloadTest, EachClickIsOneDownloadAndOneSound) {
     EXPECT_EQ(server.requests(),
               (std::vector<std::string>{"GET /xml/?k=cle HTTP/1.1", "GET /xml/?k=cle HTTP/1.1"}));
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
+}
+
+// The clock as a player runs it against a server that asks it to wait: no request at all, pressed
+// or by itself, before the time the server gave, and the panel says until when.
+TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
+    struct Case {
+        std::string mode;
+        std::vector<std::string> headers;
+        long pause;  // seconds after the answer
+        std::string failure;
+    };
+    const time_t start = onAPlainDay(14, 10, 5);
+    const Case cases[] = {
+        {"429", {"Retry-After: 120"}, 120, "trop de demandes ; prochaine demande à 14:13"},
+        {"503", {}, 600, "serveur indisponible ; prochaine demande à 14:21"},
+        // MyHordes' own: an answer of 200 with its code, and the instant as a Unix timestamp.
+        {"ok", {"X-RateLimit-Retry-After: " + std::to_string(start + 3000), "X-RateLimit-Remaining: 0"}, 3000,
+         "trop de demandes ; prochaine demande à 15:01"},
+        // A day at most, however far the server's date is.
+        {"503", {"Retry-After: Fri, 01 Jan 2027 00:00:00 GMT"}, 86400,
+         "serveur indisponible ; prochaine demande à demain 14:11"},
+    };
+    writeFile("rate_limit.xml", "<?xml version=\"1.0\"?>\n<hordes><error code=\"rate_limit_reached\"/></hordes>");
+    withKey("cle\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode + " " + (c.headers.empty() ? "" : c.headers[0]));
+        withPreviousFeed();
+        server.answer(c.mode, c.mode == "ok" ? workDir.dir / "rate_limit.xml" : fs::path(), c.headers);
+        const std::size_t before = server.requests().size();
+        auto state = startHeadless(start);
+        state->city.feedBaseAddress = server.address();
+        showPanel(*state, PanelMode::City);
+        // The feed is an hour old: the start-up's automatic refresh goes out at the first Tick.
+        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        fs::last_write_time(kCityFeedFile, old);
+        runTick(*state);
+        ASSERT_TRUE(awaitRefresh(*state));
+        ASSERT_EQ(server.requests().size(), before + 1);
+        EXPECT_EQ(state->city.refreshFailure, c.failure);
+        EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
+
+        server.answer("ok");
+        // Presses and Ticks all through the pause: nothing reaches the server.
+        for (long at = 15; at < c.pause; at += std::max<long>(15, c.pause / 40)) {
+            stepTestClock(state->clock, (start + at - clockNow(state->clock)) * int64_t{1000});
+            clickAt(*state, 600, 300);
+            runTick(*state);
+            EXPECT_FALSE(state->city.refreshing) << at << " s after the answer";
+        }
+        EXPECT_EQ(server.requests().size(), before + 1);
+        // Once it is over, a press is heard again.
+        stepTestClock(state->clock, (start + c.pause + 1 - clockNow(state->clock)) * int64_t{1000});
+        runTick(*state);
+        clickAt(*state, 600, 300);
+        EXPECT_TRUE(state->city.refreshing);
+        ASSERT_TRUE(awaitRefresh(*state));
+        EXPECT_EQ(server.requests().size(), before + 2);
+        EXPECT_EQ(state->city.refreshFailure, "");
+        shutDown(*state);
+    }
 }
 
 TEST(ApiKeyTest, TheKeyIsTheTrimmedFirstLineAtMostThirtyTwoLong) {
