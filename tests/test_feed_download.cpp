@@ -374,6 +374,51 @@ TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
     }
 }
 
+// pseudo.txt names the player in the game: its first line, trimmed, as an editor may have saved it.
+TEST(PlayerNameTest, TheFirstLineOfPseudoTxt) {
+    ScopedWorkDir workDir;
+    EXPECT_EQ(readPlayerName(kPseudoFile), "") << "no file";
+    struct Case {
+        std::string file;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"Chloé\n", "Chloé"},
+        {"  Chloé \r\nGaspard\n", "Chloé"},
+        {"\xEF\xBB\xBF" "Chloé\r\n", "Chloé"},
+        {"\nChloé\n", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        writeFile(kPseudoFile, c.file);
+        EXPECT_EQ(readPlayerName(kPseudoFile), c.name) << c.file;
+    }
+    fs::remove(kPseudoFile);
+    ASSERT_EQ(mkfifo(kPseudoFile, 0600), 0);
+    std::string name = "not read";
+    EXPECT_TRUE(endsWithoutAWriter(kPseudoFile, [&] { name = readPlayerName(kPseudoFile); }));
+    EXPECT_EQ(name, "");
+}
+
+// The clock reads pseudo.txt with the town: without an owner in the feed, the player's line comes
+// from it.
+TEST(PlayerNameTest, TheClockFindsThePlayerByName) {
+    ScopedWorkDir workDir;
+    std::string town = fileBytes(workDir.previous / "tests/fixtures/myhordes/town_day5.xml");
+    town.erase(town.find("<owner>"), town.find("</owner>") + 8 - town.find("<owner>"));
+    writeFile(kCityFeedFile, town);
+    for (const auto& [name, place] : {std::pair<const char*, OwnerPlace>{nullptr, OwnerPlace::Unknown},
+                                      std::pair<const char*, OwnerPlace>{"Gaspard\n", OwnerPlace::Outside},
+                                      std::pair<const char*, OwnerPlace>{"Bastien\n", OwnerPlace::InTown}}) {
+        if (name != nullptr) {
+            writeFile(kPseudoFile, name);
+        }
+        auto state = startHeadless(onAPlainDay(14, 0, 0));
+        EXPECT_EQ(state->city.cityReport.ownerPlace, place) << (name ? name : "no pseudo.txt");
+        shutDown(*state);
+    }
+}
+
 TEST(ApiKeyTest, TheKeyIsTheTrimmedFirstLineAtMostThirtyTwoLong) {
     ScopedWorkDir workDir;
     const std::string thirtyTwo = "0123456789abcdef0123456789ABCDEF";
