@@ -23,7 +23,8 @@ touch "$SERVER_DIR/requests.log"
 
 printf 'cle secrete/é\n' >"$E2E_WORK/data/apikey_fr.txt"
 printf 'http://127.0.0.1:%s\n' "$(cat "$SERVER_DIR/port")" >"$E2E_WORK/data/feed_address.txt"
-EXPECTED_REQUEST='GET /xml/?k=cle%20secrete%2F%C3%A9 HTTP/1.1'
+# An address without a path is a MyHordes server, asked through its XML API.
+EXPECTED_REQUEST='GET /api/x/v2/xml/town?userkey=cle%20secrete%2F%C3%A9&lang=fr HTTP/1.1'
 
 request_count() {
     wc -l <"$SERVER_DIR/requests.log"
