@@ -928,6 +928,8 @@ TEST_F(CityReportTest, TheItemsMultiplierMayBeADecimal) {
         {"items=\"9\" itemsMul=\"beaucoup\"", "- Objets de défense : 0 point"},
         {"items=\"9\" itemsMul=\"nan\"", "- Objets de défense : 0 point"},
         {"items=\"9\" itemsMul=\"1e400\"", "- Objets de défense : 0 point"},
+        // A whole multiplier wraps in 32 bits, as it always did.
+        {"items=\"2147483647\" itemsMul=\"2147483647\"", "- Objets de défense : 1 point"},
         {"items=\"9\" itemsMul=\"1e300\"", "- Objets de défense : 2147483647 points"},
         {"items=\"-9\" itemsMul=\"1e300\"", "- Objets de défense : -2147483648 points"},
     };

@@ -526,9 +526,13 @@ bool singularText(const std::string& text) {
     return text.size() == sign + 1 && (text[sign] == '0' || text[sign] == '1');
 }
 
-// The items' defence times the town's multiplier, rounded down, wrapped to 32 bits as the other
-// figures are; a product past any realistic figure stops at the 32-bit bounds.
+// The items' defence times the town's multiplier, rounded down. A whole multiplier, as the original
+// game wrote it, wraps in 32 bits as the other figures do; a decimal product past any realistic
+// figure stops at the 32-bit bounds.
 int32_t itemDefence(uint32_t items, double itemsMul) {
+    if (itemsMul == std::floor(itemsMul) && itemsMul >= INT32_MIN && itemsMul <= INT32_MAX) {
+        return wrap32(items * static_cast<uint32_t>(static_cast<int32_t>(itemsMul)));
+    }
     const double product = std::floor(static_cast<double>(wrap32(items)) * itemsMul);
     if (std::isnan(product)) {
         return 0;
