@@ -12,17 +12,6 @@ TEST(WallClock, TestClockStandsStillUntilStepped) {
 
 namespace {
 
-// An instant given by its UTC reading.
-time_t utcInstant(int year, int month, int day, int hour, int minute) {
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    return timegm(&fields);
-}
-
 struct ParisReading {
     time_t instant;
     int hour;
@@ -30,11 +19,15 @@ struct ParisReading {
 };
 
 // The evening alert's minute in winter and in summer, and both sides of the two changes of 2026
-// (29 March and 25 October, at 01:00 UTC).
+// (29 March and 25 October, at 01:00 UTC); the instants are written as seconds since the epoch, so
+// that no time zone stands between the test and what it checks.
 const ParisReading kParisReadings[] = {
-    {utcInstant(2026, 12, 16, 22, 30), 23, 30}, {utcInstant(2026, 7, 15, 21, 30), 23, 30},
-    {utcInstant(2026, 3, 29, 0, 59), 1, 59},    {utcInstant(2026, 3, 29, 1, 0), 3, 0},
-    {utcInstant(2026, 10, 25, 0, 59), 2, 59},   {utcInstant(2026, 10, 25, 1, 0), 2, 0},
+    {1797460200, 23, 30},  // 2026-12-16 22:30 UTC
+    {1784151000, 23, 30},  // 2026-07-15 21:30 UTC
+    {1774745940, 1, 59},   // 2026-03-29 00:59 UTC
+    {1774746000, 3, 0},    // 2026-03-29 01:00 UTC
+    {1792889940, 2, 59},   // 2026-10-25 00:59 UTC
+    {1792890000, 2, 0},    // 2026-10-25 01:00 UTC
 };
 
 void expectParisReadings(const char* zone) {
