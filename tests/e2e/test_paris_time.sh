@@ -16,18 +16,14 @@ log="$E2E_WORK/notifications.log"
 E2E_PIDS+=($!)
 wait_for 15 test -f "$E2E_WORK/service-ready" || fail "the notification service did not start"
 
-lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
-[ -n "$lib" ] || fail "libfaketime is not installed"
-
 for zone in America/Montreal Asia/Tokyo; do
     for moment in "23:29:58|Il est temps de rentrer" "23:44:58|Les portes ferment" "23:59:58|La horde attaque !"; do
         paris=${moment%%|*}
         summary=${moment#*|}
-        # The instant two seconds before the moment in Paris, given as seconds since the epoch so
-        # that no time zone stands between the test and the faked clock.
         instant=$(TZ=Europe/Paris date -d "2026-12-16 $paris" +%s)
         rm -f "$log"
-        TZ=$zone start_clock env LD_PRELOAD="$lib" FAKETIME_FMT=%s "FAKETIME=@$instant" FAKETIME_DONT_FAKE_MONOTONIC=1
+        # Two seconds before the moment in Paris; the machine on the other side of the world.
+        TZ=$zone start_clock_at "2026-12-16 $paris"
         sleep 4.5
         stop_clock || fail "$zone, $paris: the clock did not stop cleanly"
         [ -s "$log" ] || fail "$zone ($(TZ=$zone date -d "@$instant" +%H:%M:%S) there), Paris $paris: no notification"
