@@ -95,7 +95,7 @@ TEST_F(FeedWorkerTest, StoppingCutsAHangingTransferShortAndLeavesTheFeedWhole) {
 TEST_F(FeedWorkerTest, TheLoopTicksOnWhileTheServerHangs) {
     server.answer("hang");
     auto state = startHeadless(onAPlainDay(14, 0, 0));
-    state->city.feedBaseAddress = server.address() + "/xml";
+    serveFeedFrom(*state, server.address() + "/xml");
     showPanel(*state, PanelMode::City);
     clickAt(*state, 600, 300);
     ASSERT_TRUE(state->city.refreshing);

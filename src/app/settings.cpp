@@ -67,6 +67,13 @@ std::string readSettingsText(const std::string& text, Settings& settings) {
         if (key.empty()) {
             return where + " sans nom de réglage";
         }
+        if (key == kSearchEndKey) {
+            if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string::npos) {
+                return where + " : « " + key + " » vaut « " + value + " », pas un nombre de secondes";
+            }
+            settings.searchEnd = std::stoll(value);
+            continue;
+        }
         const SettingKey* known = nullptr;
         for (const SettingKey& candidate : kSettingKeys) {
             known = key == candidate.key ? &candidate : known;
@@ -92,6 +99,9 @@ std::string settingsText(const Settings& settings) {
     std::string text = "# Réglages de Gloamwatch, réécrits par l'horloge à chaque changement (1 : oui, 0 : non)\n";
     for (const SettingKey& known : kSettingKeys) {
         text += std::string(known.key) + "=" + (settings.*known.member ? "1" : "0") + "\n";
+    }
+    if (settings.searchEnd > 0) {
+        text += std::string(kSearchEndKey) + "=" + std::to_string(settings.searchEnd) + "\n";
     }
     return text;
 }
@@ -119,7 +129,7 @@ bool operator==(const Settings& a, const Settings& b) {
             return false;
         }
     }
-    return true;
+    return a.searchEnd == b.searchEnd;
 }
 
 PanelMode savedPanelMode(const Settings& settings) {

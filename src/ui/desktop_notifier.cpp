@@ -22,6 +22,7 @@ using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 void reportOnce(DesktopNotifier& notifier, const char* reason) {
     if (!notifier.reported) {
         notifier.reported = true;
+        notifier.unavailableUntold = true;
         std::fprintf(stderr, "Notifications du bureau indisponibles : %s\n", reason);
     }
 }
@@ -49,6 +50,8 @@ void showNotice(DesktopNotifier& notifier, const Notice& notice, time_t now) {
         return;
     }
     notify_notification_set_app_name(notification.get(), "Gloamwatch");
+    // A critical notification stays until the player dismisses it.
+    notify_notification_set_urgency(notification.get(), notice.critical ? NOTIFY_URGENCY_CRITICAL : NOTIFY_URGENCY_NORMAL);
     GError* raw = nullptr;
     if (!notify_notification_show(notification.get(), &raw)) {
         const ErrorPtr error(raw);

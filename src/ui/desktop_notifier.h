@@ -8,6 +8,7 @@
 struct DesktopNotifier {
     bool open = false;
     bool reported = false;  // a missing service is told once on standard error, not at every alert
+    bool unavailableUntold = false;  // and once to the player, on the window (app/player_notes)
     time_t lastFailure = 0;  // a service that was missing is asked again an hour later, not before
 };
 
