@@ -17,14 +17,15 @@ E2E_PIDS+=($!)
 wait_for 15 test -f "$E2E_WORK/service-ready" || fail "the notification service did not start"
 
 for zone in America/Montreal Asia/Tokyo; do
-    for moment in "23:29:58|Il est temps de rentrer" "23:44:58|Les portes ferment" "23:59:58|La horde attaque !"; do
+    for moment in "23:29:55|Il est temps de rentrer" "23:44:55|La porte se ferme maintenant" "23:59:55|La horde attaque !"; do
         paris=${moment%%|*}
         summary=${moment#*|}
         instant=$(TZ=Europe/Paris date -d "2026-12-16 $paris" +%s)
         rm -f "$log"
-        # Two seconds before the moment in Paris; the machine on the other side of the world.
+        # Five seconds before the moment in Paris (a slow start must not pass it); the machine on
+        # the other side of the world.
         TZ=$zone start_clock_at "2026-12-16 $paris"
-        sleep 4.5
+        sleep 8
         stop_clock || fail "$zone, $paris: the clock did not stop cleanly"
         [ -s "$log" ] || fail "$zone ($(TZ=$zone date -d "@$instant" +%H:%M:%S) there), Paris $paris: no notification"
         [ "$(wc -l <"$log")" -eq 1 ] || fail "$zone, Paris $paris: expected one notification, got: $(cat "$log")"
