@@ -1,6 +1,9 @@
 #include "app/settings.h"
 
 #include "base/careful_read.h"
+#include "base/text.h"
+#include "base/log.h"
+#include "base/whole_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,31 +18,12 @@
 
 namespace {
 
-struct SettingKey {
-    const char* key;
-    bool Settings::*member;
-};
-
-const SettingKey kSettingKeys[] = {
-#define GLOAMWATCH_SETTING_KEY(member, key, initial) {key, &Settings::member},
-    GLOAMWATCH_SETTINGS(GLOAMWATCH_SETTING_KEY)
-#undef GLOAMWATCH_SETTING_KEY
-};
-
 // Far more than the few short lines it holds: anything larger is not this file.
 constexpr std::size_t kMaxFileSize = 4096;
 
-std::string trimmed(const std::string& text) {
-    const char* const blanks = " \t\r";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 // Why the text is not a settings file, or an empty text when it is one; fills settings as it goes.
 std::string readSettingsText(const std::string& text, Settings& settings) {
+    const std::vector<SettingSlot> slots = settingSlots(settings);
     if (text.find('\0') != std::string::npos) {
         return "ce n'est pas un fichier texte";
     }
@@ -74,8 +58,8 @@ std::string readSettingsText(const std::string& text, Settings& settings) {
             settings.searchEnd = std::stoll(value);
             continue;
         }
-        const SettingKey* known = nullptr;
-        for (const SettingKey& candidate : kSettingKeys) {
+        const SettingSlot* known = nullptr;
+        for (const SettingSlot& candidate : slots) {
             known = key == candidate.key ? &candidate : known;
         }
         if (known == nullptr) {
@@ -90,15 +74,15 @@ std::string readSettingsText(const std::string& text, Settings& settings) {
         if (value != "0" && value != "1") {
             return where + " : « " + key + " » vaut « " + value + " », ni 0 ni 1";
         }
-        settings.*known->member = value == "1";
+        *known->flag = value == "1";
     }
     return "";
 }
 
-std::string settingsText(const Settings& settings) {
+std::string settingsText(Settings settings) {
     std::string text = "# Réglages de Gloamwatch, réécrits par l'horloge à chaque changement (1 : oui, 0 : non)\n";
-    for (const SettingKey& known : kSettingKeys) {
-        text += std::string(known.key) + "=" + (settings.*known.member ? "1" : "0") + "\n";
+    for (const SettingSlot& slot : settingSlots(settings)) {
+        text += std::string(slot.key) + "=" + (*slot.flag ? "1" : "0") + "\n";
     }
     if (settings.searchEnd > 0) {
         text += std::string(kSearchEndKey) + "=" + std::to_string(settings.searchEnd) + "\n";
@@ -106,30 +90,24 @@ std::string settingsText(const Settings& settings) {
     return text;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = write(fd, text.data() + done, text.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 }  // namespace
 
-bool operator==(const Settings& a, const Settings& b) {
-    for (const SettingKey& known : kSettingKeys) {
-        if (a.*known.member != b.*known.member) {
-            return false;
+std::vector<SettingSlot> settingSlots(Settings& settings) {
+    std::vector<SettingSlot> slots;
+    for (const OptionRowSpec& row : kOptionRows) {
+        slots.push_back({row.key, &settings.options[row.option]});
+        // The panel's keys came after the game's two options in the first files, and stay there.
+        if (row.option == Option::Piston) {
+            slots.push_back({"panneau_ville", &settings.cityPanelOpen});
+            slots.push_back({"panneau_vide", &settings.sparePanelOpen});
         }
     }
-    return a.searchEnd == b.searchEnd;
+    return slots;
+}
+
+bool operator==(const Settings& a, const Settings& b) {
+    return a.options == b.options && a.cityPanelOpen == b.cityPanelOpen && a.sparePanelOpen == b.sparePanelOpen &&
+           a.searchEnd == b.searchEnd;
 }
 
 PanelMode savedPanelMode(const Settings& settings) {
@@ -173,34 +151,11 @@ Settings loadSettings(const std::string& path) {
     if (problem.empty()) {
         return settings;
     }
-    std::fprintf(stderr, "Réglages ignorés, options remises à leurs valeurs de départ : « %s », %s\n",
-                 path.c_str(), problem.c_str());
+    logLine(LogLevel::Warning,
+            "Réglages ignorés, options remises à leurs valeurs de départ : « " + path + " », " + problem);
     return Settings{};
 }
 
 bool saveSettings(const std::string& path, const Settings& settings) {
-    // Unique beside the file, so that the rename stays in one file system and two clocks saving at
-    // once do not write into the same temporary file.
-    std::vector<char> temporary(path.begin(), path.end());
-    const std::string suffix = ".XXXXXX";
-    temporary.insert(temporary.end(), suffix.begin(), suffix.end());
-    temporary.push_back('\0');
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        return false;
-    }
-    const bool written = writeAll(fd, settingsText(settings)) && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.data(), path.c_str()) != 0) {
-        unlink(temporary.data());
-        return false;
-    }
-    // The rename itself reaches the disk with its folder.
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        fsync(folderFd);
-        close(folderFd);
-    }
-    return true;
+    return replaceFileWhole(path, settingsText(settings));
 }

@@ -1,6 +1,8 @@
 #include "city/feed_download.h"
 
 #include "base/careful_read.h"
+#include "base/text.h"
+#include "base/whole_file.h"
 #include "city/city_state.h"
 #include "clock/time_of_day.h"
 
@@ -35,11 +37,6 @@ struct SlistFree {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 using SlistPtr = std::unique_ptr<curl_slist, SlistFree>;
-
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileClose>;
 
 // Each says what happened and what the player can do; U+00A0 keeps a number with its unit and a
 // sign with the word before it.
@@ -83,15 +80,6 @@ std::string folderProblem(const std::string& filePath, const std::string& shownF
         return "dossier " + shown + " en lecture seule, rendez-le modifiable";
     }
     return "impossible d'écrire dans le dossier " + shown;
-}
-
-std::string trimmed(const std::string& text) {
-    const char* const blanks = " \t\r\n\v\f";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 // The first line of a plain file, or the errno that kept it from being read (EINVAL for anything
@@ -192,12 +180,6 @@ std::string transferFailure(CURLcode result, const BodySink& sink) {
     default:
         return kNetworkError;
     }
-}
-
-// The whole file is on disk before the old feed is given up.
-bool finishFile(FilePtr file) {
-    const bool flushed = std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
-    return std::fclose(file.release()) == 0 && flushed;
 }
 
 // libcurl asks this at every step of the transfer: a transfer the owner gave up on ends at the
@@ -536,22 +518,6 @@ std::string feedBodyRefusal(const std::string& body, const std::string& feedPath
     return refusalOf(checkFeedDocument(body), feedPath, keyShown);
 }
 
-std::string replaceFileWhole(const std::string& path, const std::string& bytes) {
-    const std::string partial = path + ".tmp";
-    std::remove(partial.c_str());  // left by a refresh that was cut short
-    FilePtr file(std::fopen(partial.c_str(), "wbx"));
-    if (!file) {
-        return "écriture impossible";
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    const bool finished = finishFile(std::move(file));
-    if (!written || !finished || std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        return "écriture impossible";
-    }
-    return "";
-}
-
 FeedOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,
                           const DownloadLimits& limits, const Transfer& transfer) {
     FeedOutcome outcome;
@@ -596,7 +562,7 @@ FeedOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress
         return outcome;
     }
     outcome.failure = refusalOf(check, paths.feed, paths.keyShown);
-    if (outcome.failure.empty() && !replaceFileWhole(paths.feed, answer.body).empty()) {
+    if (outcome.failure.empty() && !replaceFileWhole(paths.feed, answer.body)) {
         outcome.failure = folderProblem(paths.feed, paths.keyShown);
     }
     return outcome;

@@ -119,9 +119,6 @@ FeedAnswer downloadFeed(const FeedRequest& request, const DownloadLimits& limits
 std::string feedBodyRefusal(const std::string& body, const std::string& feedPath,
                             const std::string& keyShown);
 
-// Replaces the file at path with bytes, whole or not at all. Returns why it failed, or "".
-std::string replaceFileWhole(const std::string& path, const std::string& bytes);
-
 // How a whole refresh ended: why it failed, in the player's words ("" when the file was replaced),
 // and what the server said of its limits.
 struct FeedOutcome {
