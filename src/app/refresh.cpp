@@ -24,6 +24,7 @@ void startRefresh(AppState& state, bool pressed) {
 }  // namespace
 
 void pressRefresh(AppState& state) {
+    // While the server asked for a pause, the panel already says until when.
     if (state.city.refreshing || !pressMayRefresh(state.city.autoRefresh, state.now)) {
         return;
     }
@@ -35,7 +36,7 @@ void tendRefresh(AppState& state) {
     if (!city.worker) {
         return;
     }
-    FeedOutcome outcome = takeFeedOutcome(*city.worker);
+    WorkerOutcome outcome = takeFeedOutcome(*city.worker);
     if (outcome.reading) {
         adoptFeedReading(city, std::move(*outcome.reading), state.fonts.panelFont.get());
     }
@@ -45,8 +46,13 @@ void tendRefresh(AppState& state) {
     }
     if (outcome.refresh) {
         city.refreshing = false;
-        city.refreshFailure = *outcome.refresh;
-        noteRefreshResult(city.autoRefresh, outcome.refresh->empty());
+        const FeedOutcome& refresh = *outcome.refresh;
+        city.refreshFailure = refresh.failure;
+        noteRefreshResult(city.autoRefresh, refresh.failure.empty());
+        noteServerLimits(city.autoRefresh, refresh.limits, state.now);
+        if (refresh.limits.refused) {
+            city.refreshFailure = pausedFailure(refresh.failure, city.autoRefresh.notBefore, state.now);
+        }
         // A press is answered; a refresh the clock made by itself every ten minutes is not heard.
         if (city.refreshPressed) {
             playSample(state.sounds, SoundId::Click);

@@ -52,8 +52,10 @@ struct CityReport {
 // Reads the feed file and replaces the whole report (but for what was already reported), at once. The key
 // file is named, as keyPath (the path as the player knows it), in the message of a feed whose key
 // was refused.
+// The player's own place comes from the feed's owner; a feed without one (MyHordes without an
+// application key) is searched for the citizen named playerName, when there is one.
 void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path = kCityFeedFile,
-                    const std::string& keyPath = kApiKeyFile);
+                    const std::string& keyPath = kApiKeyFile, const std::string& playerName = "");
 
 // The report of the feed file, made without a font (its gate image left none), so that it can be
 // made away from the loop; and why the file is no feed, empty when it is one or when there is none.
@@ -61,7 +63,8 @@ struct ReportRead {
     CityReport report;
     std::string problem;
 };
-ReportRead readReportOf(const char* path, const std::string& keyPath = kApiKeyFile);
+ReportRead readReportOf(const char* path, const std::string& keyPath = kApiKeyFile,
+                        const std::string& playerName = "");
 
 // Writes the problem to standard error unless it is the one last written; an empty problem
 // forgets it.
@@ -90,3 +93,10 @@ std::string feedErrorMessage(const std::string& code, const std::string& keyPath
 
 // The leading decimal integer of a feed attribute, 0 when there is none, held to 32 bits.
 int32_t feedInteger(const char* text);
+
+// The leading decimal number of a feed attribute ("1.5"), 0 when there is none or it is no number.
+double feedDecimal(const char* text);
+
+// A bank item's icon from its "img": the original game wrote "water", MyHordes writes the asset's
+// path, "item/item_water.85230dbb.gif" (or without the hash, "item/item_water.gif"). All are "water".
+std::string itemIcon(const std::string& image);

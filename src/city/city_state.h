@@ -19,7 +19,7 @@ struct CityState {
     FeedStamp feedStampAsked;  // the change last handed to the worker to read
     unsigned readingsTaken = 0;  // readings taken in so far: the panel is drawn anew at each
     FeedPaths paths;
-    std::string feedBaseAddress = "https://www.hordes.fr";
+    std::string feedBaseAddress = kDefaultFeedBaseAddress;
     DownloadLimits limits;
     std::string refreshFailure;  // why the last refresh failed; empty after a good one
 

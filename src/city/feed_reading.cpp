@@ -6,7 +6,7 @@
 FeedReading readFeedFile(const FeedPaths& paths) {
     FeedReading reading;
     reading.stamp = stampOf(paths.feed);
-    reading.read = readReportOf(paths.feed.c_str(), paths.keyShown);
+    reading.read = readReportOf(paths.feed.c_str(), paths.keyShown, readPlayerName(paths.pseudo));
     return reading;
 }
 

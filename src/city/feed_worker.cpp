@@ -34,21 +34,21 @@ void runFeedWorker(FeedWorker& worker) {
         std::optional<FeedPaths> readAsked = std::move(worker.readAsked);
         worker.readAsked.reset();
         lock.unlock();
-        std::optional<std::string> failure;
+        std::optional<FeedOutcome> refresh;
         if (job) {
             if (!curlReady) {
                 curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
                 handle.reset(curl_easy_init());
             }
-            failure = fetchCityFeed(job->paths, job->baseAddress, job->limits,
+            refresh = fetchCityFeed(job->paths, job->baseAddress, job->limits,
                                     Transfer{handle.get(), &worker.cancel});
         }
         // After a refresh the file is read whether it was replaced or not: the reading tells the
         // loop what the file holds now, along with the refresh's outcome.
         FeedReading reading = readFeedFile(job ? job->paths : *readAsked);
         lock.lock();
-        if (failure) {
-            worker.outcome.refresh = std::move(failure);
+        if (refresh) {
+            worker.outcome.refresh = std::move(refresh);
         }
         worker.outcome.reading = std::move(reading);
         wakeTheLoop(worker);
@@ -91,10 +91,10 @@ void askFeedReading(FeedWorker& worker, const FeedPaths& paths) {
     worker.wake.notify_one();
 }
 
-FeedOutcome takeFeedOutcome(FeedWorker& worker) {
+WorkerOutcome takeFeedOutcome(FeedWorker& worker) {
     const std::lock_guard<std::mutex> lock(worker.mutex);
-    FeedOutcome outcome = std::move(worker.outcome);
-    worker.outcome = FeedOutcome{};
+    WorkerOutcome outcome = std::move(worker.outcome);
+    worker.outcome = WorkerOutcome{};
     if (outcome.refresh) {
         worker.busy = false;
     }

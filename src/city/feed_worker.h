@@ -22,10 +22,11 @@ struct FeedJob {
     DownloadLimits limits;
 };
 
-// What the worker hands back: the outcome of a refresh (why it failed; empty when the feed was
-// replaced), and the feed file read into a report, after a refresh or when asked.
-struct FeedOutcome {
-    std::optional<std::string> refresh;
+// What the worker hands back: the outcome of a refresh (why it failed, empty when the feed was
+// replaced, and what the server said of its limits), and the feed file read into a report, after a
+// refresh or when asked.
+struct WorkerOutcome {
+    std::optional<FeedOutcome> refresh;
     std::optional<FeedReading> reading;
 };
 
@@ -36,7 +37,7 @@ struct FeedWorker {
     std::condition_variable wake;
     std::optional<FeedJob> job;
     std::optional<FeedPaths> readAsked;  // the file to read, once the worker is free
-    FeedOutcome outcome;
+    WorkerOutcome outcome;
     bool busy = false;  // from the job's hand-over to its outcome's
     bool stopping = false;
     // Read by libcurl's progress callback on the worker's side during a transfer.
@@ -56,7 +57,7 @@ bool offerFeedJob(FeedWorker& worker, FeedJob job);
 void askFeedReading(FeedWorker& worker, const FeedPaths& paths);
 
 // What the worker left since the last take: the refresh's outcome once, the latest reading once.
-FeedOutcome takeFeedOutcome(FeedWorker& worker);
+WorkerOutcome takeFeedOutcome(FeedWorker& worker);
 
 // Empties the wake-up descriptor once the loop has been woken by it.
 void drainWorkerWake(FeedWorker& worker);
