@@ -6,6 +6,8 @@
 #include "app/main_loop.h"
 #include "test_support.h"
 
+#include "ui/layout.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -246,6 +248,11 @@ std::vector<Change> changes() {
         openPanel(s, PanelMode::City);
     };
     auto nothing = [](AppState&) {};
+    auto typedTooShort = [](AppState& s) {
+        press(s, 350, 150);
+        typeKey(s, SDLK_0);
+        typeKey(s, SDLK_1);
+    };
     return {
         {"a_second", onAPlainDay(14, 10, 5), nothing, second},
         {"a_second_with_the_panel", onAPlainDay(14, 10, 5), city, second},
@@ -266,6 +273,18 @@ std::vector<Change> changes() {
          },
          [](AppState& s) { typeKey(s, SDLK_RETURN); }},
         {"lamp_lit", onAPlainDay(14, 10, 5), nothing, [](AppState& s) { press(s, 20, 330); }},
+        {"label_pressed", onAPlainDay(14, 10, 5), nothing,
+         [](AppState& s) { press(s, optionLabelOfRow(1).x + 10, optionLabelOfRow(1).y + 8); }},
+        {"entry_refused", onAPlainDay(14, 10, 5), typedTooShort, [](AppState& s) { typeKey(s, SDLK_RETURN); }},
+        {"refusal_over", onAPlainDay(14, 10, 5),
+         [typedTooShort](AppState& s) {
+             typedTooShort(s);
+             typeKey(s, SDLK_RETURN);
+         },
+         [](AppState& s) { stepTestClock(s.clock, 2000); }},
+        {"note_shown", onAPlainDay(14, 10, 5), nothing, [](AppState& s) { s.sounds.silenceUntold = true; }},
+        {"note_over", onAPlainDay(14, 10, 5), [](AppState& s) { s.notifier.unavailableUntold = true; },
+         [](AppState& s) { stepTestClock(s.clock, 301 * 1000); }},
         {"attack_word_turns", onAPlainDay(0, 10, 0), nothing, second},
         {"attack_begins", onAPlainDay(23, 59, 59), nothing, second},
         {"nightfall", onAPlainDay(18, 59, 59), nothing, second},
