@@ -100,7 +100,7 @@ TEST_F(FeedWorkerTest, StoppingCutsAHangingTransferShortAndLeavesTheFeedWhole) {
 // a reading asked for, and a refresh's outcome with the file it wrote read.
 TEST_F(FeedWorkerTest, TheLoopIsWokenByTheWorkersOutcomeWithinAFewMilliseconds) {
     auto state = startHeadless(onAPlainDay(14, 0, 0));
-    state->city.feedBaseAddress = server.address();
+    serveFeedFrom(*state, server.address() + "/xml");
     FeedWorker& worker = *state->city.worker;
     drainWorkerWake(worker);
     takeFeedOutcome(worker);
