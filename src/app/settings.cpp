@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include "app/settings_file.h"
 #include "base/careful_read.h"
 
 #include <fcntl.h>
@@ -9,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -26,74 +27,49 @@ const SettingKey kSettingKeys[] = {
 #undef GLOAMWATCH_SETTING_KEY
 };
 
-// Far more than the few short lines it holds: anything larger is not this file.
-constexpr std::size_t kMaxFileSize = 4096;
+const char* const kHeader =
+    "# Réglages de Gloamwatch (1 : oui, 0 : non). Vos lignes et commentaires sont gardés à chaque changement.";
 
-std::string trimmed(const std::string& text) {
-    const char* const blanks = " \t\r";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        return "";
+// One line on standard error for every key whose value is not 0 or 1, and every line passed over:
+// the others keep what they say.
+std::string readSettingsFile(const SettingsFile& file, Settings& settings) {
+    std::vector<std::string> problems;
+    for (const SettingsLineProblem& line : linesNotUnderstood(file)) {
+        problems.push_back("ligne " + std::to_string(line.lineNumber) + " " + line.reason);
     }
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-// Why the text is not a settings file, or an empty text when it is one; fills settings as it goes.
-std::string readSettingsText(const std::string& text, Settings& settings) {
-    if (text.find('\0') != std::string::npos) {
-        return "ce n'est pas un fichier texte";
-    }
-    std::set<std::string> seen;
-    std::size_t start = 0;
-    int lineNumber = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string line = trimmed(text.substr(start, end - start));
-        start = end + 1;
-        ++lineNumber;
-        if (line.empty() || line.front() == '#') {
+    for (const SettingKey& known : kSettingKeys) {
+        const std::optional<std::string> value = settingValue(file, known.key);
+        if (!value) {
             continue;
         }
-        const std::string where = "ligne " + std::to_string(lineNumber);
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            return where + " sans « = »";
+        if (*value == "0" || *value == "1") {
+            settings.*known.member = *value == "1";
+        } else if (value->empty()) {
+            problems.push_back(std::string("« ") + known.key + " » sans valeur");
+        } else {
+            problems.push_back(std::string("« ") + known.key + " » vaut « " + *value + " », ni 0 ni 1");
         }
-        const std::string key = trimmed(line.substr(0, equals));
-        const std::string value = trimmed(line.substr(equals + 1));
-        if (key.empty()) {
-            return where + " sans nom de réglage";
-        }
-        const SettingKey* known = nullptr;
-        for (const SettingKey& candidate : kSettingKeys) {
-            known = key == candidate.key ? &candidate : known;
-        }
-        if (known == nullptr) {
-            continue;  // a later version's choice: kept by that version, not understood by this one
-        }
-        if (!seen.insert(key).second) {
-            return where + " : « " + key + " » en double";
-        }
-        if (value.empty()) {
-            return where + " : « " + key + " » sans valeur";
-        }
-        if (value != "0" && value != "1") {
-            return where + " : « " + key + " » vaut « " + value + " », ni 0 ni 1";
-        }
-        settings.*known->member = value == "1";
     }
-    return "";
+    if (problems.empty()) {
+        return "";
+    }
+    std::string said = problems.front();
+    if (problems.size() > 1) {
+        said += " (et " + std::to_string(problems.size() - 1) + " autre" + (problems.size() > 2 ? "s" : "") + ")";
+    }
+    return said;
 }
 
-std::string settingsText(const Settings& settings) {
-    std::string text = "# Réglages de Gloamwatch, réécrits par l'horloge à chaque changement (1 : oui, 0 : non)\n";
-    for (const SettingKey& known : kSettingKeys) {
-        text += std::string(known.key) + "=" + (settings.*known.member ? "1" : "0") + "\n";
+// The file as it stands on the disk, for a save to keep what the player wrote in it; a new one when
+// there is none or it cannot be read.
+SettingsFile currentSettingsFile(const std::string& path) {
+    const CarefulRead file = readFileCarefully(path, kMaxSettingsFileSize);
+    if (file.problem != ReadProblem::None || file.bytes.find('\0') != std::string::npos) {
+        SettingsFile fresh;
+        fresh.lines.push_back(kHeader);
+        return fresh;
     }
-    return text;
+    return parseSettingsFile(file.bytes);
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -140,7 +116,7 @@ Settings loadSettings(const std::string& path) {
         return Settings{};
     }
     // Read as the feed and the key are: a FIFO in its place would hold the start-up for good.
-    const CarefulRead file = readFileCarefully(path, kMaxFileSize);
+    const CarefulRead file = readFileCarefully(path, kMaxSettingsFileSize);
     std::string problem;
     switch (file.problem) {
     case ReadProblem::None:
@@ -156,19 +132,28 @@ Settings loadSettings(const std::string& path) {
         problem = "illisible";
         break;
     }
+    if (problem.empty() && file.bytes.find('\0') != std::string::npos) {
+        problem = "ce n'est pas un fichier texte";
+    }
+    if (!problem.empty()) {
+        std::fprintf(stderr, "Réglages ignorés, options remises à leurs valeurs de départ : « %s », %s\n",
+                     path.c_str(), problem.c_str());
+        return Settings{};
+    }
     Settings settings;
-    if (problem.empty()) {
-        problem = readSettingsText(file.bytes, settings);
+    const std::string passedOver = readSettingsFile(parseSettingsFile(file.bytes), settings);
+    if (!passedOver.empty()) {
+        std::fprintf(stderr, "Réglages : « %s », passé outre : %s\n", path.c_str(), passedOver.c_str());
     }
-    if (problem.empty()) {
-        return settings;
-    }
-    std::fprintf(stderr, "Réglages ignorés, options remises à leurs valeurs de départ : « %s », %s\n",
-                 path.c_str(), problem.c_str());
-    return Settings{};
+    return settings;
 }
 
 bool saveSettings(const std::string& path, const Settings& settings) {
+    SettingsFile file = currentSettingsFile(path);
+    for (const SettingKey& known : kSettingKeys) {
+        setSettingValue(file, known.key, settings.*known.member ? "1" : "0");
+    }
+    const std::string text = settingsFileText(file);
     // Unique beside the file, so that the rename stays in one file system and two clocks saving at
     // once do not write into the same temporary file.
     std::vector<char> temporary(path.begin(), path.end());
@@ -179,7 +164,7 @@ bool saveSettings(const std::string& path, const Settings& settings) {
     if (fd < 0) {
         return false;
     }
-    const bool written = writeAll(fd, settingsText(settings)) && fsync(fd) == 0;
+    const bool written = writeAll(fd, text) && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!written || !closed || std::rename(temporary.data(), path.c_str()) != 0) {
         unlink(temporary.data());

@@ -102,8 +102,6 @@ void startUp(AppState& state) {
     buildMainWindow(state.window, state.fonts);
 
     CityState& city = state.city;
-    // Left by a refresh that was cut short: the feed beside it is whole.
-    std::remove((city.paths.feed + ".tmp").c_str());
     city.feedBaseAddress = readFeedBaseAddress(city.paths.address);
     readCityReportIfChanged(city, state.fonts.panelFont.get());
     state.cityPanel.panelBoxColor = SDL_MapRGB(state.window.screen->format, 0, 215, 210);
