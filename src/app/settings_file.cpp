@@ -1,17 +1,10 @@
 #include "app/settings_file.h"
 
+#include "base/text.h"
+
 namespace {
 
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
-
-std::string trimmed(const std::string& text) {
-    const char* const blanks = " \t\r";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 enum class LineKind { Blank, Comment, Setting, NotUnderstood };
 

@@ -1,6 +1,7 @@
 #include "city/feed_download.h"
 
 #include "base/careful_read.h"
+#include "base/text.h"
 #include "city/city_state.h"
 
 #include <curl/curl.h>
@@ -43,15 +44,6 @@ const char* const kUnexpected = "réponse inattendue du serveur";
 const char* const kEmptyAnswer = "réponse vide";
 const char* const kUnreadableKey = "clé illisible";
 const char* const kInterrupted = "actualisation interrompue";
-
-std::string trimmed(const std::string& text) {
-    const char* const blanks = " \t\r\n\v\f";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 // The first line of a plain file, or the errno that kept it from being read (EINVAL for anything
 // that is not a plain file). Only its start is read: a line of the key or the address is short.
