@@ -77,6 +77,7 @@ std::string settleFolders() {
     const std::string message = secondClockMessage(pathForPlayer(folder, homeFolder()));
     std::fprintf(stderr, "%s\n", message.c_str());
     DesktopNotifier notifier;
+    notifier.reported = true;  // the line above is all this clock says, with or without a bus
     openDesktopNotifier(notifier);
     showNotice(notifier, Notice{"Gloamwatch tourne déjà", message}, std::time(nullptr));
     // A bus that does not answer is given up as any notice is.
