@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include "test_support.h"
 #include "ui/surface.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,17 @@ TEST(Assets, EveryIconLoadsAtItsSizeAndShowsOnTheGround) {
             SDL_UnlockSurface(shown.get());
         }
     }
+}
+
+// One picture for the window and the desktop's menu: the window's icon is the menu's at 32 px.
+TEST(Assets, TheWindowIconIsTheMenusIcon) {
+    const std::string window = fileBytes("img/gloamwatch.png");
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(window, fileBytes("dist/icons/32x32/gloamwatch.png"));
+    Surface image = load("img/gloamwatch.png", Loader::Image);
+    ASSERT_TRUE(image) << SDL_GetError();
+    EXPECT_EQ(image->w, 32);
+    EXPECT_EQ(image->h, 32);
 }
 
 TEST(Assets, TheLampsBlueIsTransparentOnceKeyed) {

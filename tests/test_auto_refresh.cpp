@@ -1,4 +1,5 @@
 // The automatic refresh over hours of a test clock: which instants ask the server, and which never.
+#include "app/test_knobs.h"
 #include "city/auto_refresh.h"
 #include "test_support.h"
 
@@ -109,6 +110,35 @@ TEST(AutoRefresh, AFailingServerIsAskedLessAndLessOftenUpToAnHour) {
     const std::vector<std::string> after(run.requests.begin() + 5, run.requests.end());
     EXPECT_EQ(after, (std::vector<std::string>{"12:00:00", "12:10:00", "12:20:00"}))
         << "after a success, every ten minutes again";
+}
+
+// The tests' knob divides every wait; a value it cannot use leaves the player's waits whole.
+TEST(WaitDivisorKnob, DividesEveryWaitOrNone) {
+    struct Case {
+        const char* value;
+        bool used;
+        long pressSpacing, backOffStep, totalTimeoutMs;
+    };
+    for (const Case& c : {Case{"10", true, 1, 60, 2000}, Case{"100", true, 1, 6, 200},
+                          Case{"2", true, 5, 300, 10000}, Case{"1", false, 10, 600, 20000},
+                          Case{"101", false, 10, 600, 20000}, Case{"5s", false, 10, 600, 20000},
+                          Case{"-5", false, 10, 600, 20000}, Case{"", false, 10, 600, 20000}}) {
+        RefreshWaits waits;
+        DownloadLimits limits;
+        EXPECT_EQ(divideWaits(c.value, waits, limits), c.used) << c.value;
+        EXPECT_EQ(waits.pressSpacing, c.pressSpacing) << c.value;
+        EXPECT_EQ(waits.backOffStep, c.backOffStep) << c.value;
+        EXPECT_EQ(limits.totalTimeoutMs, c.totalTimeoutMs) << c.value;
+    }
+    // Divided by 10, the back-off still doubles up to its cap, and a press waits one second.
+    AutoRefresh refresh;
+    DownloadLimits limits;
+    ASSERT_TRUE(divideWaits("10", refresh.waits, limits));
+    EXPECT_EQ(automaticWait(1, refresh.waits), 120);
+    EXPECT_EQ(automaticWait(16, refresh.waits), 360);
+    noteRequest(refresh, 1000);
+    EXPECT_FALSE(pressMayRefresh(refresh, 1000));
+    EXPECT_TRUE(pressMayRefresh(refresh, 1001));
 }
 
 TEST(AutoRefresh, TheOptionSwitchesItOff) {

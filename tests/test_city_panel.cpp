@@ -221,13 +221,13 @@ TEST_F(CityPanelTest, AFailedRefreshIsShownInEitherLayout) {
     const Frame plain = tick(PanelMode::Spare, "");
     const Frame hint = tick(PanelMode::City, "");
     EXPECT_EQ(inkIn(hint, plain, {600, 285, 200, 16}), 0);
-    state->city.refreshFailure = "délai dépassé";
+    state->city.refreshFailure = "le serveur ne répond pas, réessayez plus tard";
     const Frame hintAndFailure = tick(PanelMode::City, "");
     EXPECT_GT(inkIn(hintAndFailure, plain, {600, 285, 200, 16}), 50);
 
     state->city.refreshFailure.clear();
     const Frame data = tick(PanelMode::City, townWithCitizens(3));
-    state->city.refreshFailure = "erreur HTTP 500";
+    state->city.refreshFailure = "erreur du serveur (HTTP\u00a0500), réessayez plus tard";
     const Frame dataAndFailure = tick(PanelMode::City, townWithCitizens(3));
     // The label is longer and reads otherwise; the lines above it do not move.
     int changed = 0;
@@ -391,13 +391,22 @@ namespace {
 // key named as the clock run from its folder names it and as an installed clock does.
 std::vector<std::string> everyFailureReason() {
     std::vector<std::string> reasons = {
-        "serveur injoignable", "délai dépassé", "réponse trop grande", "dossier data/ inaccessible",
-        "erreur réseau", "adresse du serveur invalide", "certificat du serveur refusé",
-        "réponse inattendue du serveur", "réponse vide", "clé illisible", "actualisation interrompue",
-        "erreur HTTP 503",
+        "serveur injoignable, vérifiez votre connexion puis réessayez",
+        "le serveur ne répond pas, réessayez plus tard",
+        "réponse trop grande, réessayez plus tard",
+        "dossier ~/.local/share/gloamwatch en lecture seule, rendez-le modifiable",
+        "erreur réseau, réessayez plus tard",
+        "adresse du serveur invalide dans feed_address.txt",
+        "certificat du serveur refusé",
+        "réponse inattendue du serveur, réessayez plus tard",
+        "réponse vide du serveur, réessayez plus tard",
+        "clé illisible",
+        "actualisation interrompue",
+        "erreur du serveur (HTTP\u00a0503), réessayez plus tard",
     };
     for (const std::string key : {"data/apikey_fr.txt", "~/.local/share/gloamwatch/apikey_fr.txt"}) {
-        reasons.push_back("aucune clé dans " + key);
+        reasons.push_back("collez votre «\u00a0clé d'API\u00a0» du jeu dans " +
+                          key);
         for (const char* code : {"not_in_game", "horde_attacking", "invalid_keys", "user_not_found",
                                  "version_check", "xml_not_found", "maintenance"}) {
             reasons.push_back(feedErrorMessage(code, key));
@@ -501,6 +510,29 @@ TEST_F(CityPanelTest, EveryFailureReasonShowsWholeOverATown) {
         EXPECT_NEAR(pixelsOf(withOwner, leftOfBox, kOrange), pixelsOf(ownerTown, leftOfBox, kOrange), 4);
     }
     EXPECT_TRUE(sawThreeLines) << "the longest reasons take the third line";
+}
+
+// A town's name too long for the heading face is drawn whole in the panel face; only a name too long
+// for that too is cut, its day kept.
+TEST_F(CityPanelTest, ATownsNameShrinksBeforeItIsCut) {
+    const auto town = [](const std::string& name) {
+        return "<hordes><headers><game days=\"12\"/></headers><data><city city=\"" + name +
+               "\" door=\"1\"/></data></hordes>";
+    };
+    const Area title{476, 8, 239, 26};
+    const Frame plain = tick(PanelMode::Spare, "");
+    const Rows shortRows = inkRows(tick(PanelMode::City, town("Ici")), plain, title);
+    const std::string longName = "Le Bastion des Âmes Perdues";
+    TTF_Font* heading = state->fonts.panelHeadingFont.get();
+    TTF_Font* panel = state->fonts.panelFont.get();
+    const std::string longTitle = longName + " (Jour 12)";
+    ASSERT_NE(fitText(heading, longTitle, 705 - 500 + 1), longTitle) << "a name that fits the heading face";
+    ASSERT_EQ(fitText(panel, longTitle, 705 - 500 + 1), longTitle);
+    const Frame shrunk = tick(PanelMode::City, town(longName));
+    EXPECT_EQ(state->city.cityReport.titleLine, longTitle);
+    const Rows longRows = inkRows(shrunk, plain, title);
+    EXPECT_LT(longRows.last - longRows.first, shortRows.last - shortRows.first) << "drawn in the smaller face";
+    EXPECT_EQ(inkIn(shrunk, plain, {706, 0, 262, 40}), 0) << "past x 705";
 }
 
 // Without a town the failure stands from (600, 285) within the window, every reason whole.

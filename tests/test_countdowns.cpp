@@ -664,6 +664,30 @@ TEST_F(ClockOnScreenTest, DawnIconKeepsItsBlueGroundTransparent) {
     EXPECT_EQ(icon->format->colorkey, SDL_MapRGB(icon->format, 0, 0, 255));
 }
 
+// A restart keeps the countdown the player left: ahead, as it was; passed, started over as the
+// running clock would have, period after period; none, or absurdly far, two hours from now.
+TEST(ResumeSearch, GoesOnFromWhatThePreviousRunLeft) {
+    const time_t now = onAPlainDay(10, 0, 0);
+    struct Case {
+        const char* what;
+        time_t saved;
+        bool fouineur;
+        time_t expected;
+    };
+    for (const Case& c : {Case{"ahead", onAPlainDay(10, 45, 0), false, onAPlainDay(10, 45, 0)},
+                          Case{"just passed", onAPlainDay(9, 59, 59), false, onAPlainDay(11, 59, 59)},
+                          Case{"three periods ago", onAPlainDay(4, 30, 0), false, onAPlainDay(10, 30, 0)},
+                          Case{"ended at this second", now, false, onAPlainDay(12, 0, 0)},
+                          Case{"scavenger", onAPlainDay(8, 0, 0), true, onAPlainDay(11, 0, 0)},
+                          Case{"none", 0, false, onAPlainDay(12, 0, 0)},
+                          Case{"far ahead", now + 200 * 3600, true, onAPlainDay(11, 30, 0)}}) {
+        ClockState clock;
+        resumeSearchTarget(clock, now, c.saved, c.fouineur);
+        EXPECT_EQ(clock.searchTarget, c.expected) << c.what;
+        EXPECT_EQ(clock.searchOverCheck, now - 1) << c.what;
+    }
+}
+
 TEST_F(ClockOnScreenTest, StartUpArmsTheSearchForTwoHoursFromItsOwnSecond) {
     startAt(10, 20, 30);
     EXPECT_EQ(state->clockState.searchTarget, onAPlainDay(12, 20, 30));

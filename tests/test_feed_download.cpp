@@ -89,7 +89,7 @@ TEST_F(FeedDownloadTest, AMissingKeyFileIsCreatedForItsOwnerAlone) {
     struct stat info {};
     ASSERT_EQ(stat(kApiKeyFile, &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(city.refreshFailure, "aucune clé dans data/apikey_fr.txt");
+    EXPECT_EQ(city.refreshFailure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans data/apikey_fr.txt");
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 }
 
@@ -99,13 +99,13 @@ TEST_F(FeedDownloadTest, AFailedDownloadKeepsThePreviousFeedWhole) {
         std::string reason;
     };
     const Case cases[] = {
-        {"500", "erreur HTTP 500"},
-        {"404", "erreur HTTP 404"},
-        {"503", "erreur HTTP 503"},
-        {"huge", "réponse trop grande"},
-        {"huge-unsized", "réponse trop grande"},
-        {"partial", "erreur réseau"},
-        {"hang", "délai dépassé"},
+        {"500", "erreur du serveur (HTTP\u00a0500), réessayez plus tard"},
+        {"404", "erreur HTTP\u00a0404"},
+        {"503", "erreur du serveur (HTTP\u00a0503), réessayez plus tard"},
+        {"huge", "réponse trop grande, réessayez plus tard"},
+        {"huge-unsized", "réponse trop grande, réessayez plus tard"},
+        {"partial", "erreur réseau, réessayez plus tard"},
+        {"hang", "le serveur ne répond pas, réessayez plus tard"},
     };
     DownloadLimits quick;
     quick.totalTimeoutMs = 1500;
@@ -145,7 +145,7 @@ TEST_F(FeedDownloadTest, ABodyMayReachTheLimitButNotPassIt) {
         DownloadLimits limits;
         limits.maxBytes = size - 1;
         refreshCityFeed(city, limits);
-        EXPECT_EQ(city.refreshFailure, "réponse trop grande");
+        EXPECT_EQ(city.refreshFailure, "réponse trop grande, réessayez plus tard");
         EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 
         limits.maxBytes = size;
@@ -160,7 +160,7 @@ TEST_F(FeedDownloadTest, AServerThatIsNotThereIsUnreachable) {
     withPreviousFeed();
     city.feedBaseAddress = "http://127.0.0.1:" + std::to_string(closedPort());
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "serveur injoignable");
+    EXPECT_EQ(city.refreshFailure, "serveur injoignable, vérifiez votre connexion puis réessayez");
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 }
 
@@ -170,14 +170,14 @@ TEST_F(FeedDownloadTest, OnlyTheWebIsFetched) {
     writeFile("data/elsewhere.xml", "<hordes/>");
     city.feedBaseAddress = "file://" + (workDir.dir / "data/elsewhere.xml").string() + "#";
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "adresse du serveur invalide");
+    EXPECT_EQ(city.refreshFailure, "adresse du serveur invalide dans feed_address.txt");
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 }
 
 TEST_F(FeedDownloadTest, AMissingDataFolderIsAFailureNotACrash) {
     fs::remove_all("data");
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "dossier data/ inaccessible");
+    EXPECT_EQ(city.refreshFailure, "dossier data introuvable, relancez l'horloge pour le recréer");
     EXPECT_TRUE(server.requests().empty()) << "nothing is fetched that could not be kept";
     EXPECT_FALSE(fs::exists("data"));
 }
@@ -186,7 +186,7 @@ TEST_F(FeedDownloadTest, AFeedThatCannotBeReplacedIsAFailure) {
     withKey("cle\n");
     fs::create_directory(kCityFeedFile);
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "dossier data/ inaccessible");
+    EXPECT_EQ(city.refreshFailure, "impossible d'écrire dans le dossier data");
     EXPECT_TRUE(fs::is_directory(kCityFeedFile));
     EXPECT_FALSE(fs::exists("data/city_fr.xml.tmp"));
 }
@@ -236,7 +236,7 @@ TEST(ApiKeyTest, TheKeyIsTheTrimmedFirstLineAtMostThirtyTwoLong) {
         writeFile(kApiKeyFile, c.file);
         const ApiKey read = readApiKey(kApiKeyFile, kApiKeyFile);
         EXPECT_EQ(read.key, c.key);
-        EXPECT_EQ(read.failure, c.key.empty() ? "aucune clé dans data/apikey_fr.txt" : "");
+        EXPECT_EQ(read.failure, c.key.empty() ? "collez votre «\u00a0clé d'API\u00a0» du jeu dans data/apikey_fr.txt" : "");
         EXPECT_EQ(fileBytes(kApiKeyFile), c.file) << "the key file is only read";
     }
 }
@@ -281,19 +281,19 @@ TEST_F(FeedDownloadTest, OnlyAFeedInAnAnswerOfTwoHundredSomethingReplacesTheFile
     };
     const Case cases[] = {
         // A game server's error page: well-formed, status 200, and no feed.
-        {"ok", fixture("server_error_page.xml"), "réponse inattendue du serveur"},
-        {"ok", notXml, "réponse inattendue du serveur"},
-        {"200", {}, "réponse inattendue du serveur"},
-        {"gzip", town, "réponse inattendue du serveur"},
-        {"empty", {}, "réponse vide"},
-        {"204", {}, "réponse vide"},
+        {"ok", fixture("server_error_page.xml"), "réponse inattendue du serveur, réessayez plus tard"},
+        {"ok", notXml, "réponse inattendue du serveur, réessayez plus tard"},
+        {"200", {}, "réponse inattendue du serveur, réessayez plus tard"},
+        {"gzip", town, "réponse inattendue du serveur, réessayez plus tard"},
+        {"empty", {}, "réponse vide du serveur, réessayez plus tard"},
+        {"204", {}, "réponse vide du serveur, réessayez plus tard"},
         // The feed itself as the body of an answer that is not a success, and no redirect followed.
-        {"301", town, "erreur HTTP 301"},
-        {"302", town, "erreur HTTP 302"},
-        {"307", town, "erreur HTTP 307"},
-        {"304", {}, "erreur HTTP 304"},
-        {"404", town, "erreur HTTP 404"},
-        {"503", town, "erreur HTTP 503"},
+        {"301", town, "erreur HTTP\u00a0301"},
+        {"302", town, "erreur HTTP\u00a0302"},
+        {"307", town, "erreur HTTP\u00a0307"},
+        {"304", {}, "erreur HTTP\u00a0304"},
+        {"404", town, "erreur HTTP\u00a0404"},
+        {"503", town, "erreur du serveur (HTTP\u00a0503), réessayez plus tard"},
     };
     withPreviousFeed();
     std::size_t requests = 0;
@@ -356,7 +356,7 @@ TEST_F(FeedDownloadTest, AnErrorCodeReplacesATownOnlyWhenThePlayerLeftIt) {
 }
 
 TEST_F(FeedDownloadTest, WithoutAKeyToSendNothingIsAsked) {
-    const std::string noKey = "aucune clé dans data/apikey_fr.txt";
+    const std::string noKey = "collez votre «\u00a0clé d'API\u00a0» du jeu dans data/apikey_fr.txt";
     struct Case {
         std::string name;
         std::function<void()> make;
@@ -428,7 +428,7 @@ TEST_F(FeedDownloadTest, ARefusedAddressIsNeverAsked) {
           "http://127.0.0.1:" + port + "/?x=", "http://127.0.0.1:" + port + "#", "ftp://127.0.0.1:" + port,
           std::string("http://"), "http:///127.0.0.1:" + port}) {
         SCOPED_TRACE(address);
-        EXPECT_EQ(fetchCityFeed(FeedPaths{}, address), "adresse du serveur invalide");
+        EXPECT_EQ(fetchCityFeed(FeedPaths{}, address), "adresse du serveur invalide dans feed_address.txt");
         EXPECT_TRUE(server.requests().empty());
         EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
     }
@@ -509,12 +509,12 @@ TEST(FeedTlsTest, ASelfSignedCertificateIsRefused) {
 // The file is read and made where it is, and named as the player knows it.
 TEST(ApiKeyTest, TheMessageNamesTheKeyFileAsItWasShown) {
     ScopedWorkDir workDir;
-    EXPECT_EQ(readApiKey("data/cle.txt", "~/jeux/cle.txt").failure, "aucune clé dans ~/jeux/cle.txt");
+    EXPECT_EQ(readApiKey("data/cle.txt", "~/jeux/cle.txt").failure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans ~/jeux/cle.txt");
     EXPECT_TRUE(fs::exists("data/cle.txt"));
-    EXPECT_EQ(readApiKey("data/cle.txt", "~/jeux/cle.txt").failure, "aucune clé dans ~/jeux/cle.txt")
+    EXPECT_EQ(readApiKey("data/cle.txt", "~/jeux/cle.txt").failure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans ~/jeux/cle.txt")
         << "an empty key file";
-    EXPECT_EQ(readApiKey("data/cle.txt", "data/cle.txt").failure, "aucune clé dans data/cle.txt");
-    EXPECT_EQ(readApiKey("data/absent/cle.txt", "data/absent/cle.txt").failure, "dossier data/ inaccessible");
+    EXPECT_EQ(readApiKey("data/cle.txt", "data/cle.txt").failure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans data/cle.txt");
+    EXPECT_EQ(readApiKey("data/absent/cle.txt", "data/absent/cle.txt").failure, "dossier data/absent introuvable, relancez l'horloge pour le recréer");
 }
 
 }  // namespace

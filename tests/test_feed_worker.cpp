@@ -63,7 +63,7 @@ TEST_F(FeedWorkerTest, OneJobAtATimeAndItsOutcomeOnce) {
     // The same worker, its handle kept, serves the next job; a failure comes back as its reason.
     server.answer("503", townFixture);
     ASSERT_TRUE(offerFeedJob(worker, job()));
-    EXPECT_EQ(awaitOutcome(worker).value_or("none"), "erreur HTTP 503");
+    EXPECT_EQ(awaitOutcome(worker).value_or("none"), "erreur du serveur (HTTP\u00a0503), réessayez plus tard");
     EXPECT_EQ(server.requests().size(), 2u);
     stopFeedWorker(worker);
 }
@@ -90,7 +90,7 @@ TEST_F(FeedWorkerTest, StoppingCutsAHangingTransferShortAndLeavesTheFeedWhole) {
 TEST_F(FeedWorkerTest, TheLoopTicksOnWhileTheServerHangs) {
     server.answer("hang");
     auto state = startHeadless(onAPlainDay(14, 0, 0));
-    state->city.feedBaseAddress = server.address();
+    serveFeedFrom(*state, server.address());
     showPanel(*state, PanelMode::City);
     clickAt(*state, 600, 300);
     ASSERT_TRUE(state->city.refreshing);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,10 @@ struct Situation {
     std::function<void(AppState&)> prepare;  // after start-up, before the Tick that is captured
 };
 
+void PrintTo(const Situation& situation, std::ostream* out) {
+    *out << situation.name;
+}
+
 void openPanel(AppState& state, PanelMode mode) {
     showPanel(state, mode);
 }
@@ -131,12 +136,12 @@ std::vector<Situation> situations() {
          [repo](AppState& s) {
              useSampleTown(repo);
              openPanel(s, PanelMode::City);
-             s.city.refreshFailure = "serveur injoignable";
+             s.city.refreshFailure = "serveur injoignable, vérifiez votre connexion puis réessayez";
          }},
         {"failed_refresh_no_feed", onAPlainDay(14, 10, 5),
          [](AppState& s) {
              openPanel(s, PanelMode::City);
-             s.city.refreshFailure = "délai dépassé";
+             s.city.refreshFailure = "le serveur ne répond pas, réessayez plus tard";
          }},
         // Reasons too long for one line go on below it.
         {"failed_refresh_attack_over_town", onAPlainDay(0, 12, 0),

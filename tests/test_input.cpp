@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,21 @@ protected:
     }
 
     unsigned clicks() const { return state->sounds.playCounts[static_cast<int>(SoundId::Click)]; }
+
+    // Presses at (x, y), each said to switch the option (and click) or not.
+    struct PressCase {
+        int x, y;
+        bool switches;
+    };
+    void expectPressesSwitch(const std::vector<PressCase>& cases, const bool& option) {
+        for (const PressCase& c : cases) {
+            const bool before = option;
+            const unsigned soundsBefore = clicks();
+            click(c.x, c.y);
+            EXPECT_EQ(option != before, c.switches) << c.x << "," << c.y;
+            EXPECT_EQ(clicks(), soundsBefore + (c.switches ? 1 : 0));
+        }
+    }
 
     // Where the next Tick places the caret.
     int caretX() {
@@ -122,21 +138,20 @@ TEST_F(Input, ResetZoneTakesTheButtonsHeight) {
 TEST_F(Input, LampZoneIs32WideAndAsTallAsTheLamp) {
     const int h = state->window.fouineurRow.lampPos.h;
     ASSERT_GT(h, 0);
-    struct Case {
-        int x, y;
-        bool switches;
-    };
-    const std::vector<Case> cases = {
-        {16, 306, true},  {46, 306, true},     {15, 306, false},      {47, 306, false},
-        {16, 305, false}, {16, 304 + h, true}, {16, 305 + h, false},
-    };
-    for (const Case& c : cases) {
-        const bool before = state->input.optionFouineur;
-        const unsigned soundsBefore = clicks();
-        click(c.x, c.y);
-        EXPECT_EQ(state->input.optionFouineur != before, c.switches) << c.x << "," << c.y;
-        EXPECT_EQ(clicks(), soundsBefore + (c.switches ? 1 : 0));
-    }
+    expectPressesSwitch({{16, 306, true}, {46, 306, true}, {15, 306, false}, {16, 305, false},
+                         {16, 304 + h, true}, {16, 305 + h, false}},
+                        state->input.optionFouineur);
+}
+
+// The label answers as its lamp does, at the lamp's height, from x 45 to the end of its words.
+TEST_F(Input, AnOptionsLabelSwitchesItAsItsLampDoes) {
+    const OptionRow& row = state->window.pistonRow;
+    ASSERT_TRUE(row.label);
+    const int h = row.lampPos.h;
+    const int end = 45 + row.label->w;
+    expectPressesSwitch({{47, 326, true}, {200, 326, true}, {end - 1, 326, true}, {end, 326, false},
+                         {200, 325, false}, {200, 324 + h, true}, {200, 325 + h, false}},
+                        state->input.optionPiston);
 }
 
 // Two pictures read the same way are the same picture when their pixels are.
@@ -234,15 +249,34 @@ TEST_F(Input, TypedEntryOfMoreThanSixCharactersIsAppliedFromNow) {
     EXPECT_EQ(clicks(), 0u);
 }
 
-TEST_F(Input, EntryOfSixCharactersIsDropped) {
-    const time_t target = state->clockState.searchTarget;
-    click(350, 150);
-    type("0130");
-    EXPECT_EQ(state->input.typedText, "01:30:");
-    click(200, 400);
-    EXPECT_FALSE(state->input.editMode);
-    EXPECT_EQ(state->clockState.searchTarget, target);
-    EXPECT_EQ(state->input.typedText, "");
+// An entry the clock cannot arm as the box shows it is refused where the player looks: the box
+// says so for two seconds, then the countdown that went on all along is back.
+TEST_F(Input, AnEntryItCannotUseIsRefusedInTheBoxAndTheCountdownGoesOn) {
+    for (const char* typed : {"0130", "130", "45", "019900", "000099", "012345678"}) {
+        const time_t target = state->clockState.searchTarget;
+        click(350, 150);
+        type(typed);
+        click(200, 400);
+        EXPECT_FALSE(state->input.editMode) << typed;
+        EXPECT_EQ(state->clockState.searchTarget, target) << typed;
+        EXPECT_EQ(state->input.typedText, "") << typed;
+        runTick(*state);
+        EXPECT_EQ(state->window.searchRow.valueShown, "6\u00a0chiffres\u00a0!") << typed;
+        for (int i = 0; i < 8; ++i) {
+            runTick(*state);
+        }
+        EXPECT_EQ(state->window.searchRow.valueShown, state->clockState.searchText) << typed;
+        EXPECT_EQ(state->input.refusalTicks, 0) << typed;
+    }
+}
+
+TEST(TypedTime, UsableOnlyAsTheBoxShowsIt) {
+    for (const char* text : {"01:30:00", "01:30:0", "00:00:01", "99:59:59"}) {
+        EXPECT_TRUE(typedTimeUsable(text)) << text;
+    }
+    for (const char* text : {"", "01:30:", "1", "01:60:00", "01:00:60", "01:99:99", "01:23:456"}) {
+        EXPECT_FALSE(typedTimeUsable(text)) << text;
+    }
 }
 
 TEST_F(Input, SecondEntryStartsEmptyWithTheCaretAt330) {
@@ -309,12 +343,17 @@ TEST_F(Input, KeypadDigitsTypeTheirDigit) {
     EXPECT_EQ(state->input.typedText, "01:30:09");
 }
 
-TEST_F(Input, OtherPrintableKeysAppendTheirCharacter) {
+// Only digits enter the box: the README's example typed with its spaces is the entry it promises.
+TEST_F(Input, LettersSpacesAndSignsEnterNothing) {
     click(350, 150);
-    type("a");
+    type("a:;.-+Z");
     key(SDLK_SPACE);
-    EXPECT_EQ(state->input.typedText, "a :");
-    EXPECT_EQ(caretX(), after("a :"));
+    EXPECT_EQ(state->input.typedText, "");
+    EXPECT_EQ(caretX(), 330);
+    type("0 1 3 0 0 0");
+    EXPECT_EQ(state->input.typedText, "01:30:00");
+    key(SDLK_RETURN);
+    EXPECT_EQ(state->clockState.searchTarget, state->now + 5400);
 }
 
 TEST_F(Input, BackspaceTakesTheColonAlongWithItsCharacter) {
@@ -440,6 +479,10 @@ struct PanelCase {
     int width;
 };
 
+void PrintTo(const PanelCase& c, std::ostream* out) {
+    *out << panelName(c.from) << ", " << (c.y < 240 ? "upper" : "lower") << " arrow -> " << panelName(c.to);
+}
+
 class PanelSwitch : public Input, public ::testing::WithParamInterface<PanelCase> {};
 
 TEST_P(PanelSwitch, FollowsTheArrowPressed) {
@@ -499,7 +542,7 @@ protected:
     void SetUp() override {
         std::ofstream(kApiKeyFile) << "cle\n";
         state = startHeadless(onAPlainDay(14, 10, 5));
-        state->city.feedBaseAddress = "http://127.0.0.1:9";
+        serveFeedFrom(*state, "http://127.0.0.1:9");
         showPanel(*state, PanelMode::City);
     }
     void TearDown() override { shutDown(*state); }
@@ -521,7 +564,7 @@ TEST_F(Refresh, PressInTheCityPanelDownloadsOnce) {
     EXPECT_TRUE(state->city.refreshing);
     ASSERT_TRUE(awaitRefresh(*state));
     EXPECT_EQ(clicks(), 1u) << "the click comes with the outcome";
-    EXPECT_EQ(state->city.refreshFailure, "serveur injoignable");
+    EXPECT_EQ(state->city.refreshFailure, "serveur injoignable, vérifiez votre connexion puis réessayez");
     EXPECT_EQ(state->input.panelMode, PanelMode::City);
 }
 
@@ -601,7 +644,7 @@ TEST(InputActions, APressSaysWhatItMeansAndTheShellDoesTheRest) {
         {"panel shut", collapsed, 600, 300, {}},
         {"nothing there", collapsed, 200, 400, {}},
         {"entry applied", typed, 200, 400, {ActionKind::ApplyTypedTime, ActionKind::EndEntry}},
-        {"entry too short", typedTooShort, 200, 400, {ActionKind::EndEntry}},
+        {"entry too short", typedTooShort, 200, 400, {ActionKind::RefuseTypedTime, ActionKind::EndEntry}},
         {"entry ended on a lamp", typed, 20, 330,
          {ActionKind::ApplyTypedTime, ActionKind::EndEntry, ActionKind::TogglePiston}},
     };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -133,6 +134,11 @@ struct EdgeCase {
     int lowerLineX;
 };
 
+// A failing case names its panel, not a dump of the case's bytes.
+void PrintTo(const EdgeCase& edge, std::ostream* out) {
+    *out << panelName(edge.mode) << ", " << edge.width << " px";
+}
+
 class Separators : public MainWindowTest, public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(Separators, StandWhereTheOpenAreaSays) {
@@ -197,6 +203,10 @@ struct ArrowCase {
     const char* upperArrow;
     const char* lowerArrow;
 };
+
+void PrintTo(const ArrowCase& arrows, std::ostream* out) {
+    *out << panelName(arrows.mode) << ": " << arrows.upperArrow << " above, " << arrows.lowerArrow << " below";
+}
 
 class Arrows : public MainWindowTest, public ::testing::WithParamInterface<ArrowCase> {};
 
@@ -280,9 +290,9 @@ TEST_F(MainWindowTest, EditFrameSurroundsTheValueBoxOnlyWhileEditing) {
     EXPECT_TRUE(framePixels().empty());
 }
 
-TEST_F(MainWindowTest, DateLineIsEnglishInTheDateColour) {
+TEST_F(MainWindowTest, DateLineIsFrenchInTheDateColour) {
     runTick(*state);
-    EXPECT_EQ(state->window.dateText, "Wednesday 16 December 2026 - 14:10:05");
+    EXPECT_EQ(state->window.dateText, "mercredi 16 décembre 2026 - 14:10:05");
     ASSERT_TRUE(state->window.dateImage);
     int coloured = 0;
     for (int y = 90; y < 90 + state->window.dateImage->h; ++y) {
@@ -294,7 +304,16 @@ TEST_F(MainWindowTest, DateLineIsEnglishInTheDateColour) {
 
     stepTestClock(state->clock, 1000);
     runTick(*state);
-    EXPECT_EQ(state->window.dateText, "Wednesday 16 December 2026 - 14:10:06");
+    EXPECT_EQ(state->window.dateText, "mercredi 16 décembre 2026 - 14:10:06");
+
+    // Whatever the machine's locale; the day keeps its two digits.
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    std::setlocale(LC_ALL, "C");
+    setTestClock(state->clock, localInstant(2026, 8, 2, 9, 5, 0));
+    runTick(*state);
+    EXPECT_EQ(state->window.dateText, "dimanche 02 août 2026 - 09:05:00");
+    std::setlocale(LC_ALL, saved.c_str());
 }
 
 // Dark pixels in the value box right of the caret's place: the value text.

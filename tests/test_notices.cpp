@@ -15,11 +15,11 @@ TEST(Notices, EveryMomentHasItsFrenchTitleAndBody) {
     };
     const std::vector<Case> cases = {
         {AlertMoment::ReturnHome, "Il est temps de rentrer", "Les portes ferment à 23:45."},
-        {AlertMoment::GateClosing, "Les portes ferment", "Les portes de la ville ferment maintenant."},
-        {AlertMoment::AttackStart, "La horde attaque !", "L'attaque zombie commence ; elle dure jusqu'à 00:40."},
+        {AlertMoment::GateClosing, "La porte se ferme maintenant", "Les portes de la ville ferment maintenant."},
+        {AlertMoment::AttackStart, "La horde attaque\u00a0!", "L'attaque zombie commence\u00a0; elle dure jusqu'à 00:40."},
         {AlertMoment::AttackEnd, "Fin de l'attaque", "L'attaque zombie est terminée."},
         {AlertMoment::NightSoon, "La nuit approche", "La nuit tombe dans un quart d'heure, à 19:00."},
-        {AlertMoment::Nightfall, "La nuit tombe", "Il fait nuit, la horde approche..."},
+        {AlertMoment::Nightfall, "La nuit tombe", "Il fait nuit, la horde approche…"},
         {AlertMoment::Daybreak, "Le jour se lève", "La nuit est finie."},
         {AlertMoment::SearchOver, "Fouille terminée", "Votre fouille automatique est terminée."},
     };
@@ -27,6 +27,7 @@ TEST(Notices, EveryMomentHasItsFrenchTitleAndBody) {
         const Notice notice = alertNotice(c.moment, false, PlayerNews{});
         EXPECT_EQ(notice.title, c.title);
         EXPECT_EQ(notice.body, c.body);
+        EXPECT_FALSE(notice.critical);
     }
 }
 
@@ -36,18 +37,27 @@ TEST(Notices, EveningAlertsSayWhereThePlayerIsAndWhetherTheGateIsOpen) {
     PlayerNews unknownPlace{false, false, true, true};
 
     EXPECT_EQ(alertNotice(AlertMoment::ReturnHome, false, outside).body,
-              "Les portes ferment à 23:45.\nVous êtes encore dehors : rentrez avant 23:45 !");
+              "Les portes ferment à 23:45.\nVous êtes encore dehors\u00a0: rentrez avant 23:45\u00a0!");
     EXPECT_EQ(alertNotice(AlertMoment::ReturnHome, true, outside).body,
-              "Les portes ferment à 23:30.\nVous êtes encore dehors : rentrez avant 23:30 !");
+              "Les portes ferment à 23:30.\nVous êtes encore dehors\u00a0: rentrez avant 23:30\u00a0!");
     EXPECT_EQ(alertNotice(AlertMoment::ReturnHome, false, inside).body,
               "Les portes ferment à 23:45.\nVous êtes en ville.");
     EXPECT_EQ(alertNotice(AlertMoment::GateClosing, true, outside).body,
-              "Les portes de la ville ferment maintenant.\nLa porte est encore ouverte !\n"
-              "Vous êtes encore dehors : rentrez avant 23:30 !");
+              "Les portes de la ville ferment maintenant.\nLa porte est encore ouverte\u00a0!\n"
+              "Vous êtes encore dehors\u00a0: rentrez tout de suite\u00a0!");
     EXPECT_EQ(alertNotice(AlertMoment::GateClosing, false, inside).body,
               "Les portes de la ville ferment maintenant.\nVous êtes en ville.");
     EXPECT_EQ(alertNotice(AlertMoment::GateClosing, false, unknownPlace).body,
-              "Les portes de la ville ferment maintenant.\nLa porte est encore ouverte !");
+              "Les portes de la ville ferment maintenant.\nLa porte est encore ouverte\u00a0!");
+    // Never "rentrez avant" the minute that has come; urgent while the player is outside.
+    for (bool piston : {false, true}) {
+        const Notice gate = alertNotice(AlertMoment::GateClosing, piston, outside);
+        EXPECT_EQ(gate.body.find("rentrez avant"), std::string::npos) << gate.body;
+        EXPECT_TRUE(gate.critical);
+        EXPECT_TRUE(alertNotice(AlertMoment::ReturnHome, piston, outside).critical);
+        EXPECT_FALSE(alertNotice(AlertMoment::ReturnHome, piston, inside).critical);
+        EXPECT_FALSE(alertNotice(AlertMoment::GateClosing, piston, unknownPlace).critical);
+    }
     // The other moments say nothing of the player.
     EXPECT_EQ(alertNotice(AlertMoment::Nightfall, false, outside).body,
               alertNotice(AlertMoment::Nightfall, false, PlayerNews{}).body);

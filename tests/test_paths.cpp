@@ -125,14 +125,25 @@ mode_t modeOf(const std::string& path) {
     return info.st_mode & 07777;
 }
 
-TEST(PlayerFolder, DataInTheWorkingDirectoryIsUsedAsItAlwaysWas) {
+// data/ serves in the runtime folder (the repository) only: a menu launch, whose working folder is
+// the home, keeps to the XDG folder even with a ~/data of the player's own.
+TEST(PlayerFolder, DataInTheWorkingDirectoryServesOnlyInTheRuntimeFolder) {
     TempFolder temp;
     fs::create_directories(temp.path / "work" / "data");
+    for (const char* folder : kRuntimeFolders) {
+        fs::create_directories(temp.path / "work" / folder);
+    }
     const PlayerFolder player = resolvePlayerFolder(temp / "work", temp / "xdg", temp / "home");
     EXPECT_EQ(player.folder, temp / "work/data");
     EXPECT_EQ(player.problem, "");
     EXPECT_FALSE(fs::exists(temp.path / "xdg"));
     EXPECT_FALSE(fs::exists(temp.path / "home"));
+
+    fs::create_directories(temp.path / "home" / "data");
+    fs::create_directories(temp.path / "home" / "img");
+    const PlayerFolder fromMenu = resolvePlayerFolder(temp / "home", "", temp / "home");
+    EXPECT_EQ(fromMenu.folder, temp / "home/.local/share/gloamwatch");
+    EXPECT_EQ(fromMenu.problem, "");
 }
 
 struct FolderCase {

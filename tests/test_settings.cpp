@@ -76,6 +76,30 @@ TEST(Settings, EachChoiceComesBackAsItWasSaved) {
     }
 }
 
+// The search's end comes back with the options; none saved writes no line for it; a value that is
+// not a number of seconds is passed over with its line on standard error, the options kept.
+TEST(Settings, TheSearchEndComesBackWithTheOptions) {
+    TempFolder temp;
+    const std::string path = temp / "settings.txt";
+    Settings settings;
+    settings.searchEnd = 1797532200;
+    ASSERT_TRUE(saveSettings(path, settings));
+    EXPECT_NE(readFile(path).find("\nfin_fouille=1797532200\n"), std::string::npos) << readFile(path);
+    std::string errors;
+    EXPECT_EQ(loadCapturing(path, errors).searchEnd, 1797532200);
+    EXPECT_EQ(errors, "");
+    settings.searchEnd = 0;
+    ASSERT_TRUE(saveSettings(path, settings));
+    EXPECT_EQ(readFile(path).find("fin_fouille"), std::string::npos);
+    for (const char* bad : {"fin_fouille=demain\n", "fin_fouille=-5\n", "fin_fouille=99999999999999999999\n"}) {
+        writeFile(path, std::string("fouineur=1\n") + bad);
+        const Settings loaded = loadCapturing(path, errors);
+        EXPECT_EQ(loaded.searchEnd, 0) << bad;
+        EXPECT_TRUE(loaded.optionFouineur) << bad;
+        EXPECT_NE(errors.find("fin_fouille"), std::string::npos) << bad;
+    }
+}
+
 TEST(Settings, TheFileIsSmallPlainTextOneKeyALine) {
     TempFolder temp;
     Settings settings;

@@ -58,7 +58,7 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     // From 22:00 on a day without a change of time, 20,000 steps of 5 s end at 01:46:40 two
     // days later: two evenings of alerts, two attacks, a daybreak and a nightfall.
     auto state = startHeadless(onAPlainDay(22, 0, 0));
-    state->city.feedBaseAddress = server.address();
+    serveFeedFrom(*state, server.address());
     showPanel(*state, PanelMode::City);
     // The presses alone reach the server here, so that its count is theirs.
     state->input.optionAutoRefresh = false;

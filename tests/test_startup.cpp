@@ -54,11 +54,11 @@ TEST(PlayerFolderInUse, ThePanelNamesTheKeyUnderTheHome) {
               "Clé refusée par le serveur : vérifiez ~/.local/share/gloamwatch/apikey_fr.txt.");
 
     fs::remove(player.folder + "/city_fr.xml");
-    state->city.feedBaseAddress = "http://127.0.0.1:9";  // never asked: there is no key to send
+    serveFeedFrom(*state, "http://127.0.0.1:9");  // never asked: there is no key to send
     showPanel(*state, PanelMode::City);
     clickAt(*state, 600, 300);
     ASSERT_TRUE(awaitRefresh(*state));
-    EXPECT_EQ(state->city.refreshFailure, "aucune clé dans ~/.local/share/gloamwatch/apikey_fr.txt");
+    EXPECT_EQ(state->city.refreshFailure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans ~/.local/share/gloamwatch/apikey_fr.txt");
     EXPECT_TRUE(fs::is_regular_file(player.folder + "/apikey_fr.txt"));
     EXPECT_FALSE(fs::exists(work.dir / "data/apikey_fr.txt"));
     shutDown(*state);

@@ -98,6 +98,11 @@ inline void showPanel(AppState& state, PanelMode mode) {
 
 // The download runs on its worker: Ticks go on, the clock standing still, until its outcome has
 // come back (false when it has not within the given real seconds).
+// The server the next refreshes ask, as the player names it: in the address file, read at each.
+inline void serveFeedFrom(AppState& state, const std::string& address) {
+    std::ofstream(state.city.paths.address) << address << "\n";
+}
+
 inline bool awaitRefresh(AppState& state, int seconds = 15) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (state.city.refreshing && std::chrono::steady_clock::now() < deadline) {

@@ -417,6 +417,9 @@ def app_icon(size):
     folder = os.path.join(ICONS, f"{size}x{size}")
     os.makedirs(folder, exist_ok=True)
     Image.fromarray(rgba.astype(np.uint8), "RGBA").save(os.path.join(folder, "gloamwatch.png"), optimize=True)
+    if size == 32:
+        # The window's own icon is the menu's, at the size window managers ask of SDL.
+        Image.fromarray(rgba.astype(np.uint8), "RGBA").save(os.path.join(OUT, "gloamwatch.png"), optimize=True)
 
 
 # ----------------------------------------------------------------------------------------------

@@ -34,7 +34,8 @@ ASAN_OPTIONS="$common:detect_leaks=1:fast_unwind_on_malloc=0" \
 
 # The slow unwinding makes every allocation ten times dearer, which the timed tests cannot afford:
 # they run with every check but the leak check, which the tests above make on the same code.
+# The package's test checks packaging, which the sanitizers do not change: ./test.sh runs it.
 echo "== timed and end-to-end tests, leaks not checked"
 ASAN_OPTIONS="$common:detect_leaks=0" \
-    ctest --test-dir build-asan --output-on-failure -R "$timed|^e2e\." || status=1
+    ctest --test-dir build-asan --output-on-failure -R "$timed|^e2e\." -LE package || status=1
 exit $status

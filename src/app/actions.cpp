@@ -21,6 +21,8 @@ void carryOut(AppState& state, const InputAction& action) {
     case ActionKind::ApplyTypedTime:
         armSearchTarget(state.clockState, state.now, action.duration);
         break;
+    case ActionKind::RefuseTypedTime:
+        break;  // the box says so at the next Ticks (ui/main_window), the countdown goes on
     case ActionKind::RearmSearch:
         rearmSearchTarget(state.clockState, state.now, state.input.optionFouineur);
         playSample(state.sounds, SoundId::Click);
@@ -53,9 +55,11 @@ void carryOut(AppState& state, const InputAction& action) {
     }
 }
 
-// What the settings file keeps: the options and which panel is open.
+// What the settings file keeps: the options, which panel is open and the search's end.
 bool changesSettings(ActionKind kind) {
     switch (kind) {
+    case ActionKind::ApplyTypedTime:
+    case ActionKind::RearmSearch:
     case ActionKind::SwitchPanel:
     case ActionKind::ToggleFouineur:
     case ActionKind::TogglePiston:

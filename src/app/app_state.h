@@ -29,6 +29,9 @@ struct AppState {
     SoundBank sounds;
     DesktopNotifier notifier;
     std::string settingsPath;  // empty: the options are not remembered (the tests)
+    std::string settingsShown = "data/settings.txt";  // as the player would type it, "~" for the home
+    bool settingsSaveFailed = false;     // said once: the first save that failed
+    bool settingsNotSavedUntold = false;
 
     MainWindow window;       // ui/main_window
     InputState input;        // ui/input

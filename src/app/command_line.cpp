@@ -30,8 +30,8 @@ std::string usageText(const std::string& installedRuntimeFolder) {
            "tous les trois, sinon dans ../share/gloamwatch à côté du programme, sinon dans\n"
            "" + installedRuntimeFolder + ".\n"
            "Vos fichiers (clé apikey_fr.txt, ville city_fr.xml, feed_address.txt, réglages) : dans\n"
-           "data/ si le dossier courant en a un, sinon dans $XDG_DATA_HOME/gloamwatch\n"
-           "(par défaut ~/.local/share/gloamwatch).\n";
+           "data/ si le dossier courant a aussi img/, polices/ et sons/, sinon dans\n"
+           "$XDG_DATA_HOME/gloamwatch (par défaut ~/.local/share/gloamwatch).\n";
 }
 
 std::string versionText(const std::string& version) {

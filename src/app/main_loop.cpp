@@ -2,6 +2,7 @@
 
 #include "app/actions.h"
 #include "app/alerts.h"
+#include "app/player_notes.h"
 #include "app/refresh.h"
 #include "app/app_state.h"
 #include "city/city_panel.h"
@@ -70,6 +71,9 @@ void runTick(AppState& state) {
         clock.searchText = state.input.typedText;
     }
     renderSearchValue(state.window, state.fonts, clock.searchText, state.input);
+    if (state.input.refusalTicks > 0) {
+        --state.input.refusalTicks;
+    }
     tendRefresh(state);
     readCityReportIfChanged(state.city, state.fonts.panelFont.get());
 
@@ -78,6 +82,7 @@ void runTick(AppState& state) {
         SDL_WM_SetCaption(clock.captionText.c_str(), nullptr);
         state.window.captionShown = clock.captionText;
     }
+    tellPlayerNotes(state);
     drawMainWindow(state.window, state.fonts, state.input, state.now);
     if (state.input.panelMode == PanelMode::City) {
         drawCityPanel(state.window.screen, state.cityPanel, state.fonts, state.city);

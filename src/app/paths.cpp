@@ -93,8 +93,11 @@ PlayerFolder resolvePlayerFolder(const std::string& workingDirectory, const std:
                                  const std::string& home) {
     PlayerFolder result;
     std::error_code error;
+    // data/ serves only in the runtime folder itself (the repository, the tests): a home that holds
+    // a data/ folder of its own is no clock's folder.
     const fs::path inWorkingDirectory = fs::path(workingDirectory) / "data";
-    if (!workingDirectory.empty() && fs::is_directory(inWorkingDirectory, error)) {
+    if (!workingDirectory.empty() && holdsRuntimeFolders(workingDirectory) &&
+        fs::is_directory(inWorkingDirectory, error)) {
         result.folder = withoutTrailingSlash(inWorkingDirectory.lexically_normal().string());
         return result;
     }

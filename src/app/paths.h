@@ -32,8 +32,8 @@ struct PlayerFolder {
     std::string problem;  // a French line when the folder could not be made
 };
 
-// data/ in the working directory when there is one (the repository, the tests), as it has always
-// been; else $XDG_DATA_HOME/gloamwatch, or ~/.local/share/gloamwatch when that variable is unset,
+// data/ in the working directory when there is one and the working directory is the runtime folder
+// itself, holding img/, polices/ and sons/ (the repository, the tests); else $XDG_DATA_HOME/gloamwatch, or ~/.local/share/gloamwatch when that variable is unset,
 // empty or relative. That folder and any missing parent are created readable by the player alone;
 // one that exists is left as it is.
 PlayerFolder resolvePlayerFolder(const std::string& workingDirectory, const std::string& xdgDataHome,

@@ -1,6 +1,7 @@
 #include "app/refresh.h"
 
 #include "app/app_state.h"
+#include "city/feed_download.h"
 #include "city/feed_worker.h"
 
 #include <memory>
@@ -9,6 +10,8 @@ namespace {
 
 void startRefresh(AppState& state, bool pressed) {
     CityState& city = state.city;
+    // Read at each refresh, as the key is: an address edited while the clock runs serves at once.
+    city.feedBaseAddress = readFeedBaseAddress(city.paths.address);
     if (!city.worker || !offerFeedJob(*city.worker, FeedJob{city.paths, city.feedBaseAddress, city.limits})) {
         return;
     }

@@ -50,6 +50,14 @@ std::string readSettingsFile(const SettingsFile& file, Settings& settings) {
             problems.push_back(std::string("« ") + known.key + " » vaut « " + *value + " », ni 0 ni 1");
         }
     }
+    if (const std::optional<std::string> value = settingValue(file, kSearchEndKey)) {
+        if (value->empty() || value->size() > 18 || value->find_first_not_of("0123456789") != std::string::npos) {
+            problems.push_back(std::string("« ") + kSearchEndKey + " » vaut « " + *value +
+                               " », pas un nombre de secondes");
+        } else {
+            settings.searchEnd = std::stoll(*value);
+        }
+    }
     if (problems.empty()) {
         return "";
     }
@@ -95,7 +103,7 @@ bool operator==(const Settings& a, const Settings& b) {
             return false;
         }
     }
-    return true;
+    return a.searchEnd == b.searchEnd;
 }
 
 PanelMode savedPanelMode(const Settings& settings) {
@@ -152,6 +160,11 @@ bool saveSettings(const std::string& path, const Settings& settings) {
     SettingsFile file = currentSettingsFile(path);
     for (const SettingKey& known : kSettingKeys) {
         setSettingValue(file, known.key, settings.*known.member ? "1" : "0");
+    }
+    if (settings.searchEnd > 0) {
+        setSettingValue(file, kSearchEndKey, std::to_string(settings.searchEnd));
+    } else {
+        eraseSetting(file, kSearchEndKey);
     }
     const std::string text = settingsFileText(file);
     // Unique beside the file, so that the rename stays in one file system and two clocks saving at

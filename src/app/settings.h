@@ -17,10 +17,14 @@
     SETTING(optionAutoRefresh, "actualisation_auto", true)  \
     SETTING(optionNotifications, "notifications", true)
 
+// The search countdown's end, beside the flags: a number, not a flag, so a line of its own.
+constexpr const char* kSearchEndKey = "fin_fouille";
+
 struct Settings {
 #define GLOAMWATCH_SETTING_MEMBER(member, key, initial) bool member = initial;
     GLOAMWATCH_SETTINGS(GLOAMWATCH_SETTING_MEMBER)
 #undef GLOAMWATCH_SETTING_MEMBER
+    long long searchEnd = 0;  // seconds since 1970 (UTC); 0: none saved
 };
 
 bool operator==(const Settings& a, const Settings& b);

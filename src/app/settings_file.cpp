@@ -97,6 +97,12 @@ void setSettingValue(SettingsFile& file, const std::string& key, const std::stri
     line = rewritten;
 }
 
+void eraseSetting(SettingsFile& file, const std::string& key) {
+    for (long index = lastLineOf(file, key); index >= 0; index = lastLineOf(file, key)) {
+        file.lines.erase(file.lines.begin() + index);
+    }
+}
+
 std::string settingsFileText(const SettingsFile& file) {
     std::string text = file.byteOrderMark ? kByteOrderMark : "";
     for (const std::string& line : file.lines) {

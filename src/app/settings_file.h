@@ -25,6 +25,9 @@ std::optional<std::string> settingValue(const SettingsFile& file, const std::str
 // Writes value on key's last line, keeping the comment after it; a key not there is added at the end.
 void setSettingValue(SettingsFile& file, const std::string& key, const std::string& value);
 
+// Takes every line of key out of the file.
+void eraseSetting(SettingsFile& file, const std::string& key);
+
 std::string settingsFileText(const SettingsFile& file);
 
 // A line passed over: its number (from 1) and why, in the player's words.

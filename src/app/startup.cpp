@@ -5,6 +5,7 @@
 #include "app/paths.h"
 #include "app/refresh.h"
 #include "app/settings.h"
+#include "app/test_knobs.h"
 #include "base/fatal.h"
 #include "city/feed_download.h"
 #include "clock/countdowns.h"
@@ -40,9 +41,9 @@ void refuseUnseenDisplay() {
 }
 
 // The options and the open panel as the player left them.
-void restoreSettings(InputState& input, const std::string& path) {
+Settings restoreSettings(InputState& input, const std::string& path) {
     if (path.empty()) {
-        return;
+        return Settings{};
     }
     const Settings saved = loadSettings(path);
     input.optionFouineur = saved.optionFouineur;
@@ -50,6 +51,7 @@ void restoreSettings(InputState& input, const std::string& path) {
     input.optionAutoRefresh = saved.optionAutoRefresh;
     input.optionNotifications = saved.optionNotifications;
     input.panelMode = savedPanelMode(saved);
+    return saved;
 }
 
 }  // namespace
@@ -60,9 +62,10 @@ void usePlayerFolder(AppState& state, const std::string& folder, const std::stri
     state.city.paths.keyShown = pathForPlayer(state.city.paths.key, home);
     state.city.paths.address = folder + "/feed_address.txt";
     state.settingsPath = folder + "/" + kSettingsFileName;
+    state.settingsShown = pathForPlayer(state.settingsPath, home);
 }
 
-void saveSettingsOf(const AppState& state) {
+void saveSettingsOf(AppState& state) {
     if (state.settingsPath.empty()) {
         return;
     }
@@ -72,7 +75,12 @@ void saveSettingsOf(const AppState& state) {
     settings.optionAutoRefresh = state.input.optionAutoRefresh;
     settings.optionNotifications = state.input.optionNotifications;
     keepPanelMode(settings, state.input.panelMode);
-    saveSettings(state.settingsPath, settings);
+    settings.searchEnd = state.clockState.searchTarget;
+    if (!saveSettings(state.settingsPath, settings) && !state.settingsSaveFailed) {
+        std::fprintf(stderr, "Options non enregistrées : impossible d'écrire « %s »\n", state.settingsPath.c_str());
+        state.settingsSaveFailed = true;
+        state.settingsNotSavedUntold = true;
+    }
 }
 
 void reopenWindow(AppState& state) {
@@ -91,10 +99,11 @@ void startUp(AppState& state) {
     openFontSet(state.fonts);
 
     state.input = InputState{};
-    restoreSettings(state.input, state.settingsPath);
+    const Settings saved = restoreSettings(state.input, state.settingsPath);
 
     // SDL 1.2 takes the icon only before the video mode is set.
-    state.windowIcon = loadPicture("img/r_cmplst.bmp");
+    // The menu's icon (tools/make_images.py draws both from one picture).
+    state.windowIcon = loadPicture("img/gloamwatch.png");
     SDL_WM_SetIcon(state.windowIcon.get(), nullptr);
     refuseUnseenDisplay();
     reopenWindow(state);
@@ -102,7 +111,6 @@ void startUp(AppState& state) {
     buildMainWindow(state.window, state.fonts);
 
     CityState& city = state.city;
-    city.feedBaseAddress = readFeedBaseAddress(city.paths.address);
     readCityReportIfChanged(city, state.fonts.panelFont.get());
     state.cityPanel.panelBoxColor = SDL_MapRGB(state.window.screen->format, 0, 215, 210);
 
@@ -112,12 +120,13 @@ void startUp(AppState& state) {
     showLamp(state.window.autoRefreshRow, state.input.optionAutoRefresh);
     showLamp(state.window.notificationsRow, state.input.optionNotifications);
     openDesktopNotifier(state.notifier);
+    applyTestKnobs(city.autoRefresh.waits, city.limits);
     startRefreshWorker(state);
 
     state.now = clockNow(state.clock);
     state.clockState.lastSoundCheck = state.now;
     state.clockState.attackBlinkCounter = 0;
-    rearmSearchTarget(state.clockState, state.now, state.input.optionFouineur);
+    resumeSearchTarget(state.clockState, state.now, static_cast<time_t>(saved.searchEnd), state.input.optionFouineur);
 
     state.running = true;
     state.lastTickMs = 0;

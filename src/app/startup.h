@@ -16,8 +16,9 @@ void shutDown(AppState& state);
 // messages name the key as the player would type its path, their home folder written "~".
 void usePlayerFolder(AppState& state, const std::string& folder, const std::string& home);
 
-// The options and the open panel, kept in the settings file when the clock has one.
-void saveSettingsOf(const AppState& state);
+// The options, the open panel and the search's end, kept in the settings file when the clock has
+// one. The first save that fails is said on standard error and marked for the player.
+void saveSettingsOf(AppState& state);
 
 // The window at the width of the open panel, made anew; a window that cannot be made ends the
 // program.

@@ -9,8 +9,6 @@ namespace {
 
 constexpr long kMinute = 60;
 constexpr long kPeriod = 10 * kMinute;
-constexpr long kLongestWait = 60 * kMinute;
-constexpr long kPressSpacing = 10;
 constexpr long kBeforeAlert = 5 * kMinute;
 
 // The evening alerts, as the piston-lock option places them: time to go home, then the gate.
@@ -43,16 +41,16 @@ time_t alertAhead(time_t now, bool optionPiston) {
 
 }  // namespace
 
-long automaticWait(int failures) {
+long automaticWait(int failures, const RefreshWaits& waits) {
     if (failures <= 0) {
         return kMinute;
     }
     // Twice the ten minutes of the regular refresh after one failure, twice that after two...
-    long wait = kPeriod;
-    for (int i = 0; i < failures && wait < kLongestWait; ++i) {
+    long wait = waits.backOffStep;
+    for (int i = 0; i < failures && wait < waits.longestWait; ++i) {
         wait *= 2;
     }
-    return std::min(wait, kLongestWait);
+    return std::min(wait, waits.longestWait);
 }
 
 RefreshReason dueAutomaticRefresh(AutoRefresh& refresh, const RefreshScene& scene, time_t now) {
@@ -62,7 +60,7 @@ RefreshReason dueAutomaticRefresh(AutoRefresh& refresh, const RefreshScene& scen
     }
     // A clock set back does not hold the refresh back until it catches up again.
     const time_t since = now - refresh.lastRequest;
-    if (refresh.lastRequest != 0 && since >= 0 && since < automaticWait(refresh.failures)) {
+    if (refresh.lastRequest != 0 && since >= 0 && since < automaticWait(refresh.failures, refresh.waits)) {
         return RefreshReason::None;
     }
     // A feed stamped later than now (a clock set back) tells nothing of its age.
@@ -85,7 +83,7 @@ RefreshReason dueAutomaticRefresh(AutoRefresh& refresh, const RefreshScene& scen
 }
 
 bool pressMayRefresh(const AutoRefresh& refresh, time_t now) {
-    return refresh.lastRequest == 0 || now - refresh.lastRequest >= kPressSpacing ||
+    return refresh.lastRequest == 0 || now - refresh.lastRequest >= refresh.waits.pressSpacing ||
            now < refresh.lastRequest;
 }
 

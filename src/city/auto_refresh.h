@@ -5,7 +5,16 @@
 
 #include <ctime>
 
+// The waits, in seconds. A player always has these; GLOAMWATCH_TEST_WAIT_DIVISOR shortens them for
+// the end-to-end tests (app/test_knobs.h).
+struct RefreshWaits {
+    long pressSpacing = 10;     // between a request and the next press that is heard
+    long backOffStep = 10 * 60;  // twice this after one failure, doubled at each further one
+    long longestWait = 60 * 60;
+};
+
 struct AutoRefresh {
+    RefreshWaits waits;
     time_t lastRequest = 0;     // the last request of any kind, pressed or automatic; 0 for none
     int failures = 0;           // automatic tries that failed in a row
     bool startUpChecked = false;
@@ -27,7 +36,7 @@ enum class RefreshReason { None, StartUp, Periodic, BeforeAlert };
 // that it could not (no key).
 RefreshReason dueAutomaticRefresh(AutoRefresh& refresh, const RefreshScene& scene, time_t now);
 
-// A press asks for a refresh: refused less than 10 s after the last request.
+// A press asks for a refresh: refused less than waits.pressSpacing (10 s) after the last request.
 bool pressMayRefresh(const AutoRefresh& refresh, time_t now);
 
 // Every request that goes out, pressed or automatic.
@@ -38,5 +47,5 @@ void noteRefreshResult(AutoRefresh& refresh, bool succeeded);
 
 // The seconds an automatic try waits after the last request: a minute while all goes well; after
 // failures in a row, twice the ten minutes of the regular refresh, doubled at each further failure,
-// at most an hour.
-long automaticWait(int failures);
+// at most an hour (as the waits stand for a player).
+long automaticWait(int failures, const RefreshWaits& waits = {});

@@ -83,11 +83,18 @@ void drawWrapped(Canvas& canvas, const std::string& text, int x, int y, int step
 }
 
 // The town's name is cut before its day, which is kept whole.
-void drawTitle(Canvas& canvas, const std::string& titleLine, TTF_Font* font) {
+// A town's name too long for the heading face shrinks to the panel face first; only a name too long
+// for that too is cut, its day kept.
+void drawTitle(Canvas& canvas, const std::string& titleLine, TTF_Font* heading) {
     const std::size_t day = titleLine.rfind(" (Jour ");
     const std::string town = day == std::string::npos ? titleLine : titleLine.substr(0, day);
     const std::string tail = day == std::string::npos ? std::string() : titleLine.substr(day);
     const int width = kHeadingRight - 500 + 1;
+    int whole = 0;
+    TTF_Font* font = heading;
+    if (TTF_SizeUTF8(heading, titleLine.c_str(), &whole, nullptr) == 0 && whole > width) {
+        font = canvas.fonts.panelFont.get();
+    }
     drawText(canvas, fitText(font, town, width, tail), at(500, 10), font, kHeadingColour);
 }
 
@@ -177,7 +184,7 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
         ownerY = kOwnerLineBelowFailureY;
     }
     if (report.ownerPlace == OwnerPlace::Outside) {
-        drawLine(canvas, "Vous êtes dehors !", 500, ownerY, heading, kOutside, kHeadingRight);
+        drawLine(canvas, "Vous êtes dehors\u00a0!", 500, ownerY, heading, kOutside, kHeadingRight);
     } else if (report.ownerPlace == OwnerPlace::InTown) {
         drawLine(canvas, "Vous êtes en ville", 500, ownerY, heading, kWhite, kHeadingRight);
     }

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <strings.h>
 #include <unistd.h>
@@ -33,17 +34,46 @@ struct FileClose {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileClose>;
 
-const char* const kUnreachable = "serveur injoignable";
-const char* const kTimedOut = "délai dépassé";
-const char* const kTooLarge = "réponse trop grande";
-const char* const kDataFolder = "dossier data/ inaccessible";
-const char* const kNetworkError = "erreur réseau";
-const char* const kBadAddress = "adresse du serveur invalide";
+// Each says what happened and what the player can do; U+00A0 keeps a number with its unit and a
+// sign with the word before it.
+const char* const kUnreachable = "serveur injoignable, vérifiez votre connexion puis réessayez";
+const char* const kTimedOut = "le serveur ne répond pas, réessayez plus tard";
+const char* const kTooLarge = "réponse trop grande, réessayez plus tard";
+const char* const kNetworkError = "erreur réseau, réessayez plus tard";
+const char* const kBadAddress = "adresse du serveur invalide dans feed_address.txt";
 const char* const kCertificate = "certificat du serveur refusé";
-const char* const kUnexpected = "réponse inattendue du serveur";
-const char* const kEmptyAnswer = "réponse vide";
+const char* const kUnexpected = "réponse inattendue du serveur, réessayez plus tard";
+const char* const kEmptyAnswer = "réponse vide du serveur, réessayez plus tard";
 const char* const kUnreadableKey = "clé illisible";
 const char* const kInterrupted = "actualisation interrompue";
+
+std::string noKeyMessage(const std::string& shownPath) {
+    return "collez votre «\u00a0clé d'API\u00a0» du jeu dans " +
+           shownPath;
+}
+
+std::string httpFailure(long status) {
+    const std::string code = "HTTP\u00a0" + std::to_string(status);
+    return status >= 500 ? "erreur du serveur (" + code + "), réessayez plus tard" : "erreur " + code;
+}
+
+// Why a file could not be made in the player's folder, the folder named as the player knows it.
+std::string folderProblem(const std::string& filePath, const std::string& shownFile) {
+    const auto parentOf = [](const std::string& path) {
+        const std::size_t slash = path.find_last_of('/');
+        return slash == std::string::npos || slash == 0 ? std::string(slash == 0 ? "/" : ".") : path.substr(0, slash);
+    };
+    const std::string folder = parentOf(filePath);
+    const std::string shown = parentOf(shownFile);
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return "dossier " + shown + " introuvable, relancez l'horloge pour le recréer";
+    }
+    if (access(folder.c_str(), W_OK) != 0) {
+        return "dossier " + shown + " en lecture seule, rendez-le modifiable";
+    }
+    return "impossible d'écrire dans le dossier " + shown;
+}
 
 // The first line of a plain file, or the errno that kept it from being read (EINVAL for anything
 // that is not a plain file). Only its start is read: a line of the key or the address is short.
@@ -81,10 +111,10 @@ std::string createEmptyKeyFile(const std::string& path, const std::string& shown
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         close(fd);
-        return "aucune clé dans " + shownPath;
+        return noKeyMessage(shownPath);
     }
     // Something is there that could not be opened: a dangling link, or a file just made.
-    return errno == EEXIST ? kUnreadableKey : kDataFolder;
+    return errno == EEXIST ? kUnreadableKey : folderProblem(path, shownPath);
 }
 
 bool isLoopbackHost(const std::string& host) {
@@ -265,7 +295,7 @@ ApiKey readApiKey(const std::string& path, const std::string& shownPath) {
     }
     result.key = trimmed(trimmed(line.text).substr(0, kMaxKeyLength));
     if (result.key.empty()) {
-        result.failure = "aucune clé dans " + shownPath;
+        result.failure = noKeyMessage(shownPath);
     }
     return result;
 }
@@ -322,7 +352,7 @@ FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits, co
         answer.failure = transferFailure(result, sink);
     } else if (status < 200 || status > 299) {
         // A redirection is not followed, so its body is never the feed.
-        answer.failure = "erreur HTTP " + std::to_string(status);
+        answer.failure = httpFailure(status);
     } else if (status == 204 || answer.body.empty()) {
         answer.failure = kEmptyAnswer;
     }
@@ -357,13 +387,13 @@ std::string replaceFileWhole(const std::string& path, const std::string& bytes) 
     std::remove(partial.c_str());  // left by a refresh that was cut short
     FilePtr file(std::fopen(partial.c_str(), "wbx"));
     if (!file) {
-        return kDataFolder;
+        return "écriture impossible";
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
     const bool finished = finishFile(std::move(file));
     if (!written || !finished || std::rename(partial.c_str(), path.c_str()) != 0) {
         std::remove(partial.c_str());
-        return kDataFolder;
+        return "écriture impossible";
     }
     return "";
 }
@@ -389,7 +419,7 @@ std::string fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress
     if (!refusal.empty()) {
         return refusal;
     }
-    return replaceFileWhole(paths.feed, answer.body);
+    return replaceFileWhole(paths.feed, answer.body).empty() ? "" : folderProblem(paths.feed, paths.keyShown);
 }
 
 void refreshCityFeed(CityState& city, const DownloadLimits& limits) {

@@ -165,6 +165,20 @@ void rearmSearchTarget(ClockState& clock, time_t now, bool optionFouineur) {
     clock.searchOverCheck = now - 1;
 }
 
+void resumeSearchTarget(ClockState& clock, time_t now, time_t savedEnd, bool optionFouineur) {
+    // Six typed digits reach 99:99:99, a little over 101 hours.
+    constexpr int64_t kLongestEntry = 99 * 3600 + 99 * 60 + 99;
+    const int64_t ahead = static_cast<int64_t>(savedEnd) - now;
+    if (savedEnd <= 0 || ahead > kLongestEntry) {
+        rearmSearchTarget(clock, now, optionFouineur);
+        return;
+    }
+    const int64_t period = optionFouineur ? kScavengerSearchPeriod : kSearchPeriod;
+    const int64_t periodsPast = ahead > 0 ? 0 : -ahead / period + 1;
+    clock.searchTarget = static_cast<time_t>(savedEnd + periodsPast * period);
+    clock.searchOverCheck = now - 1;
+}
+
 void armSearchTarget(ClockState& clock, time_t now, const TimeOfDay& duration) {
     const int64_t seconds = int64_t{3600} * duration.hours + int64_t{60} * duration.minutes +
                             wholeSeconds(duration.seconds);

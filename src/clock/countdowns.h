@@ -39,5 +39,10 @@ void updateCaption(ClockState& clock, time_t now);
 // Now plus 2 h, or plus 1 h 30 while the scavenger option is on.
 void rearmSearchTarget(ClockState& clock, time_t now, bool optionFouineur);
 
+// The search countdown a previous run left, at start-up: a saved end still ahead is kept; one that
+// has passed goes on as the running clock would have started it over, period after period. None
+// saved (0), or one further ahead than any entry reaches (a clock set back): rearmed from now.
+void resumeSearchTarget(ClockState& clock, time_t now, time_t savedEnd, bool optionFouineur);
+
 // Now plus a typed duration, which may be negative or put the target in the past.
 void armSearchTarget(ClockState& clock, time_t now, const TimeOfDay& duration);

@@ -25,19 +25,49 @@ bool openDevice(SoundBank& bank) {
     return true;
 }
 
-// A device that will not open any more costs the player the sound, never the clock.
+// The mixer converts a sample to the open device's format as it loads it, so the samples wait for
+// the first device that opens.
+bool loadSamples(SoundBank& bank) {
+    for (int i = 0; i < kSoundCount; ++i) {
+        bank.samples[i].reset(Mix_LoadWAV(samplePath(static_cast<SoundId>(i))));
+        if (!bank.samples[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A device that will not open costs the player the sound, never the clock: said once until a
+// device opens again, and tried again at the next sample.
 bool wakeDevice(SoundBank& bank) {
     if (bank.open) {
         return true;
     }
-    if (!openDevice(bank)) {
-        if (!bank.reopenFailureTold) {
-            std::fprintf(stderr, "Impossible d'ouvrir la sortie audio : %s\n", Mix_GetError());
-            bank.reopenFailureTold = true;
-        }
+    if (openDevice(bank) && (bank.samples[0] || loadSamples(bank))) {
+        bank.silent = false;
+        return true;
+    }
+    if (bank.open) {
+        Mix_CloseAudio();
+        bank.open = false;
+    }
+    if (!bank.silent) {
+        std::fprintf(stderr, "Impossible d'ouvrir la sortie audio : %s\n", Mix_GetError());
+        bank.silent = true;
+        bank.silenceUntold = true;
+    }
+    return false;
+}
+
+// A sample file the clock will need once a device opens: there and readable as a WAV now.
+bool sampleReadable(const char* path) {
+    SDL_AudioSpec spec;
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (SDL_LoadWAV(path, &spec, &buffer, &length) == nullptr) {
         return false;
     }
-    bank.reopenFailureTold = false;
+    SDL_FreeWAV(buffer);
     return true;
 }
 
@@ -52,25 +82,27 @@ const char* samplePath(SoundId id) {
 }
 
 void openSoundBank(SoundBank& bank) {
-    // A mixer that does not open shows as the first sample that cannot be loaded.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        openDevice(bank);
-    }
+    bank.loaded = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    const bool deviceUp = bank.loaded && openDevice(bank);
     for (int i = 0; i < kSoundCount; ++i) {
         const char* path = samplePath(static_cast<SoundId>(i));
-        bank.samples[i].reset(bank.open ? Mix_LoadWAV(path) : nullptr);
-        if (!bank.samples[i]) {
+        if (deviceUp) {
+            bank.samples[i].reset(Mix_LoadWAV(path));
+        }
+        if (deviceUp ? !bank.samples[i] : !sampleReadable(path)) {
             fatalError(1, "Impossible de lire le son \"%s\"\n", path);
         }
     }
-    bank.loaded = true;
+    if (!deviceUp) {
+        wakeDevice(bank);
+    }
 }
 
 void playSample(SoundBank& bank, SoundId id) {
     const int index = static_cast<int>(id);
     ++bank.playCounts[index];
     bank.quietTicks = 0;
-    if (!bank.samples[index] || !wakeDevice(bank)) {
+    if (!wakeDevice(bank)) {
         return;
     }
     if (Mix_PlayChannel(-1, bank.samples[index].get(), 0) == -1) {

@@ -16,23 +16,25 @@ struct ChunkDeleter {
 using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
 
 struct SoundBank {
-    bool loaded = false;  // the audio subsystem is up and the six samples are in memory
+    bool loaded = false;  // the audio subsystem was started by openSoundBank
     bool open = false;    // the audio device is open at this moment
     int quietTicks = 0;   // Ticks in a row during which nothing played
-    bool reopenFailureTold = false;
+    bool silent = false;  // the last try to open a device failed: the clock goes on without sound
+    bool silenceUntold = false;  // for the player, who does not read standard error (app/ tells)
     std::array<ChunkPtr, kSoundCount> samples;
     std::array<unsigned, kSoundCount> playCounts{};  // every request, heard or not
 };
 
 const char* samplePath(SoundId id);
 
-// Opens the mixer and loads the six samples in SoundId order. A sample that cannot be loaded ends
-// the program with its path and status 1.
+// Opens the mixer and loads the six samples in SoundId order. A sample that cannot be read ends
+// the program with its path and status 1. Without a device the clock runs silent: the samples are
+// checked now and loaded once a device opens.
 void openSoundBank(SoundBank& bank);
 
 // Starts the sample at once, opening the device first if it rests; when both channels are busy,
-// the one that has played longest gives way. A device that cannot be opened again is reported
-// once on standard error and tried again at the next request. Returns at once.
+// the one that has played longest gives way. A device that cannot be opened is reported once on
+// standard error (and marked for the player) and tried again at the next request. Returns at once.
 void playSample(SoundBank& bank, SoundId id);
 
 // Called once per Tick: closes the device after two Ticks in a row during which nothing played.

@@ -101,6 +101,8 @@ void sendNotice(const ChannelRef& channel, const Notice& notice) {
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string("gloamwatch"));
+    // A critical notification stays until the player dismisses it (0 low, 1 normal, 2 critical).
+    g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(notice.critical ? 2 : 1));
     GVariant* const parameters = g_variant_new("(susssasa{sv}i)", "Gloamwatch", 0u, "gloamwatch",
                                                notice.title.c_str(), notice.body.c_str(), nullptr, &hints, -1);
     ++channel->callsOut;
@@ -155,6 +157,7 @@ void connectToSessionBus(const ChannelRef& channel) {
 void reportOnce(DesktopNotifier& notifier, const std::string& reason) {
     if (!notifier.reported) {
         notifier.reported = true;
+        notifier.unavailableUntold = true;
         std::fprintf(stderr, "Notifications du bureau indisponibles : %s\n", reason.c_str());
     }
 }

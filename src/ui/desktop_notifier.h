@@ -15,6 +15,7 @@ struct NoticeChannel;
 struct DesktopNotifier {
     std::shared_ptr<NoticeChannel> channel;
     bool reported = false;  // a missing bus or service is told once on standard error, not at every alert
+    bool unavailableUntold = false;  // and once to the player, on the window (app/player_notes)
     // A bus or a service that is not there is asked again an hour later, not before. A service that
     // is slow or does not answer is asked again at the next alert.
     time_t absentSince = 0;

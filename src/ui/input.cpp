@@ -20,10 +20,15 @@ constexpr size_t kFirstColonAt = 2;
 constexpr size_t kSecondColonAt = 5;
 // Fewer characters than HH:MM:S cannot be a search time.
 constexpr size_t kShortestApplied = 7;
+// Two seconds of Ticks: long enough to be read, short enough not to hide the countdown.
+constexpr int kRefusalTicks = 8;
 
 void endEntry(InputState& input, bool apply, InputActions& actions) {
-    if (apply && input.typedText.size() >= kShortestApplied) {
+    if (apply && typedTimeUsable(input.typedText)) {
         actions.push_back({ActionKind::ApplyTypedTime, parseTimeOfDay(input.typedText, ":")});
+    } else if (apply && !input.typedText.empty()) {
+        input.refusalTicks = kRefusalTicks;
+        actions.push_back({ActionKind::RefuseTypedTime});
     }
     actions.push_back({ActionKind::EndEntry});
     input.editMode = false;
@@ -49,25 +54,29 @@ void switchPanel(InputState& input, bool upperArrow, InputActions& actions) {
     actions.push_back({ActionKind::SwitchPanel});
 }
 
-// A press on the row's lamp switches the flag.
+// A press on the row's lamp, or on its label at the lamp's height, switches the flag.
 void toggleOption(int x, int y, const OptionRow& row, bool& flag, ActionKind kind,
                   InputActions& actions) {
-    if (pointInZone(x, y, row.lampPos, kLampZoneWidth)) {
+    SDL_Rect labelZone = row.labelPos;
+    labelZone.y = row.lampPos.y;
+    labelZone.h = row.lampPos.h;
+    const int labelWidth = row.label ? row.label->w : 0;
+    if (pointInZone(x, y, row.lampPos, kLampZoneWidth) || pointInZone(x, y, labelZone, labelWidth)) {
         flag = !flag;
         actions.push_back({kind});
     }
 }
 
-// The character a key stands for, or 0 for keys without one. The key symbol is read rather than
-// its Unicode translation, so shift does not turn a digit into another sign.
-char typedCharacter(SDLKey sym) {
+// The digit a key stands for, or 0 for any other key. The key symbol is read rather than its
+// Unicode translation, so shift does not turn a digit into another sign.
+char typedDigit(SDLKey sym) {
     if (sym >= SDLK_KP0 && sym <= SDLK_KP9) {
         return static_cast<char>('0' + (sym - SDLK_KP0));
     }
-    if (sym < 32 || sym > 126) {
-        return 0;
+    if (sym >= SDLK_0 && sym <= SDLK_9) {
+        return static_cast<char>(sym);
     }
-    return static_cast<char>(sym);
+    return 0;
 }
 
 // Each typed character takes the colon that came after it along.
@@ -147,10 +156,19 @@ InputActions handleEditKey(InputState& input, const SDL_keysym& key) {
     default:
         break;
     }
-    if (const char character = typedCharacter(key.sym)) {
-        appendTyped(input, character);
+    if (const char digit = typedDigit(key.sym)) {
+        appendTyped(input, digit);
     }
     return actions;
+}
+
+bool typedTimeUsable(const std::string& typedText) {
+    if (typedText.size() < kShortestApplied || typedText.size() > kMaxTypedLength - 1) {
+        return false;
+    }
+    // Only digits and the colons that came by themselves are ever typed.
+    const auto field = [&](std::size_t at) { return std::stoi(typedText.substr(at, 2)); };
+    return field(kFirstColonAt + 1) < 60 && field(kSecondColonAt + 1) < 60;
 }
 
 void blinkCaret(InputState& input) {

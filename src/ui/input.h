@@ -18,6 +18,7 @@ struct InputState {
     bool editMode = false;
     std::string typedText;  // at most 9 characters, colons included
     std::string caretText = " ";  // blinks while editing; the window places it after the text
+    int refusalTicks = 0;  // the box says the last entry was refused, for this many more Ticks
     bool optionFouineur = false;
     bool optionPiston = false;
     bool optionAutoRefresh = true;    // the town refreshed by itself
@@ -29,6 +30,7 @@ enum class ActionKind {
     StartEntry,      // the search box takes typed keys
     EndEntry,        // the entry is over, applied or not
     ApplyTypedTime,  // arm the search at now plus duration
+    RefuseTypedTime,  // an entry the clock cannot use: the box says so, the countdown goes on
     RearmSearch,     // the reset button
     RefreshFeed,     // a press in the city panel
     SwitchPanel,     // panelMode changed: the window is made anew at its width
@@ -47,8 +49,13 @@ using InputActions = std::vector<InputAction>;
 // A left press at (x, y). The zones are the window's, as last laid out.
 InputActions handlePress(InputState& input, const MainWindow& window, int x, int y);
 
-// One key press of the typed entry, applied once, when it is polled.
+// One key press of the typed entry, applied once, when it is polled. Only digits enter the box
+// (the colons come by themselves); other keys but Return, Escape and Backspace are ignored.
 InputActions handleEditKey(InputState& input, const SDL_keysym& key);
+
+// An entry the clock can arm as the box shows it: HH:MM:S or HH:MM:SS, minutes and seconds
+// below 60.
+bool typedTimeUsable(const std::string& typedText);
 
 // The Tick's part of the entry: the caret blinks.
 void blinkCaret(InputState& input);

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <ctime>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -12,6 +15,12 @@ constexpr SDL_Color kGround{70, 5, 5, 0};
 constexpr SDL_Color kDateColour{0, 215, 210, 0};
 constexpr SDL_Color kEditFrame{205, 5, 5, 0};
 constexpr int kFrameThickness = 3;
+// What the search box shows for a moment after an entry it cannot arm.
+constexpr const char* kRefusedEntryText = "6 chiffres !";
+// A note for the player: left of the credit lines, in a colour that is not theirs, for minutes.
+constexpr Sint16 kNoteX = 40;
+constexpr SDL_Color kNoteColour{255, 200, 80, 0};
+constexpr time_t kNoteSeconds = 5 * 60;
 
 constexpr const char* kArrowRight = "img/h_arrow.gif";
 constexpr const char* kArrowLeft = "img/h_arrow_left.gif";
@@ -41,11 +50,16 @@ EdgeLook edgeLook(PanelMode mode) {
 }
 
 std::string formatDateLine(time_t now) {
-    // No locale is ever set, so the names stay English whatever the machine's language.
+    // Named here, not by the C library: French whatever the machine's locale.
+    static constexpr const char* kDays[] = {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"};
+    static constexpr const char* kMonths[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                                              "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
     const std::tm local = localTime(now);
-    std::array<char, 64> buffer{};
-    const size_t length = std::strftime(buffer.data(), buffer.size(), "%A %d %B %Y - %X", &local);
-    return std::string(buffer.data(), length);
+    std::array<char, 96> buffer{};
+    const int length = std::snprintf(buffer.data(), buffer.size(), "%s %02d %s %d - %02d:%02d:%02d",
+                                     kDays[local.tm_wday % 7], local.tm_mday, kMonths[local.tm_mon % 12],
+                                     local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+    return std::string(buffer.data(), length > 0 ? static_cast<size_t>(length) : 0);
 }
 
 bool tilesCoverWindow(const MainWindow& window) {
@@ -90,7 +104,16 @@ void drawOptionRow(SDL_Surface* screen, OptionRow& row) {
     guardedBlit(row.label.get(), screen, row.labelPos);
 }
 
-void drawCredits(MainWindow& window) {
+void drawCredits(MainWindow& window, time_t now) {
+    if (now < window.noteUntil) {
+        for (std::size_t i = 0; i < window.noteImages.size(); ++i) {
+            SDL_Rect pos{kNoteX, kCreditLines[i].y, 0, 0};
+            if (window.noteImages[i]) {
+                SDL_UpperBlit(window.noteImages[i].get(), nullptr, window.screen, &pos);
+            }
+        }
+        return;
+    }
     for (std::size_t i = 0; i < window.creditImages.size(); ++i) {
         SDL_Rect pos{kCreditLines[i].x, kCreditLines[i].y, 0, 0};
         if (window.creditImages[i]) {
@@ -171,6 +194,15 @@ void buildMainWindow(MainWindow& window, const FontSet& fonts) {
     buildOptionRow(window.notificationsRow, 210, optionFont, kWhite, "Notifications du bureau");
 }
 
+void showNote(MainWindow& window, const FontSet& fonts, const std::string& text, time_t now) {
+    const std::vector<std::string> lines =
+        wrapText(fonts.creditFont.get(), text, kCreditRightEdge - kNoteX, window.noteImages.size());
+    for (std::size_t i = 0; i < window.noteImages.size(); ++i) {
+        window.noteImages[i] = i < lines.size() ? renderText(fonts.creditFont.get(), lines[i], kNoteColour) : nullptr;
+    }
+    window.noteUntil = now + kNoteSeconds;
+}
+
 void prepareBackgroundTile(MainWindow& window, SDL_Surface* picture) {
     window.backgroundTile.reset();
     if (picture == nullptr) {
@@ -223,7 +255,13 @@ void renderClockRows(MainWindow& window, const FontSet& fonts, const ClockState&
 void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::string& searchText,
                        const InputState& input) {
     TTF_Font* digitFont = fonts.digitFont.get();
-    keepRowText(window.searchRow.valueText, window.searchRow.valueShown, digitFont, searchText, kBlack);
+    // A refused entry: the box says what it wants, in letters the digit face may not have.
+    if (input.refusalTicks > 0 && !input.editMode) {
+        keepRowText(window.searchRow.valueText, window.searchRow.valueShown, fonts.optionFont.get(),
+                    kRefusedEntryText, kEditFrame);
+    } else {
+        keepRowText(window.searchRow.valueText, window.searchRow.valueShown, digitFont, searchText, kBlack);
+    }
     keepRowText(window.caretImage, window.caretShown, digitFont, input.caretText, kBlack);
 
     // The digit face is narrower than a fixed step, and a step would drift away from the digits.
@@ -278,6 +316,6 @@ void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& 
     drawOptionRow(window.screen, window.pistonRow);
     drawOptionRow(window.screen, window.autoRefreshRow);
     drawOptionRow(window.screen, window.notificationsRow);
-    drawCredits(window);
+    drawCredits(window, now);
     drawEdge(window, input.panelMode);
 }

@@ -49,6 +49,10 @@ struct MainWindow {
     const char* lowerArrowShown = nullptr;  // the picture each arrow holds, loaded again on a change
     const char* upperArrowShown = nullptr;
     std::array<SurfacePtr, 3> creditImages;  // the credit lines, rendered once
+    // A note for the player (no sound, no notifications, options not saved), in place of the
+    // credit lines until noteUntil: a player started from the menu never sees standard error.
+    std::array<SurfacePtr, 3> noteImages;
+    time_t noteUntil = 0;
     SurfacePtr resetButton;
     SDL_Rect resetPos{430, 150, 0, 0};
 };
@@ -83,6 +87,9 @@ void renderClockRows(MainWindow& window, const FontSet& fonts, const ClockState&
 // text, never outside the value box.
 void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::string& searchText,
                        const InputState& input);
+
+// Shows the note in place of the credit lines from now for a few minutes, wrapped to their width.
+void showNote(MainWindow& window, const FontSet& fonts, const std::string& text, time_t now);
 
 // The search box white while the time is typed, grey otherwise.
 void paintSearchBox(MainWindow& window, bool editing);

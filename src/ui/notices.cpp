@@ -1,40 +1,51 @@
 #include "ui/notices.h"
 
+// French punctuation: a non-breaking space (U+00A0) before « : ; ! ? », so that no line of a
+// notification breaks there.
 namespace {
 
 std::string gateTime(bool optionPiston) {
     return optionPiston ? "23:30" : "23:45";
 }
 
-// The evening alerts say where the player stands, when a recent feed knows it.
-std::string playerLine(bool optionPiston, const PlayerNews& news) {
+// The evening alerts say where the player stands, when a recent feed knows it: before the gate
+// closes, by when to be back; as it closes, that there is no more time.
+std::string playerLine(AlertMoment moment, bool optionPiston, const PlayerNews& news) {
     if (!news.placeKnown) {
         return "";
     }
-    return news.outside ? "\nVous êtes encore dehors : rentrez avant " + gateTime(optionPiston) + " !"
-                        : "\nVous êtes en ville.";
+    if (!news.outside) {
+        return "\nVous êtes en ville.";
+    }
+    return moment == AlertMoment::GateClosing
+               ? "\nVous êtes encore dehors\u00a0: rentrez tout de suite\u00a0!"
+               : "\nVous êtes encore dehors\u00a0: rentrez avant " + gateTime(optionPiston) + "\u00a0!";
 }
 
 }  // namespace
 
 Notice alertNotice(AlertMoment moment, bool optionPiston, const PlayerNews& news) {
+    // A player still outside must not miss it among ordinary notifications.
+    const bool urgent = news.placeKnown && news.outside;
     switch (moment) {
     case AlertMoment::ReturnHome:
         return {"Il est temps de rentrer",
-                "Les portes ferment à " + gateTime(optionPiston) + "." + playerLine(optionPiston, news)};
+                "Les portes ferment à " + gateTime(optionPiston) + "." + playerLine(moment, optionPiston, news),
+                urgent};
     case AlertMoment::GateClosing:
-        return {"Les portes ferment",
+        return {"La porte se ferme maintenant",
                 "Les portes de la ville ferment maintenant." +
-                    std::string(news.gateKnown && news.gateOpen ? "\nLa porte est encore ouverte !" : "") +
-                    playerLine(optionPiston, news)};
+                    std::string(news.gateKnown && news.gateOpen ? "\nLa porte est encore ouverte\u00a0!" : "") +
+                    playerLine(moment, optionPiston, news),
+                urgent};
     case AlertMoment::AttackStart:
-        return {"La horde attaque !", "L'attaque zombie commence ; elle dure jusqu'à 00:40."};
+        return {"La horde attaque\u00a0!", "L'attaque zombie commence\u00a0; elle dure jusqu'à 00:40."};
     case AlertMoment::AttackEnd:
         return {"Fin de l'attaque", "L'attaque zombie est terminée."};
     case AlertMoment::NightSoon:
         return {"La nuit approche", "La nuit tombe dans un quart d'heure, à 19:00."};
     case AlertMoment::Nightfall:
-        return {"La nuit tombe", "Il fait nuit, la horde approche..."};
+        return {"La nuit tombe", "Il fait nuit, la horde approche…"};
     case AlertMoment::Daybreak:
         return {"Le jour se lève", "La nuit est finie."};
     case AlertMoment::SearchOver:

@@ -17,6 +17,7 @@ struct PlayerNews {
 struct Notice {
     std::string title;
     std::string body;
+    bool critical = false;  // the player is outside at an evening alert: shown as critical
 };
 
 // The gate closes at 23:45, or at 23:30 once the piston-lock is built.

@@ -38,8 +38,9 @@ class Notifications(dbus.service.Object):
                          async_callbacks=("ok", "err"))
     def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, timeout, ok, err):
         with open(self.log, "a", encoding="utf-8") as log:
-            log.write(json.dumps({"app": str(app_name), "summary": str(summary), "body": str(body)},
-                                 ensure_ascii=False) + "\n")
+            urgency = int(hints["urgency"]) if "urgency" in hints else None
+            log.write(json.dumps({"app": str(app_name), "summary": str(summary), "body": str(body),
+                                  "urgency": urgency}, ensure_ascii=False) + "\n")
         self.next_id += 1
         self.reply(ok, dbus.UInt32(self.next_id - 1))
 

@@ -68,6 +68,7 @@ e2e_begin() {
         ln -s "$E2E_ROOT/$folder" "$E2E_WORK/$folder"
     done
     mkdir "$E2E_WORK/data"
+    SERVER_DIR="$E2E_WORK/server"
     export SDL_VIDEODRIVER=x11
     export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 }
@@ -121,8 +122,40 @@ caption() {
     xprop -id "$GW_WINDOW" WM_NAME | sed -n 's/^WM_NAME([A-Z_0-9]*) = "\(.*\)"$/\1/p'
 }
 
+# The first Tick names a countdown in the caption: before it, a press lands on nothing drawn.
+# $1: seconds to wait (10), $2: the failure's words.
+wait_for_countdown() {
+    wait_for "${1:-10}" caption_counts || fail "${2:-no countdown in the caption}"
+}
+caption_counts() {
+    caption | grep -q '^GW - '
+}
+
+# The countdown of the caption in seconds.
+countdown_in_caption() {
+    local text
+    text=$(caption)
+    [[ "$text" =~ ^GW\ -\ ([0-9]{2}):([0-9]{2}):([0-9]{2})$ ]] || fail "caption is \"$text\""
+    echo $((10#${BASH_REMATCH[1]} * 3600 + 10#${BASH_REMATCH[2]} * 60 + 10#${BASH_REMATCH[3]}))
+}
+
 window_width() {
     xwininfo -id "$GW_WINDOW" | sed -n 's/^ *Width: //p'
+}
+
+# Waits up to 3 s for the window to be $1 pixels wide; $2: the failure's words.
+wait_for_width() {
+    wait_for 3 width_is "$1" || fail "$2 (the window is $(window_width) wide)"
+}
+width_is() {
+    [ "$(window_width)" = "$1" ]
+}
+
+# The upper arrow opens the city panel.
+open_city_panel() {
+    wait_for_countdown 10 "the clock never ticked"
+    click_at 466 100
+    wait_for_width 968 "the upper arrow did not widen the window to 968"
 }
 
 # A left click at window coordinates.
@@ -139,16 +172,48 @@ type_keys() {
     done
 }
 
-# A press in the city panel that the clock will not ignore: at least ten seconds after the last one.
+# The clock's test knob (src/app/test_knobs.h): the waits of the refresh divided by $1, so that a
+# test of ten presses and a server that never answers is not a test of minutes. Before start_clock.
+quick_waits() {
+    export GLOAMWATCH_TEST_WAIT_DIVISOR=$1
+}
+
+# A press in the city panel that the clock will not ignore: at least the press spacing (10 s, or
+# as the knob divides it) after the last one, and a margin for a loaded machine.
 GW_LAST_REFRESH_PRESS=0
 press_refresh() {
     local now
     now=$(date +%s.%N)
     local wait
-    wait=$(awk -v last="$GW_LAST_REFRESH_PRESS" -v now="$now" 'BEGIN { w = last + 11.5 - now; print (w > 0 ? w : 0) }')
+    wait=$(awk -v last="$GW_LAST_REFRESH_PRESS" -v now="$now" -v d="${GLOAMWATCH_TEST_WAIT_DIVISOR:-1}" \
+        'BEGIN { s = int(10 / d); if (s < 1) s = 1; w = last + s + 1.5 - now; print (w > 0 ? w : 0) }')
     sleep "$wait"
     click_at 600 300
     GW_LAST_REFRESH_PRESS=$(date +%s.%N)
+}
+
+# The feed server of tests/e2e/feed_server.py on the loopback, in $SERVER_DIR, its port in $PORT;
+# what it answers is written to $SERVER_DIR/control. Extra arguments go to the server.
+start_feed_server() {
+    mkdir -p "$SERVER_DIR"
+    python3 "$E2E_ROOT/tests/e2e/feed_server.py" --port-file "$SERVER_DIR/port" --log "$SERVER_DIR/requests.log" \
+        --control "$SERVER_DIR/control" "$@" &
+    E2E_PIDS+=($!)
+    wait_for 10 test -s "$SERVER_DIR/port" || fail "the feed server did not start"
+    touch "$SERVER_DIR/requests.log"
+    PORT=$(cat "$SERVER_DIR/port")
+}
+
+request_count() {
+    wc -l <"$SERVER_DIR/requests.log"
+}
+
+# Waits up to $1 seconds for the server to have seen $2 requests in all.
+wait_for_requests() {
+    wait_for "$1" requests_reach "$2"
+}
+requests_reach() {
+    [ "$(request_count)" -ge "$1" ]
 }
 
 # The town refreshed by presses alone, so that the server's requests are theirs.
@@ -158,6 +223,17 @@ presses_only() {
 
 screenshot() {
     import -window "$GW_WINDOW" "png:$1"
+}
+
+# $2: a crop geometry of a fresh capture, kept in $1.
+crop_of_window() {
+    screenshot "$E2E_WORK/full.png"
+    convert "$E2E_WORK/full.png" -crop "$2" +repage "png:$1"
+}
+
+# How many pixels of two pictures differ beyond a small fuzz.
+differing_pixels() {
+    compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 || true
 }
 
 # "r g b" of one pixel of a picture.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The city panel's refresh as a player meets it: open the panel, click in it, and the town shows,
 # fetched once from a feed server on the loopback with the escaped key. Then a server that fails
-# (500), that never answers (the 20 s time-out) and that sends too much: each time the feed file on
+# (500), that never answers (the transfer limit: 20 s, divided by the test knob) and that sends too much: each time the feed file on
 # disk stays as it was and the panel says the refresh failed. A good refresh clears that again.
 # Then answers that are no feed (an error page with status 200, a redirect carrying the feed, empty
 # bodies, 204, 304, an unasked-for gzip body) and error codes while a town is on disk: the file
@@ -10,40 +10,27 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 presses_only
+# Presses 2 s apart, a transfer given up after 4 s.
+quick_waits 5
+TRANSFER_LIMIT=4
 
 FIXTURES="$E2E_ROOT/tests/fixtures/city"
 FIXTURE="$FIXTURES/town.xml"
-SERVER_DIR="$E2E_WORK/server"
-mkdir "$SERVER_DIR"
-python3 "$E2E_ROOT/tests/e2e/feed_server.py" --port-file "$SERVER_DIR/port" --log "$SERVER_DIR/requests.log" \
-    --control "$SERVER_DIR/control" --feed "$FIXTURE" --lifetime 600 &
-E2E_PIDS+=($!)
-wait_for 10 test -s "$SERVER_DIR/port" || fail "the feed server did not start"
-touch "$SERVER_DIR/requests.log"
+start_feed_server --feed "$FIXTURE" --lifetime 600
 
 printf 'cle secrete/é\n' >"$E2E_WORK/data/apikey_fr.txt"
-printf 'http://127.0.0.1:%s\n' "$(cat "$SERVER_DIR/port")" >"$E2E_WORK/data/feed_address.txt"
+printf 'http://127.0.0.1:%s\n' "$PORT" >"$E2E_WORK/data/feed_address.txt"
 EXPECTED_REQUEST='GET /xml/?k=cle%20secrete%2F%C3%A9 HTTP/1.1'
-
-request_count() {
-    wc -l <"$SERVER_DIR/requests.log"
-}
 
 # The refresh label's place in the data layout, cut out of a fresh capture: a failure's label takes
 # a second line where one would run into the citizens' box.
 label_crop() {
-    screenshot "$E2E_WORK/full.png"
-    convert "$E2E_WORK/full.png" -crop 420x46+500+68 +repage "png:$1"
+    crop_of_window "$1" 420x46+500+68
 }
 
 # The first message line, shown instead of the town.
 message_crop() {
-    screenshot "$E2E_WORK/full.png"
-    convert "$E2E_WORK/full.png" -crop 400x20+555+198 +repage "png:$1"
-}
-
-differing_pixels() {
-    compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 || true
+    crop_of_window "$1" 400x20+555+198
 }
 
 # Waits up to $1 seconds for the label to differ from every picture that follows; keeps it in $2.
@@ -63,10 +50,7 @@ wait_for_new_label() {
 }
 
 start_clock
-wait_for 10 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "the clock never ticked"
-click_at 466 100
-wait_for 3 bash -c "[ \"\$(xwininfo -id $GW_WINDOW | sed -n 's/^ *Width: //p')\" = 968 ]" ||
-    fail "the upper arrow did not widen the window to 968 (it is $(window_width))"
+open_city_panel
 
 # No feed yet: the hint, and no box where the gate line will stand.
 sleep 0.6
@@ -74,7 +58,7 @@ screenshot "$E2E_WORK/before.png"
 read -r r0 g0 b0 <<<"$(pixel_of "$E2E_WORK/before.png" 690 140)"
 
 press_refresh
-wait_for 10 bash -c "[ \$(wc -l <'$SERVER_DIR/requests.log') -ge 1 ]" || fail "the server saw no request"
+wait_for_requests 10 1 || fail "the server saw no request"
 sleep 0.5
 [ "$(request_count)" = 1 ] || fail "one click made $(request_count) requests"
 [ "$(cat "$SERVER_DIR/requests.log")" = "$EXPECTED_REQUEST" ] ||
@@ -119,8 +103,7 @@ for mode in hang 500 huge; do
     press_refresh
     started=$SECONDS
     expected_requests=$((expected_requests + 1))
-    wait_for 10 bash -c "[ \$(wc -l <'$SERVER_DIR/requests.log') -ge $expected_requests ]" ||
-        fail "$mode: the click made no request"
+    wait_for_requests 10 $expected_requests || fail "$mode: the click made no request"
     if [ "$mode" = hang ]; then
         sleep 1
         busy_label="$E2E_WORK/label_busy.png"
@@ -134,8 +117,8 @@ for mode in hang 500 huge; do
     wait_for_new_label 40 "$E2E_WORK/label_$mode.png" "$E2E_WORK/label_ok.png" "$previous_label" "$busy_label" ||
         fail "$mode: the refresh label does not show the failure"
     took=$((SECONDS - started))
-    if [ "$mode" = hang ] && { [ $took -lt 18 ] || [ $took -gt 30 ]; }; then
-        fail "a server that never answers was given up after $took s, not 20"
+    if [ "$mode" = hang ] && { [ $took -lt $((TRANSFER_LIMIT - 1)) ] || [ $took -gt $((TRANSFER_LIMIT + 10)) ]; }; then
+        fail "a server that never answers was given up after $took s, not $TRANSFER_LIMIT"
     fi
     [ "$(request_count)" = $expected_requests ] || fail "$mode: $(request_count) requests in all, not $expected_requests"
     cmp -s "$FIXTURE" "$E2E_WORK/data/city_fr.xml" || fail "$mode: the failed refresh changed data/city_fr.xml"
@@ -168,7 +151,7 @@ while read -r mode body reason; do
     echo "$mode ${body:+$FIXTURES/$body}" >"$SERVER_DIR/control"
     press_refresh
     expected_requests=$((expected_requests + 1))
-    wait_for 10 bash -c "[ \$(wc -l <'$SERVER_DIR/requests.log') -ge $expected_requests ]" ||
+    wait_for_requests 10 $expected_requests ||
         fail "$mode $body: the click made no request ($(request_count) requests, $expected_requests expected)"
     wait_for_new_label 10 "$label" "$E2E_WORK/label_ok.png" "$previous_label" "$busy_label" ||
         fail "$mode $body: the refresh label does not show the failure"

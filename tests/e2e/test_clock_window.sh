@@ -6,22 +6,9 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 
-seconds_of() {  # HH:MM:SS -> seconds
-    local h m s
-    IFS=: read -r h m s <<<"$1"
-    echo $((10#$h * 3600 + 10#$m * 60 + 10#$s))
-}
-
-countdown_in_caption() {
-    local text
-    text=$(caption)
-    [[ "$text" =~ ^GW\ -\ ([0-9]{2}:[0-9]{2}:[0-9]{2})$ ]] || fail "caption is \"$text\""
-    seconds_of "${BASH_REMATCH[1]}"
-}
-
 # Away from the attack window, so that the caption shows the search countdown.
 start_clock_at '2026-12-16 15:00:00'
-wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown in the caption"
+wait_for_countdown 5 "no countdown in the caption"
 first=$(countdown_in_caption)
 sleep 2.2
 second=$(countdown_in_caption)
@@ -31,13 +18,14 @@ second=$(countdown_in_caption)
 # The upper arrow opens the city panel at 968 pixels; the next click closes it.
 [ "$(window_width)" = 475 ] || fail "the window starts $(window_width) wide"
 click_at 466 100
-wait_for 3 bash -c "[ \"\$(xwininfo -id $GW_WINDOW | sed -n 's/^ *Width: //p')\" = 968 ]" || fail "the upper arrow did not widen the window"
+wait_for_width 968 "the upper arrow did not widen the window"
 click_at 466 100
-wait_for 3 bash -c "[ \"\$(xwininfo -id $GW_WINDOW | sed -n 's/^ *Width: //p')\" = 475 ]" || fail "the second click did not narrow the window"
+wait_for_width 475 "the second click did not narrow the window"
 
-# A typed search time: click in the value box, 0 1 3 0 0 0, click outside.
+# A typed search time: click in the value box, the README's 0 1 3 0 0 0 with its spaces (and a
+# letter), click outside: only the digits enter.
 click_at 370 157
-type_keys 0 1 3 0 0 0
+type_keys 0 space 1 space 3 a 0 space 0 space 0
 sleep 0.3
 [ "$(caption)" = "GW - 01:30:00" ] || fail "while typing the caption reads \"$(caption)\""
 click_at 200 400
@@ -71,7 +59,7 @@ alert_runs() {  # $1: name, $2: faketime start, $3: seconds to listen, $4: extra
     wait_for 10 test -e "$base.ready" || fail "the audio recorder did not start"
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$base.fifo" start_clock_at "$2"
     # A press before the first Tick would land before the clock has drawn anything to press.
-    wait_for 10 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown in the caption"
+    wait_for_countdown 10 "no countdown in the caption"
     if [ -n "${4:-}" ]; then
         click_at $4
     fi

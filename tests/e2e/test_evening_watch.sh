@@ -9,21 +9,9 @@ e2e_begin "$1"
 TOOLS=$2
 
 FIXTURE="$E2E_ROOT/tests/fixtures/city/town.xml"
-SERVER_DIR="$E2E_WORK/server"
-mkdir "$SERVER_DIR"
-python3 "$E2E_ROOT/tests/e2e/feed_server.py" --port-file "$SERVER_DIR/port" --log "$SERVER_DIR/requests.log" \
-    --time-log "$SERVER_DIR/times.log" --control "$SERVER_DIR/control" --feed "$FIXTURE" --lifetime 240 &
-E2E_PIDS+=($!)
-wait_for 10 test -s "$SERVER_DIR/port" || fail "the feed server did not start"
+start_feed_server --time-log "$SERVER_DIR/times.log" --feed "$FIXTURE" --lifetime 240
 printf 'cle\n' >"$E2E_WORK/data/apikey_fr.txt"
-printf 'http://127.0.0.1:%s\n' "$(cat "$SERVER_DIR/port")" >"$E2E_WORK/data/feed_address.txt"
-
-countdown_in_caption() {
-    local text
-    text=$(caption)
-    [[ "$text" =~ ^GW\ -\ ([0-9]{2}):([0-9]{2}):([0-9]{2})$ ]] || fail "caption is \"$text\""
-    echo $((10#${BASH_REMATCH[1]} * 3600 + 10#${BASH_REMATCH[2]} * 60 + 10#${BASH_REMATCH[3]}))
-}
+printf 'http://127.0.0.1:%s\n' "$PORT" >"$E2E_WORK/data/feed_address.txt"
 
 # --- a server that never answers ---------------------------------------------------------------
 cp "$FIXTURE" "$E2E_WORK/data/city_fr.xml"
@@ -31,10 +19,10 @@ echo hang >"$SERVER_DIR/control"
 E2E_SETTINGS='actualisation_auto=0
 panneau_ville=1'
 start_clock
-wait_for 10 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "the clock never ticked"
+wait_for_countdown 10 "the clock never ticked"
 [ "$(window_width)" = 968 ] || fail "the city panel was not opened from the settings"
 click_at 600 300
-wait_for 10 bash -c "[ -s '$SERVER_DIR/requests.log' ]" || fail "the press made no request"
+wait_for_requests 10 1 || fail "the press made no request"
 previous=$(countdown_in_caption)
 for second in 1 2 3 4; do
     sleep 1.05
@@ -63,8 +51,17 @@ E2E_SETTINGS='panneau_ville=1'
 faked_start=$(date -d '2026-12-16 23:22:00' +%s)
 lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
 [ -n "$lib" ] || fail "libfaketime is not installed"
-real_start=$(date +%s.%N)
 start_clock env LD_PRELOAD="$lib" "FAKETIME=@2026-12-16 23:22:00 x60" FAKETIME_DONT_FAKE_MONOTONIC=1
+# The faked clock starts with the process: its real start, from the kernel's record of it, to
+# a hundredth of a second (a time taken here before the start would be late by however long a
+# loaded machine takes to fork and load the clock, sixty times over).
+real_start=$(/usr/bin/python3 - "$GW_PID" <<'PY2'
+import os, sys, time
+fields = open(f"/proc/{sys.argv[1]}/stat").read().rsplit(")", 1)[1].split()
+boot = time.time() - float(open("/proc/uptime").read().split()[0])
+print(f"{boot + int(fields[19]) / os.sysconf('SC_CLK_TCK'):.3f}")
+PY2
+)
 sleep 82  # to 00:44 of the faked night
 stop_clock || fail "the clock did not stop cleanly"
 [ -s "$SERVER_DIR/times.log" ] || fail "the clock never refreshed the town by itself"
@@ -78,7 +75,7 @@ times = [int(t) - start for t in sys.argv[2:]]  # seconds after 23:22:00
 # Start-up (no feed), 23:25 (before the 23:30 alert), 23:35 (ten minutes on, the panel open),
 # 23:40 (before the gate at 23:45), 23:50, then nothing until the attack is over at 00:40.
 expected = [0, 180, 780, 1080, 1680, 4680]
-slack = 45  # a Tick is 15 faked seconds, and the start is known to half a real second
+slack = 45  # a Tick is 15 faked seconds, and the start is known to a hundredth of a second
 assert len(times) == len(expected), (times, expected)
 for got, want in zip(times, expected):
     assert abs(got - want) <= slack, (times, expected)

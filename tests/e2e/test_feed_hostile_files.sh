@@ -9,27 +9,10 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 presses_only
+quick_waits 5
 
 FIXTURE="$E2E_ROOT/tests/fixtures/city/town.xml"
-SERVER_DIR="$E2E_WORK/server"
-mkdir "$SERVER_DIR"
-python3 "$E2E_ROOT/tests/e2e/feed_server.py" --port-file "$SERVER_DIR/port" --log "$SERVER_DIR/requests.log" \
-    --control "$SERVER_DIR/control" --feed "$FIXTURE" --lifetime 600 &
-E2E_PIDS+=($!)
-wait_for 10 test -s "$SERVER_DIR/port" || fail "the feed server did not start"
-touch "$SERVER_DIR/requests.log"
-PORT=$(cat "$SERVER_DIR/port")
-
-request_count() {
-    wc -l <"$SERVER_DIR/requests.log"
-}
-
-countdown_in_caption() {
-    local text
-    text=$(caption)
-    [[ "$text" =~ ^GW\ -\ ([0-9]{2}):([0-9]{2}):([0-9]{2})$ ]] || fail "caption is \"$text\""
-    echo $((10#${BASH_REMATCH[1]} * 3600 + 10#${BASH_REMATCH[2]} * 60 + 10#${BASH_REMATCH[3]}))
-}
+start_feed_server --feed "$FIXTURE" --lifetime 600
 
 # The caption goes on counting down: the loop is not held.
 caption_keeps_counting() {
@@ -39,16 +22,6 @@ caption_keeps_counting() {
     second=$(countdown_in_caption)
     [ $((first - second)) -ge 2 ] && [ $((first - second)) -le 3 ] ||
         fail "$1: the caption went from $first to $second in 2.2 s"
-}
-
-differing_pixels() {
-    compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 || true
-}
-
-# $1: the picture; the rest: the crop geometry of a fresh capture.
-crop_of_window() {
-    screenshot "$E2E_WORK/full.png"
-    convert "$E2E_WORK/full.png" -crop "$2" +repage "png:$1"
 }
 
 # Waits up to $1 seconds for the crop $3 to differ from the picture $2 (by more than 100 pixels).
@@ -62,14 +35,6 @@ wait_for_change() {
     return 1
 }
 
-open_city_panel() {
-    wait_for 10 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "the clock never ticked"
-    click_at 466 100
-    wait_for 3 bash -c "[ \"\$(xwininfo -id $GW_WINDOW | sed -n 's/^ *Width: //p')\" = 968 ]" ||
-        fail "the upper arrow did not widen the window to 968 (it is $(window_width))"
-    sleep 0.6
-}
-
 # Where the failure line stands under the hint, and where the refresh label stands over a town.
 HINT_FAILURE=370x32+598+283
 TOWN_LABEL=460x44+500+68
@@ -81,6 +46,7 @@ printf '127.0.0.1:%s\n' "$PORT" >"$E2E_WORK/data/feed_address.txt"
 # Away from the attack, so that the caption shows the search countdown.
 start_clock_at '2026-12-16 15:00:00'
 open_city_panel
+sleep 0.6
 caption_keeps_counting "a FIFO as the feed at start-up"
 crop_of_window "$E2E_WORK/hint_before.png" "$HINT_FAILURE"
 press_refresh
@@ -99,6 +65,7 @@ cp "$FIXTURE" "$E2E_WORK/data/city_fr.xml"
 mkfifo "$E2E_WORK/data/apikey_fr.txt"
 start_clock_at '2026-12-16 15:00:00'
 open_city_panel
+sleep 0.6
 crop_of_window "$E2E_WORK/label_ok.png" "$TOWN_LABEL"
 press_refresh
 wait_for_change 5 "$E2E_WORK/label_ok.png" "$TOWN_LABEL" || fail "a FIFO as the key shows no failure"
@@ -117,7 +84,7 @@ caption_keeps_counting "a FIFO as the feed mid-run"
 rm "$E2E_WORK/data/apikey_fr.txt"
 printf 'cle-secrete\n' >"$E2E_WORK/data/apikey_fr.txt"
 press_refresh
-wait_for 10 bash -c "[ \$(wc -l <'$SERVER_DIR/requests.log') -ge 1 ]" || fail "the server saw no request"
+wait_for_requests 10 1 || fail "the server saw no request"
 wait_for 5 cmp -s "$FIXTURE" "$E2E_WORK/data/city_fr.xml" || fail "the town did not replace the FIFO"
 [ -f "$E2E_WORK/data/city_fr.xml" ] && [ ! -p "$E2E_WORK/data/city_fr.xml" ] || fail "data/city_fr.xml is still a FIFO"
 caption_keeps_counting "after the town came back"

@@ -138,21 +138,25 @@ PLAYER_FOLDER="$PLAYER_HOME/.local/share/gloamwatch"
 start_player_clock() {
     start_clock env -u XDG_DATA_HOME -u SDL_VIDEODRIVER HOME="$PLAYER_HOME" XDG_RUNTIME_DIR="$RUNTIME_DIR"
 }
+# A data/ folder of the player's own where the menu starts the clock (the home) is not its folder.
+mkdir "$EMPTY/data"
 start_player_clock
-wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "the installed clock shows no countdown"
+wait_for_countdown 5 "the installed clock shows no countdown"
 [ "$(window_width)" = 475 ] || fail "the installed clock's window is $(window_width) wide"
 [ -d "$PLAYER_FOLDER" ] && [ "$(mode_of "$PLAYER_FOLDER")" = 700 ] ||
     fail "the player's folder $PLAYER_FOLDER was not made owner-only"
 stop_clock || fail "SIGTERM gave status $?"
 [ ! -s "$E2E_WORK/stderr.txt" ] || fail "the installed clock wrote to stderr"
-[ -z "$(ls -A "$EMPTY")" ] || fail "the clock wrote into the folder it was started from: $(ls -A "$EMPTY")"
+[ "$(ls -A "$EMPTY")" = data ] && [ -z "$(ls -A "$EMPTY/data")" ] ||
+    fail "the clock wrote into the folder it was started from: $(ls -AR "$EMPTY")"
+rmdir "$EMPTY/data"
 
 # A refresh against a closed port on the loopback: the key file is made, nothing leaves the machine.
 printf 'http://127.0.0.1:9\n' >"$PLAYER_FOLDER/feed_address.txt"
 start_player_clock
-wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown in the caption"
+wait_for_countdown 5 "no countdown in the caption"
 click_at 466 100
-wait_for 3 bash -c "[ \"\$(xwininfo -id $GW_WINDOW | sed -n 's/^ *Width: //p')\" = 968 ]" || fail "the city panel did not open"
+wait_for_width 968 "the city panel did not open"
 click_at 600 300
 wait_for 5 test -e "$PLAYER_FOLDER/apikey_fr.txt" || fail "a press in the city panel made no key file in $PLAYER_FOLDER"
 [ "$(mode_of "$PLAYER_FOLDER/apikey_fr.txt")" = 600 ] || fail "the key file is $(mode_of "$PLAYER_FOLDER/apikey_fr.txt"), not 600"
@@ -161,7 +165,7 @@ wait_for 5 test -e "$PLAYER_FOLDER/apikey_fr.txt" || fail "a press in the city p
 restart_open() {
     stop_clock || fail "SIGTERM gave status $?"
     start_player_clock
-    wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown after the restart"
+    wait_for_countdown 5 "no countdown after the restart"
     [ "$(window_width)" = 968 ] || fail "after the restart $1 is closed ($(window_width) px)"
 }
 
@@ -174,7 +178,16 @@ screenshot "$E2E_WORK/lit.png"
 for row in 305 325; do
     [ "$(pixel_of "$E2E_WORK/lit.png" $((15 + lx)) $((row + ly)))" = "$on_r $on_g $on_b" ] || fail "the lamp at y $row did not light"
 done
+# A search typed last: its countdown goes on over the restart, neither 2 h nor 1 h 30 again.
+click_at 370 157
+type_keys 0 0 4 5 0 0 Return
+sleep 0.3
 restart_open "the city panel"
+if [ "$(date +%H%M)" -gt 0041 ]; then  # during the attack the caption counts to its end instead
+    left=$(countdown_in_caption)
+    [ "$left" -le 2700 ] && [ "$left" -ge 2680 ] || fail "after the restart the search countdown reads $left s, not about 45 min"
+fi
+grep -Eqx 'fin_fouille=[0-9]+' "$PLAYER_FOLDER/settings.txt" || fail "no search end in settings.txt: $(cat "$PLAYER_FOLDER/settings.txt")"
 sleep 0.6
 screenshot "$E2E_WORK/restarted.png"
 for row in 305 325; do
@@ -218,14 +231,19 @@ outside=$(grep -v -e '^\./usr/' -e '^\./$' "$E2E_WORK/contents" || true)
 [ -z "$outside" ] || fail "the package has files outside /usr: $outside"
 dpkg-deb -c "$DEB" | awk '$2 != "root/root" {found = 1} END {exit found}' || fail "the package has files not owned by root"
 
-lintian --fail-on error "$DEB" >"$E2E_WORK/lintian.log" 2>&1 || fail "lintian: $(cat "$E2E_WORK/lintian.log")"
+# Pedantic, and a warning fails too: hardening (bind-now, fortify), licence and maintainer included.
+lintian --pedantic --fail-on error,warning,pedantic "$DEB" >"$E2E_WORK/lintian.log" 2>&1 ||
+    fail "lintian: $(cat "$E2E_WORK/lintian.log")"
+grep -Eq '^[EWP]: ' "$E2E_WORK/lintian.log" && fail "lintian has remarks: $(cat "$E2E_WORK/lintian.log")"
+[ "$(dpkg-deb -f "$DEB" Maintainer)" = "Gloamwatch maintainers <maintainers@gloamwatch.github.io>" ] ||
+    fail "the Maintainer is $(dpkg-deb -f "$DEB" Maintainer)"
 
 # Unpacked, not installed: the binary finds its files beside itself and opens its window.
 dpkg -x "$DEB" "$E2E_WORK/unpacked"
 GW_BINARY="$E2E_WORK/unpacked/usr/bin/gloamwatch"
 [ "$(as_player "$GW_BINARY" --version)" = "gloamwatch $VERSION" ] || fail "the unpacked binary is not $VERSION"
 start_player_clock
-wait_for 5 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "the unpacked clock shows no countdown"
+wait_for_countdown 5 "the unpacked clock shows no countdown"
 stop_clock || fail "SIGTERM gave status $?"
 [ ! -s "$E2E_WORK/stderr.txt" ] || fail "the unpacked clock wrote to stderr"
 echo "install, command line, no display and package: ok"

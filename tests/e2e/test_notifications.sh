@@ -35,30 +35,36 @@ import json, sys
 note = json.loads(open(sys.argv[1], encoding="utf-8").readline())
 assert note["app"] == "Gloamwatch", note
 assert note["summary"] == "Il est temps de rentrer", note
-assert "Vous êtes encore dehors : rentrez avant 23:45 !" in note["body"], note
+assert "Vous êtes encore dehors\u00a0: rentrez avant 23:45\u00a0!" in note["body"], note
+assert note["urgency"] == 2, note  # critical: the player is outside
 PY
 ! grep -q "Notifications du bureau" "$E2E_WORK/stderr.txt" || fail "complained with a service present"
 
 # The lamp of the fourth row switches them off: the gate's alert then rings without a word.
 rm -f "$log"
 start_clock_at '2026-12-16 23:44:57'
-wait_for 10 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown in the caption"
+wait_for_countdown 10 "no countdown in the caption"
 click_at 25 370
 sleep 4.5
 stop_clock || fail "the clock did not stop cleanly"
 [ ! -s "$log" ] || fail "notified with the option off: $(cat "$log")"
 
-# No notification service on the session: one line on standard error, once, and on it goes. Two
+# No notification service on the session: one line on standard error, once, a note on the window
+# in place of the credit lines, and on it goes. Two
 # alerts: the 18:45 nightfall warning, then a search typed to end five seconds later.
 kill "$SERVICE_PID"
 wait "$SERVICE_PID" 2>/dev/null || true
 start_clock_at '2026-12-16 18:44:58'
-wait_for 10 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown in the caption"
+wait_for_countdown 10 "no countdown in the caption"
 click_at 350 150
 type_keys 0 0 0 0 0 5 Return
 sleep 9
 grep -Eq '^GW - (02:00:00|01:59:[0-5][0-9])$' <<<"$(caption)" ||
     fail "the typed search did not end and start over: $(caption)"
+screenshot "$E2E_WORK/note.png"
+note_pixels=$(convert "$E2E_WORK/note.png" -crop 420x50+35+415 +repage -fuzz 6% -fill black -opaque white \
+    -fill white -opaque 'rgb(255,200,80)' -fill black +opaque white -format '%[fx:int(mean*w*h+0.5)]' info:)
+[ "$note_pixels" -gt 100 ] || fail "no note on the window about the missing service ($note_pixels pixels of its colour)"
 stop_clock || fail "the clock did not stop cleanly"
 [ "$(grep -c '^Notifications du bureau indisponibles' "$E2E_WORK/stderr.txt")" -eq 1 ] ||
     fail "expected one line about the missing service, got: $(cat "$E2E_WORK/stderr.txt")"

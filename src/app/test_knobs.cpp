@@ -1,0 +1,34 @@
+#include "app/test_knobs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+bool divideWaits(const char* value, RefreshWaits& waits, DownloadLimits& limits) {
+    if (value == nullptr || *value == '\0') {
+        return false;
+    }
+    const std::string text(value);
+    if (text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const long divisor = std::stol(text);
+    if (divisor < 2 || divisor > 100) {
+        return false;
+    }
+    auto divided = [divisor](long wait) { return std::max(1L, wait / divisor); };
+    waits.pressSpacing = divided(waits.pressSpacing);
+    waits.backOffStep = divided(waits.backOffStep);
+    waits.longestWait = divided(waits.longestWait);
+    limits.connectTimeoutMs = divided(limits.connectTimeoutMs);
+    limits.totalTimeoutMs = divided(limits.totalTimeoutMs);
+    return true;
+}
+
+void applyTestKnobs(RefreshWaits& waits, DownloadLimits& limits) {
+    const char* value = std::getenv(kWaitDivisorKnob);
+    if (value != nullptr && !divideWaits(value, waits, limits)) {
+        std::fprintf(stderr, "%s=%s ignoré : un nombre entier de 2 à 100 est attendu.\n", kWaitDivisorKnob, value);
+    }
+}
