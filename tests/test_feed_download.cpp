@@ -188,10 +188,12 @@ TEST_F(FeedDownloadTest, AFeedThatCannotBeReplacedIsAFailure) {
     refreshCityFeed(city);
     EXPECT_EQ(city.refreshFailure, "impossible d'écrire dans le dossier data");
     EXPECT_TRUE(fs::is_directory(kCityFeedFile));
-    EXPECT_FALSE(fs::exists("data/city_fr.xml.tmp"));
+    EXPECT_FALSE(temporaryLeftBeside(kCityFeedFile));
 }
 
-TEST_F(FeedDownloadTest, AStaleTemporaryIsReplacedNotFollowed) {
+// The temporary file takes a name of its own: a link left where an older clock kept its temporary
+// is never written through.
+TEST_F(FeedDownloadTest, AStaleTemporaryIsNotFollowed) {
     withKey("cle\n");
     writeFile("victim.txt", "intact");
     fs::create_symlink(workDir.dir / "victim.txt", "data/city_fr.xml.tmp");
@@ -199,7 +201,8 @@ TEST_F(FeedDownloadTest, AStaleTemporaryIsReplacedNotFollowed) {
     EXPECT_EQ(city.refreshFailure, "");
     EXPECT_EQ(fileBytes("victim.txt"), "intact");
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
-    EXPECT_FALSE(fs::exists("data/city_fr.xml.tmp"));
+    fs::remove("data/city_fr.xml.tmp");
+    EXPECT_TRUE(onlyTheFeedIsInData());
 }
 
 TEST_F(FeedDownloadTest, EachClickIsOneDownloadAndOneSound) {
@@ -503,7 +506,7 @@ TEST(FeedTlsTest, ASelfSignedCertificateIsRefused) {
     EXPECT_EQ(fetchCityFeed(FeedPaths{}, server.address()), "certificat du serveur refusé");
     EXPECT_TRUE(server.requests().empty()) << "no request line crosses a refused handshake";
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
-    EXPECT_FALSE(fs::exists("data/city_fr.xml.tmp"));
+    EXPECT_FALSE(temporaryLeftBeside(kCityFeedFile));
 }
 
 // The file is read and made where it is, and named as the player knows it.

@@ -4,6 +4,7 @@
 #include "city/feed_worker.h"
 #include "feed_server.h"
 #include "test_support.h"
+#include "ui/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST_F(FeedWorkerTest, StoppingCutsAHangingTransferShortAndLeavesTheFeedWhole) {
     // libcurl asks about once a second whether to go on; well under its 20 s limit either way.
     EXPECT_LT(Clock::now() - stopping, std::chrono::milliseconds(1500));
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
-    EXPECT_FALSE(fs::exists(std::string(kCityFeedFile) + ".tmp"));
+    EXPECT_FALSE(temporaryLeftBeside(kCityFeedFile));
 }
 
 // The loop's side: a press hands the job over and the Ticks go on while the server says nothing.
@@ -92,7 +93,7 @@ TEST_F(FeedWorkerTest, TheLoopTicksOnWhileTheServerHangs) {
     auto state = startHeadless(onAPlainDay(14, 0, 0));
     serveFeedFrom(*state, server.address());
     showPanel(*state, PanelMode::City);
-    clickAt(*state, 600, 300);
+    clickAt(*state, kRefreshAreaLeft + 100, kHalfHeight + 60);
     ASSERT_TRUE(state->city.refreshing);
     for (int tick = 0; tick < 12; ++tick) {
         stepTestClock(state->clock, 250);
@@ -103,7 +104,7 @@ TEST_F(FeedWorkerTest, TheLoopTicksOnWhileTheServerHangs) {
     EXPECT_EQ(state->sounds.playCounts[static_cast<int>(SoundId::Click)], 0u);
     shutDown(*state);
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
-    EXPECT_FALSE(fs::exists(std::string(kCityFeedFile) + ".tmp"));
+    EXPECT_FALSE(temporaryLeftBeside(kCityFeedFile));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "app/main_loop.h"
 #include "test_support.h"
 #include "ui/input.h"
+#include "ui/layout.h"
 #include "ui/main_window.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,46 @@
 
 namespace {
 
+// Where the tests press, read from the layout table.
+struct Point {
+    int x, y;
+};
+constexpr Point centreOf(const SDL_Rect& r) {
+    return {r.x + r.w / 2, r.y + r.h / 2};
+}
+constexpr Point kInSearchBox = centreOf(kSearchBox);
+constexpr Point kOnReset = centreOf(kResetButton);
+constexpr Point lampAt(std::size_t row) {
+    return centreOf(lampOfRow(row));
+}
+constexpr Point kOnUpperArrow{kArrowColumnRight - 7, kUpperArrow.y};
+constexpr Point kOnLowerArrow{kArrowColumnRight - 7, kLowerArrow.y};
+constexpr Point kInPanel{kRefreshAreaLeft + 100, kHalfHeight + 60};
+// Between the rows and the credits: no zone of any kind.
+constexpr Point kNowhere{kRowLabelX + 155, kFirstOptionY + 95};
+constexpr int kValueX = kValueTextX;  // where the caret of an empty entry stands
+
+// An action as a test expects it: its kind, and the option of a switch.
+struct Said {
+    Said(ActionKind k, Option o = Option{}) : kind(k), option(o) {}
+    ActionKind kind;
+    Option option;
+    bool operator==(const Said& other) const { return kind == other.kind && option == other.option; }
+};
+void PrintTo(const Said& said, std::ostream* out) {
+    *out << "kind " << static_cast<int>(said.kind) << " option " << static_cast<int>(said.option);
+}
+Said switches(Option option) {
+    return {ActionKind::ToggleOption, option};
+}
+
 class Input : public ::testing::Test {
 protected:
     void SetUp() override { state = startHeadless(onAPlainDay(14, 10, 5)); }
     void TearDown() override { shutDown(*state); }
 
     void click(int x, int y) { clickAt(*state, x, y); }
+    void click(Point p) { clickAt(*state, p.x, p.y); }
 
     void key(SDLKey sym) {
         state->event = SDL_Event{};
@@ -66,30 +101,68 @@ protected:
     int after(const std::string& text) const {
         int width = 0;
         TTF_SizeUTF8(state->fonts.digitFont.get(), text.c_str(), &width, nullptr);
-        return 330 + width;
+        return kValueX + width;
     }
 
     std::unique_ptr<AppState> state;
 };
 
-// The value box: 320 < x < 420 and 146 < y < 168.
-TEST_F(Input, ValueBoxIsStrictOnEverySide) {
-    struct Case {
-        int x, y;
-        bool enters;
-    };
-    const std::vector<Case> cases = {
-        {320, 150, false}, {420, 150, false}, {350, 146, false}, {350, 168, false},
-        {321, 147, true},  {419, 167, true},  {319, 150, false}, {350, 169, false},
-    };
-    for (const Case& c : cases) {
-        click(c.x, c.y);
-        EXPECT_EQ(state->input.editMode, c.enters) << c.x << "," << c.y;
-        if (state->input.editMode) {
-            key(SDLK_ESCAPE);
-        }
+// What a press means, over the layout table alone: no window.
+std::vector<Said> pressKinds(InputState input, int x, int y) {
+    std::vector<Said> kinds;
+    for (const InputAction& action : handlePress(input, x, y)) {
+        kinds.push_back({action.kind, action.option});
     }
-    EXPECT_EQ(clicks(), 0u) << "entering the box is silent";
+    return kinds;
+}
+
+// Every zone is strict on its four sides: its first row and column, and the row and column just
+// past it, are outside; the corners just inside are in.
+struct ZoneCase {
+    const char* what;
+    SDL_Rect zone;
+    Said says;
+};
+class ZoneEdges : public ::testing::TestWithParam<ZoneCase> {};
+
+TEST_P(ZoneEdges, AreStrictOnEverySide) {
+    const ZoneCase c = GetParam();
+    const SDL_Rect& z = c.zone;
+    const int midX = z.x + z.w / 2;
+    const int midY = z.y + z.h / 2;
+    const std::vector<Said> says{c.says};
+    for (const Point inside : {Point{z.x + 1, z.y + 1}, Point{z.x + z.w - 1, z.y + z.h - 1}}) {
+        EXPECT_EQ(pressKinds(InputState{}, inside.x, inside.y), says) << inside.x << "," << inside.y;
+    }
+    for (const Point outside : {Point{z.x, midY}, Point{z.x + z.w, midY}, Point{midX, z.y},
+                                Point{midX, z.y + z.h}, Point{z.x - 1, midY}, Point{midX, z.y + z.h + 1}}) {
+        EXPECT_EQ(pressKinds(InputState{}, outside.x, outside.y), std::vector<Said>{})
+            << outside.x << "," << outside.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, ZoneEdges,
+    ::testing::Values(ZoneCase{"SearchBox", kSearchBox, ActionKind::StartEntry},
+                      ZoneCase{"ResetButton", kResetButton, ActionKind::RearmSearch},
+                      // A lamp's zone is wider than its picture, as tall.
+                      ZoneCase{"ScavengerLamp", lampZoneOfRow(0), switches(Option::Fouineur)},
+                      ZoneCase{"PistonLamp", lampZoneOfRow(1), switches(Option::Piston)},
+                      ZoneCase{"AutoRefreshLamp", lampZoneOfRow(2), switches(Option::AutoRefresh)},
+                      ZoneCase{"NotificationsLamp", lampZoneOfRow(3), switches(Option::Notifications)}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The pictures the zones stand for are the table's size, so a zone covers what is drawn.
+TEST_F(Input, PicturesHaveTheSizeOfTheirZones) {
+    const SurfacePtr onLamp = loadLamp(true);
+    const SurfacePtr offLamp = loadLamp(false);
+    ASSERT_TRUE(onLamp && offLamp && state->window.resetButton);
+    for (SDL_Surface* lamp : {onLamp.get(), offLamp.get()}) {
+        EXPECT_EQ(lamp->w, kLampSize);
+        EXPECT_EQ(lamp->h, lampZoneOfRow(0).h);
+    }
+    EXPECT_EQ(state->window.resetButton->w, kResetButton.w);
+    EXPECT_EQ(state->window.resetButton->h, kResetButton.h);
 }
 
 TEST_F(Input, EnteringWhitensTheBoxAndEndingGreysIt) {
@@ -97,61 +170,35 @@ TEST_F(Input, EnteringWhitensTheBoxAndEndingGreysIt) {
         const SDL_Color c = pixelAt(state->window.searchRow.box.get(), 50, 10);
         return std::vector<int>{c.r, c.g, c.b};
     };
-    EXPECT_EQ(boxColour(), (std::vector<int>{165, 165, 165}));
-    click(350, 150);
-    EXPECT_EQ(boxColour(), (std::vector<int>{255, 255, 255}));
-    click(350, 150);
+    EXPECT_EQ(boxColour(), (std::vector<int>{kBoxGrey.r, kBoxGrey.g, kBoxGrey.b}));
+    click(kInSearchBox);
+    EXPECT_EQ(boxColour(), (std::vector<int>{kBoxEditing.r, kBoxEditing.g, kBoxEditing.b}));
+    click(kInSearchBox);
     EXPECT_TRUE(state->input.editMode) << "a second press in the box goes on with the entry";
-    click(200, 400);
+    click(kNowhere);
     EXPECT_FALSE(state->input.editMode);
-    EXPECT_EQ(boxColour(), (std::vector<int>{165, 165, 165}));
+    EXPECT_EQ(boxColour(), (std::vector<int>{kBoxGrey.r, kBoxGrey.g, kBoxGrey.b}));
+    EXPECT_EQ(clicks(), 0u) << "entering the box and leaving it are silent";
 }
 
-// The reset button: 430 < x < 446 and 150 < y < 150 + the button's height, known before any Tick.
-TEST_F(Input, ResetZoneTakesTheButtonsHeight) {
-    const int h = state->window.resetPos.h;
-    ASSERT_GT(h, 0);
-    struct Case {
-        int x, y;
-        bool resets;
-    };
-    const std::vector<Case> cases = {
-        {431, 151, true},  {445, 149 + h, true}, {430, 151, false},
-        {446, 151, false}, {431, 150, false},    {431, 150 + h, false},
-    };
-    for (const Case& c : cases) {
-        wait(7);
-        const unsigned before = clicks();
-        click(c.x, c.y);
-        if (c.resets) {
-            EXPECT_EQ(state->clockState.searchTarget, state->now + 7200) << c.x << "," << c.y;
-            EXPECT_EQ(clicks(), before + 1);
-        } else {
-            EXPECT_NE(state->clockState.searchTarget, state->now + 7200) << c.x << "," << c.y;
-            EXPECT_EQ(clicks(), before);
-        }
-    }
-}
-
-// The scavenger lamp at (15, 305): 15 < x < 47 whatever the picture's width, and the picture's
-// height below 305, before any Tick has drawn it.
-TEST_F(Input, LampZoneIs32WideAndAsTallAsTheLamp) {
-    const int h = state->window.fouineurRow.lampPos.h;
-    ASSERT_GT(h, 0);
-    expectPressesSwitch({{16, 306, true}, {46, 306, true}, {15, 306, false}, {16, 305, false},
-                         {16, 304 + h, true}, {16, 305 + h, false}},
-                        state->input.optionFouineur);
+TEST_F(Input, ResetRearmsFromNowWithAClick) {
+    wait(7);
+    click(kOnReset);
+    EXPECT_EQ(state->clockState.searchTarget, state->now + 7200);
+    EXPECT_EQ(clicks(), 1u);
 }
 
 // The label answers as its lamp does, at the lamp's height, from x 45 to the end of its words.
 TEST_F(Input, AnOptionsLabelSwitchesItAsItsLampDoes) {
-    const OptionRow& row = state->window.pistonRow;
+    const OptionRow& row = state->window.optionRows[optionRow(Option::Piston)];
     ASSERT_TRUE(row.label);
-    const int h = row.lampPos.h;
-    const int end = 45 + row.label->w;
-    expectPressesSwitch({{47, 326, true}, {200, 326, true}, {end - 1, 326, true}, {end, 326, false},
-                         {200, 325, false}, {200, 324 + h, true}, {200, 325 + h, false}},
-                        state->input.optionPiston);
+    const int h = kLampSize;
+    const int x = kOptionLabelX;
+    const int y = lampOfRow(optionRow(Option::Piston)).y;
+    const int end = x + row.label->w;
+    expectPressesSwitch({{x + 2, y + 1, true}, {x + 155, y + 1, true}, {end - 1, y + 1, true}, {end, y + 1, false},
+                         {x + 155, y, false}, {x + 155, y - 1 + h, true}, {x + 155, y + h, false}},
+                        state->input.options[Option::Piston]);
 }
 
 // Two pictures read the same way are the same picture when their pixels are.
@@ -176,33 +223,31 @@ TEST_F(Input, SwitchedLampShowsTheOtherPictureAndKeepsAZone) {
     SurfacePtr offLamp = loadLamp(false);
     ASSERT_TRUE(onLamp && offLamp);
     ASSERT_FALSE(samePicture(onLamp.get(), offLamp.get()));
-    EXPECT_TRUE(samePicture(state->window.fouineurRow.lamp.get(), offLamp.get()));
+    EXPECT_TRUE(samePicture(state->window.optionRows[optionRow(Option::Fouineur)].lamp.get(), offLamp.get()));
 
-    click(16, 306);
-    ASSERT_TRUE(state->input.optionFouineur);
-    ASSERT_TRUE(state->window.fouineurRow.lamp);
-    EXPECT_TRUE(samePicture(state->window.fouineurRow.lamp.get(), onLamp.get()));
-    EXPECT_EQ(state->window.fouineurRow.lampPos.w, onLamp->w);
-    EXPECT_EQ(state->window.fouineurRow.lampPos.h, onLamp->h);
+    click(lampAt(0));
+    ASSERT_TRUE(state->input.options[Option::Fouineur]);
+    ASSERT_TRUE(state->window.optionRows[optionRow(Option::Fouineur)].lamp);
+    EXPECT_TRUE(samePicture(state->window.optionRows[optionRow(Option::Fouineur)].lamp.get(), onLamp.get()));
 
-    click(16, 306);
-    EXPECT_FALSE(state->input.optionFouineur) << "the new lamp's zone answers too";
-    EXPECT_TRUE(samePicture(state->window.fouineurRow.lamp.get(), offLamp.get()));
+    click(lampAt(0));
+    EXPECT_FALSE(state->input.options[Option::Fouineur]) << "the new lamp's zone answers too";
+    EXPECT_TRUE(samePicture(state->window.optionRows[optionRow(Option::Fouineur)].lamp.get(), offLamp.get()));
 }
 
 TEST_F(Input, ScavengerRearmsFromNowAndPistonMovesNoTarget) {
-    click(16, 306);
-    EXPECT_TRUE(state->input.optionFouineur);
+    click(lampAt(0));
+    EXPECT_TRUE(state->input.options[Option::Fouineur]);
     EXPECT_EQ(state->clockState.searchTarget, onAPlainDay(15, 40, 5));
-    click(16, 306);
-    EXPECT_FALSE(state->input.optionFouineur);
+    click(lampAt(0));
+    EXPECT_FALSE(state->input.options[Option::Fouineur]);
     EXPECT_EQ(state->clockState.searchTarget, onAPlainDay(16, 10, 5));
 
     wait(60);
     const unsigned before = clicks();
-    click(16, 326);
-    EXPECT_TRUE(state->input.optionPiston);
-    EXPECT_FALSE(state->input.optionFouineur);
+    click(lampAt(1));
+    EXPECT_TRUE(state->input.options[Option::Piston]);
+    EXPECT_FALSE(state->input.options[Option::Fouineur]);
     EXPECT_EQ(state->clockState.searchTarget, onAPlainDay(16, 10, 5));
     EXPECT_EQ(clicks(), before + 1);
 }
@@ -210,40 +255,39 @@ TEST_F(Input, ScavengerRearmsFromNowAndPistonMovesNoTarget) {
 // The two rows below the game's options start lit, switch their own flag only, and click.
 TEST_F(Input, AutoRefreshAndNotificationRowsSwitchTheirOwnOption) {
     const time_t target = state->clockState.searchTarget;
-    EXPECT_TRUE(state->input.optionAutoRefresh);
-    EXPECT_TRUE(state->input.optionNotifications);
+    EXPECT_TRUE(state->input.options[Option::AutoRefresh]);
+    EXPECT_TRUE(state->input.options[Option::Notifications]);
     const SurfacePtr lit = loadLamp(true);
     const SurfacePtr unlit = loadLamp(false);
     ASSERT_TRUE(lit && unlit);
     const int cx = lit->w / 2, cy = lit->h / 2;
     ASSERT_FALSE(sameColour(pixelAt(lit.get(), cx, cy), pixelAt(unlit.get(), cx, cy)));
-    for (const OptionRow* row : {&state->window.autoRefreshRow, &state->window.notificationsRow}) {
+    for (const OptionRow* row : {&state->window.optionRows[optionRow(Option::AutoRefresh)],
+                                 &state->window.optionRows[optionRow(Option::Notifications)]}) {
         EXPECT_TRUE(sameColour(pixelAt(row->lamp.get(), cx, cy), pixelAt(lit.get(), cx, cy)))
             << "shown lit from the start";
     }
 
-    click(16, 346);
-    EXPECT_FALSE(state->input.optionAutoRefresh);
-    EXPECT_TRUE(state->input.optionNotifications);
-    click(16, 366);
-    EXPECT_FALSE(state->input.optionNotifications);
-    click(16, 346);
-    EXPECT_TRUE(state->input.optionAutoRefresh);
-    EXPECT_FALSE(state->input.optionFouineur);
-    EXPECT_FALSE(state->input.optionPiston);
+    click(lampAt(2));
+    EXPECT_FALSE(state->input.options[Option::AutoRefresh]);
+    EXPECT_TRUE(state->input.options[Option::Notifications]);
+    click(lampAt(3));
+    EXPECT_FALSE(state->input.options[Option::Notifications]);
+    click(lampAt(2));
+    EXPECT_TRUE(state->input.options[Option::AutoRefresh]);
+    EXPECT_FALSE(state->input.options[Option::Fouineur]);
+    EXPECT_FALSE(state->input.options[Option::Piston]);
     EXPECT_EQ(state->clockState.searchTarget, target);
     EXPECT_EQ(clicks(), 3u);
-    EXPECT_EQ(state->window.autoRefreshRow.lampPos.y, 345);
-    EXPECT_EQ(state->window.notificationsRow.lampPos.y, 365);
 }
 
 TEST_F(Input, TypedEntryOfMoreThanSixCharactersIsAppliedFromNow) {
-    click(350, 150);
+    click(kInSearchBox);
     type("013000");
     EXPECT_EQ(state->input.typedText, "01:30:00");
     EXPECT_EQ(caretX(), after("01:30:00"));
     wait(3);
-    click(200, 400);
+    click(kNowhere);
     EXPECT_FALSE(state->input.editMode);
     EXPECT_EQ(state->clockState.searchTarget, state->now + 5400);
     EXPECT_EQ(clicks(), 0u);
@@ -254,9 +298,9 @@ TEST_F(Input, TypedEntryOfMoreThanSixCharactersIsAppliedFromNow) {
 TEST_F(Input, AnEntryItCannotUseIsRefusedInTheBoxAndTheCountdownGoesOn) {
     for (const char* typed : {"0130", "130", "45", "019900", "000099", "012345678"}) {
         const time_t target = state->clockState.searchTarget;
-        click(350, 150);
+        click(kInSearchBox);
         type(typed);
-        click(200, 400);
+        click(kNowhere);
         EXPECT_FALSE(state->input.editMode) << typed;
         EXPECT_EQ(state->clockState.searchTarget, target) << typed;
         EXPECT_EQ(state->input.typedText, "") << typed;
@@ -279,53 +323,53 @@ TEST(TypedTime, UsableOnlyAsTheBoxShowsIt) {
     }
 }
 
-TEST_F(Input, SecondEntryStartsEmptyWithTheCaretAt330) {
-    click(350, 150);
-    EXPECT_EQ(caretX(), 330);
+TEST_F(Input, SecondEntryStartsEmptyWithTheCaretAtTheValue) {
+    click(kInSearchBox);
+    EXPECT_EQ(caretX(), kValueX);
     type("013000");
-    click(200, 400);
-    click(350, 150);
+    click(kNowhere);
+    click(kInSearchBox);
     EXPECT_EQ(state->input.typedText, "");
     EXPECT_EQ(state->input.caretText, " ");
-    EXPECT_EQ(caretX(), 330);
+    EXPECT_EQ(caretX(), kValueX);
     type("1");
     EXPECT_EQ(state->input.typedText, "1");
     EXPECT_EQ(caretX(), after("1"));
-    EXPECT_GT(after("1"), 330);
+    EXPECT_GT(after("1"), kValueX);
 }
 
 TEST_F(Input, PressOnALampWhileEditingEndsTheEntryAndSwitches) {
-    click(350, 150);
+    click(kInSearchBox);
     type("004500");
     wait(2);
-    click(16, 326);
+    click(lampAt(1));
     EXPECT_FALSE(state->input.editMode);
-    EXPECT_TRUE(state->input.optionPiston);
+    EXPECT_TRUE(state->input.options[Option::Piston]);
     EXPECT_EQ(state->clockState.searchTarget, state->now + 2700);
     EXPECT_EQ(clicks(), 1u);
 }
 
 TEST_F(Input, PressWhileEditingOnlyEndsTheEntry) {
-    click(350, 150);
+    click(kInSearchBox);
     const time_t target = state->clockState.searchTarget;
     wait(5);
-    click(431, 151);  // the reset button
+    click(kOnReset);
     EXPECT_FALSE(state->input.editMode);
     EXPECT_EQ(state->clockState.searchTarget, target);
-    click(350, 150);
-    click(459, 100);  // the upper arrow
+    click(kInSearchBox);
+    click(kOnUpperArrow);
     EXPECT_FALSE(state->input.editMode);
     EXPECT_EQ(state->input.panelMode, PanelMode::Collapsed);
     EXPECT_EQ(clicks(), 0u);
 }
 
 TEST_F(Input, ShiftAndKeysWithoutACharacterAppendNothing) {
-    click(350, 150);
+    click(kInSearchBox);
     for (SDLKey k : {SDLK_LSHIFT, SDLK_RSHIFT, SDLK_UP, SDLK_F1, SDLK_DELETE, SDLK_TAB, SDLK_KP_PLUS,
                      SDLK_NUMLOCK}) {
         key(k);
         EXPECT_EQ(state->input.typedText, "") << "key " << k;
-        EXPECT_EQ(caretX(), 330) << "key " << k;
+        EXPECT_EQ(caretX(), kValueX) << "key " << k;
     }
     key(SDLK_LSHIFT);
     key(SDLK_0);
@@ -336,7 +380,7 @@ TEST_F(Input, ShiftAndKeysWithoutACharacterAppendNothing) {
 }
 
 TEST_F(Input, KeypadDigitsTypeTheirDigit) {
-    click(350, 150);
+    click(kInSearchBox);
     for (SDLKey k : {SDLK_KP0, SDLK_KP1, SDLK_KP3, SDLK_KP0, SDLK_KP0, SDLK_KP9}) {
         key(k);
     }
@@ -345,7 +389,7 @@ TEST_F(Input, KeypadDigitsTypeTheirDigit) {
 
 // Only digits enter the box: the README's example typed with its spaces is the entry it promises.
 TEST_F(Input, LettersSpacesAndSignsEnterNothing) {
-    click(350, 150);
+    click(kInSearchBox);
     type("a:;.-+Z");
     key(SDLK_SPACE);
     EXPECT_EQ(state->input.typedText, "");
@@ -368,7 +412,7 @@ TEST_F(Input, BackspaceTakesTheColonAlongWithItsCharacter) {
         {"013000", 9, ""},
     };
     for (const Case& c : cases) {
-        click(350, 150);
+        click(kInSearchBox);
         type(c.typed);
         for (int i = 0; i < c.backspaces; ++i) {
             key(SDLK_BACKSPACE);
@@ -380,7 +424,7 @@ TEST_F(Input, BackspaceTakesTheColonAlongWithItsCharacter) {
 }
 
 TEST_F(Input, TypingAfterBackspaceAddsTheColonAgain) {
-    click(350, 150);
+    click(kInSearchBox);
     type("00");
     key(SDLK_BACKSPACE);
     type("5");
@@ -389,13 +433,13 @@ TEST_F(Input, TypingAfterBackspaceAddsTheColonAgain) {
 }
 
 TEST_F(Input, NineCharactersAtMost) {
-    click(350, 150);
+    click(kInSearchBox);
     type("0123456789");
     EXPECT_EQ(state->input.typedText, "01:23:456");
     // Nine digits reach the box's right edge; the caret stays inside it, over the last one.
     const int x = caretX();
     ASSERT_TRUE(state->window.caretImage);
-    EXPECT_EQ(x, 420 - state->window.caretImage->w);
+    EXPECT_EQ(x, kSearchBox.x + kSearchBox.w - state->window.caretImage->w);
     EXPECT_GT(after("01:23:456"), x);
     key(SDLK_BACKSPACE);
     EXPECT_EQ(state->input.typedText, "01:23:45");
@@ -404,37 +448,37 @@ TEST_F(Input, NineCharactersAtMost) {
 TEST_F(Input, ReturnAndKeypadEnterApplyEscapeDrops) {
     for (SDLKey ending : {SDLK_RETURN, SDLK_KP_ENTER}) {
         wait(10);
-        click(350, 150);
+        click(kInSearchBox);
         type("002000");
         key(ending);
         EXPECT_FALSE(state->input.editMode);
         EXPECT_EQ(state->clockState.searchTarget, state->now + 1200) << "key " << ending;
         EXPECT_EQ(state->input.typedText, "");
-        EXPECT_EQ(caretX(), 330);
+        EXPECT_EQ(caretX(), kValueX);
     }
     wait(10);
     const time_t target = state->clockState.searchTarget;
-    click(350, 150);
+    click(kInSearchBox);
     type("002000");
     key(SDLK_ESCAPE);
     EXPECT_FALSE(state->input.editMode);
     EXPECT_EQ(state->clockState.searchTarget, target);
     EXPECT_EQ(state->input.typedText, "");
     EXPECT_EQ(state->input.caretText, " ");
-    EXPECT_EQ(caretX(), 330);
+    EXPECT_EQ(caretX(), kValueX);
     EXPECT_EQ(clicks(), 0u);
 }
 
 TEST_F(Input, KeysOutsideAnEntryAreIgnored) {
     type("0130");
     EXPECT_EQ(state->input.typedText, "");
-    EXPECT_EQ(caretX(), 330);
+    EXPECT_EQ(caretX(), kValueX);
 }
 
 // Each key press counts once, however many Ticks follow it; the Ticks only blink the caret and show
 // the typed text.
 TEST_F(Input, KeyIsAppliedOnceAndTicksBlinkTheCaret) {
-    click(350, 150);
+    click(kInSearchBox);
     type("1");
     std::vector<std::string> carets;
     for (int i = 0; i < 3; ++i) {
@@ -444,7 +488,7 @@ TEST_F(Input, KeyIsAppliedOnceAndTicksBlinkTheCaret) {
         EXPECT_EQ(state->clockState.searchText, "1");
     }
     EXPECT_EQ(carets, (std::vector<std::string>{"|", " ", "|"}));
-    click(200, 400);
+    click(kNowhere);
     runTick(*state);
     EXPECT_EQ(state->input.caretText, " ");
     EXPECT_NE(state->clockState.searchText, "1") << "the countdown is back";
@@ -456,7 +500,7 @@ TEST_F(Input, TypedOneSecondEndsWithSearchOverOnce) {
     auto searchOvers = [&] { return state->sounds.playCounts[static_cast<int>(SoundId::SearchOver)]; };
     stepTestClock(state->clock, 100);
     runTick(*state);
-    click(350, 150);
+    click(kInSearchBox);
     type("000001");
     key(SDLK_RETURN);
     EXPECT_EQ(state->clockState.searchTarget, onAPlainDay(14, 10, 6));
@@ -474,13 +518,13 @@ TEST_F(Input, TypedOneSecondEndsWithSearchOverOnce) {
 
 struct PanelCase {
     PanelMode from;
-    int y;  // 100: the upper arrow; 300: the lower one
+    bool upper;  // which arrow
     PanelMode to;
     int width;
 };
 
 void PrintTo(const PanelCase& c, std::ostream* out) {
-    *out << panelName(c.from) << ", " << (c.y < 240 ? "upper" : "lower") << " arrow -> " << panelName(c.to);
+    *out << panelName(c.from) << ", " << (c.upper ? "upper" : "lower") << " arrow -> " << panelName(c.to);
 }
 
 class PanelSwitch : public Input, public ::testing::WithParamInterface<PanelCase> {};
@@ -488,51 +532,73 @@ class PanelSwitch : public Input, public ::testing::WithParamInterface<PanelCase
 TEST_P(PanelSwitch, FollowsTheArrowPressed) {
     const PanelCase c = GetParam();
     showPanel(*state, c.from);
-    click(470, c.y);
+    click(c.upper ? kOnUpperArrow : kOnLowerArrow);
     EXPECT_EQ(state->input.panelMode, c.to);
     EXPECT_EQ(state->window.windowWidth, c.width);
     EXPECT_EQ(state->window.screen->w, c.width);
-    EXPECT_EQ(state->window.screen->h, 480);
+    EXPECT_EQ(state->window.screen->h, kWindowHeight);
     EXPECT_EQ(clicks(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPanel, PanelSwitch,
-    ::testing::Values(PanelCase{PanelMode::Collapsed, 100, PanelMode::City, 968},
-                      PanelCase{PanelMode::Collapsed, 300, PanelMode::Spare, 968},
-                      PanelCase{PanelMode::Spare, 100, PanelMode::City, 968},
-                      PanelCase{PanelMode::Spare, 300, PanelMode::Collapsed, 475},
-                      PanelCase{PanelMode::City, 100, PanelMode::Collapsed, 475},
-                      PanelCase{PanelMode::City, 300, PanelMode::Spare, 968}),
+    ::testing::Values(PanelCase{PanelMode::Collapsed, true, PanelMode::City, kWideWidth},
+                      PanelCase{PanelMode::Collapsed, false, PanelMode::Spare, kWideWidth},
+                      PanelCase{PanelMode::Spare, true, PanelMode::City, kWideWidth},
+                      PanelCase{PanelMode::Spare, false, PanelMode::Collapsed, kNarrowWidth},
+                      PanelCase{PanelMode::City, true, PanelMode::Collapsed, kNarrowWidth},
+                      PanelCase{PanelMode::City, false, PanelMode::Spare, kWideWidth}),
     [](const auto& info) {
-        return std::string(panelName(info.param.from)) + (info.param.y < 240 ? "Upper" : "Lower");
+        return std::string(panelName(info.param.from)) + (info.param.upper ? "Upper" : "Lower");
     });
 
-// The arrow column: 458 < x <= 477; the upper arrow 0 < y < 240, the lower one from 241.
-TEST_F(Input, ArrowColumnBounds) {
+// The arrow column: left bound strict, right bound inclusive; the upper arrow strictly inside the
+// upper half, the lower one below the middle row.
+TEST(InputZones, ArrowColumnBounds) {
     struct Case {
         int x, y;
         PanelMode to;
     };
+    const int x = kOnUpperArrow.x;
     const std::vector<Case> cases = {
-        {459, 100, PanelMode::City},      {458, 100, PanelMode::Collapsed},
-        {478, 100, PanelMode::Collapsed}, {470, 240, PanelMode::Collapsed},
-        {470, 0, PanelMode::Collapsed},   {470, 239, PanelMode::City},
-        {470, 241, PanelMode::Spare},     {470, 479, PanelMode::Spare},
+        {kArrowColumnLeft + 1, kOnUpperArrow.y, PanelMode::City},
+        {kArrowColumnLeft, kOnUpperArrow.y, PanelMode::Collapsed},
+        {kArrowColumnRight, kOnUpperArrow.y, PanelMode::City},
+        {kArrowColumnRight + 1, kOnUpperArrow.y, PanelMode::Collapsed},
+        {x, kHalfHeight, PanelMode::Collapsed},
+        {x, 0, PanelMode::Collapsed},
+        {x, kHalfHeight - 1, PanelMode::City},
+        {x, kHalfHeight + 1, PanelMode::Spare},
+        {x, kWindowHeight - 1, PanelMode::Spare},
+        {kArrowColumnRight, kOnLowerArrow.y, PanelMode::Spare},
     };
     for (const Case& c : cases) {
-        showPanel(*state, PanelMode::Collapsed);
-        const unsigned before = clicks();
-        click(c.x, c.y);
-        EXPECT_EQ(state->input.panelMode, c.to) << c.x << "," << c.y;
-        EXPECT_EQ(clicks(), before + (c.to == PanelMode::Collapsed ? 0 : 1)) << c.x << "," << c.y;
+        InputState input;
+        const InputActions actions = handlePress(input, c.x, c.y);
+        EXPECT_EQ(input.panelMode, c.to) << c.x << "," << c.y;
+        EXPECT_EQ(actions.size(), c.to == PanelMode::Collapsed ? 0u : 1u) << c.x << "," << c.y;
     }
 }
 
-TEST_F(Input, RightEdgeOfTheArrowColumnIsInclusive) {
-    showPanel(*state, PanelMode::Spare);
-    click(477, 300);
-    EXPECT_EQ(state->input.panelMode, PanelMode::Collapsed);
+// Right of the panel's left bound and below the window's top, only while the city panel is open.
+TEST(InputZones, RefreshAreaStartsRightOfItsBoundAndBelowTheTop) {
+    struct Case {
+        int x, y;
+        bool refreshes;
+    };
+    const std::vector<Case> cases = {
+        {kRefreshAreaLeft, kInPanel.y, false}, {kRefreshAreaLeft + 1, kInPanel.y, true},
+        {kInPanel.x, 0, false},                {kInPanel.x, 1, true},
+        {kWideWidth - 1, kWindowHeight - 1, true},
+    };
+    for (const Case& c : cases) {
+        InputState city;
+        city.panelMode = PanelMode::City;
+        const std::vector<Said> says =
+            c.refreshes ? std::vector<Said>{ActionKind::RefreshFeed} : std::vector<Said>{};
+        EXPECT_EQ(pressKinds(city, c.x, c.y), says) << c.x << "," << c.y;
+        EXPECT_EQ(pressKinds(InputState{}, c.x, c.y), std::vector<Said>{}) << "panel shut";
+    }
 }
 
 // The refresh downloads on the worker, and the loop clicks when it is over; with a key to send and
@@ -548,6 +614,7 @@ protected:
     void TearDown() override { shutDown(*state); }
 
     void click(int x, int y) { clickAt(*state, x, y); }
+    void click(Point p) { clickAt(*state, p.x, p.y); }
     unsigned clicks() const { return state->sounds.playCounts[static_cast<int>(SoundId::Click)]; }
     // Time passes between two presses, as it does between passes of the loop.
     void wait(int seconds) {
@@ -560,7 +627,7 @@ protected:
 };
 
 TEST_F(Refresh, PressInTheCityPanelDownloadsOnce) {
-    click(600, 300);
+    click(kInPanel);
     EXPECT_TRUE(state->city.refreshing);
     ASSERT_TRUE(awaitRefresh(*state));
     EXPECT_EQ(clicks(), 1u) << "the click comes with the outcome";
@@ -570,41 +637,23 @@ TEST_F(Refresh, PressInTheCityPanelDownloadsOnce) {
 
 // One download at a time, and never two requests within ten seconds of each other.
 TEST_F(Refresh, APressWhileOneRunsOrWithinTenSecondsIsIgnored) {
-    click(600, 300);
-    click(600, 300);  // while the first runs
+    click(kInPanel);
+    click(kInPanel);  // while the first runs
     ASSERT_TRUE(awaitRefresh(*state));
     EXPECT_EQ(clicks(), 1u);
     wait(9);
-    click(600, 300);
+    click(kInPanel);
     EXPECT_FALSE(state->city.refreshing) << "nine seconds after the last request";
     wait(1);
-    click(600, 300);
+    click(kInPanel);
     EXPECT_TRUE(state->city.refreshing) << "ten seconds after";
     ASSERT_TRUE(awaitRefresh(*state));
     EXPECT_EQ(clicks(), 2u);
 }
 
-TEST_F(Refresh, AreaStartsRightOf500AndBelow0) {
-    struct Case {
-        int x, y;
-        bool refreshes;
-    };
-    const std::vector<Case> cases = {
-        {500, 300, false}, {501, 300, true}, {600, 0, false}, {600, 1, true}, {967, 479, true},
-    };
-    for (const Case& c : cases) {
-        const unsigned before = clicks();
-        wait(10);
-        click(c.x, c.y);
-        EXPECT_EQ(state->city.refreshing, c.refreshes) << c.x << "," << c.y;
-        ASSERT_TRUE(awaitRefresh(*state));
-        EXPECT_EQ(clicks(), before + (c.refreshes ? 1 : 0)) << c.x << "," << c.y;
-    }
-}
-
 TEST_F(Refresh, NothingHappensInTheSpareArea) {
     state->input.panelMode = PanelMode::Spare;
-    click(600, 300);
+    click(kInPanel);
     EXPECT_EQ(clicks(), 0u);
     EXPECT_TRUE(state->city.refreshFailure.empty());
     EXPECT_EQ(state->input.panelMode, PanelMode::Spare);
@@ -613,18 +662,11 @@ TEST_F(Refresh, NothingHappensInTheSpareArea) {
 // Input alone: no window, no sound, no clock. It answers with what the press means, in order, and
 // changes only its own record.
 TEST(InputActions, APressSaysWhatItMeansAndTheShellDoesTheRest) {
-    MainWindow window;
-    window.searchRow.boxRect = SDL_Rect{320, 146, 100, 22};
-    window.searchRow.valuePos = SDL_Rect{330, 146, 0, 0};
-    window.resetPos = SDL_Rect{430, 150, 16, 16};
-    window.fouineurRow.lampPos = SDL_Rect{15, 305, 18, 18};
-    window.pistonRow.lampPos = SDL_Rect{15, 325, 18, 18};
-
     struct Case {
         const char* what;
         InputState before;
-        int x, y;
-        std::vector<ActionKind> says;
+        Point at;
+        std::vector<Said> says;
     };
     InputState collapsed;
     InputState city;
@@ -635,28 +677,27 @@ TEST(InputActions, APressSaysWhatItMeansAndTheShellDoesTheRest) {
     InputState typedTooShort = typed;
     typedTooShort.typedText = "01:30:";
     const std::vector<Case> cases = {
-        {"box", collapsed, 350, 150, {ActionKind::StartEntry}},
-        {"reset", collapsed, 435, 155, {ActionKind::RearmSearch}},
-        {"scavenger lamp", collapsed, 20, 310, {ActionKind::ToggleFouineur}},
-        {"piston lamp", collapsed, 20, 330, {ActionKind::TogglePiston}},
-        {"upper arrow", collapsed, 470, 100, {ActionKind::SwitchPanel}},
-        {"city panel", city, 600, 300, {ActionKind::RefreshFeed}},
-        {"panel shut", collapsed, 600, 300, {}},
-        {"nothing there", collapsed, 200, 400, {}},
-        {"entry applied", typed, 200, 400, {ActionKind::ApplyTypedTime, ActionKind::EndEntry}},
-        {"entry too short", typedTooShort, 200, 400, {ActionKind::RefuseTypedTime, ActionKind::EndEntry}},
-        {"entry ended on a lamp", typed, 20, 330,
-         {ActionKind::ApplyTypedTime, ActionKind::EndEntry, ActionKind::TogglePiston}},
+        {"box", collapsed, kInSearchBox, {ActionKind::StartEntry}},
+        {"reset", collapsed, kOnReset, {ActionKind::RearmSearch}},
+        {"scavenger lamp", collapsed, lampAt(0), {switches(Option::Fouineur)}},
+        {"piston lamp", collapsed, lampAt(1), {switches(Option::Piston)}},
+        {"upper arrow", collapsed, kOnUpperArrow, {ActionKind::SwitchPanel}},
+        {"city panel", city, kInPanel, {ActionKind::RefreshFeed}},
+        {"panel shut", collapsed, kInPanel, {}},
+        {"nothing there", collapsed, kNowhere, {}},
+        {"entry applied", typed, kNowhere, {ActionKind::ApplyTypedTime, ActionKind::EndEntry}},
+        {"entry too short", typedTooShort, kNowhere, {ActionKind::RefuseTypedTime, ActionKind::EndEntry}},
+        {"entry ended on a lamp", typed, lampAt(1),
+         {ActionKind::ApplyTypedTime, ActionKind::EndEntry, switches(Option::Piston)}},
     };
     for (const Case& c : cases) {
         InputState input = c.before;
-        const InputActions actions = handlePress(input, window, c.x, c.y);
-        std::vector<ActionKind> kinds;
+        const InputActions actions = handlePress(input, c.at.x, c.at.y);
+        std::vector<Said> kinds;
         for (const InputAction& action : actions) {
-            kinds.push_back(action.kind);
+            kinds.push_back({action.kind, action.option});
         }
         EXPECT_EQ(kinds, c.says) << c.what;
-        EXPECT_TRUE(input.clickLatch) << c.what;
         if (!actions.empty() && actions.front().kind == ActionKind::ApplyTypedTime) {
             EXPECT_EQ(actions.front().duration.hours, 1) << c.what;
             EXPECT_EQ(actions.front().duration.minutes, 30) << c.what;
@@ -667,9 +708,9 @@ TEST(InputActions, APressSaysWhatItMeansAndTheShellDoesTheRest) {
     }
 
     InputState input;
-    handlePress(input, window, 20, 330);
-    EXPECT_TRUE(input.optionPiston) << "input keeps the option it switched";
-    handlePress(input, window, 470, 100);
+    handlePress(input, lampAt(1).x, lampAt(1).y);
+    EXPECT_TRUE(input.options[Option::Piston]) << "input keeps the option it switched";
+    handlePress(input, kOnUpperArrow.x, kOnUpperArrow.y);
     EXPECT_EQ(input.panelMode, PanelMode::City) << "and the panel it opened";
 }
 

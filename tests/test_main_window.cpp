@@ -224,7 +224,6 @@ TEST_P(Arrows, ShowWhichAreaIsOpen) {
     EXPECT_FALSE(showsPicture(state->window.screen, other(arrows.lowerArrow), 458, 360));
     // The lower picture is kept until the next Tick replaces it.
     ASSERT_TRUE(state->window.lowerArrowImage);
-    EXPECT_EQ(state->window.arrowPos.y, 360);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -431,7 +430,7 @@ TEST(CreditLines, EachFitsLeftOfTheSeparators) {
         for (const CreditLine& line : kCreditLines) {
             int w = 0, h = 0;
             ASSERT_EQ(TTF_SizeUTF8(fonts.creditFont.get(), line.text, &w, &h), 0);
-            EXPECT_LE(line.x + w, kCreditRightEdge) << line.text;
+            EXPECT_LE(line.pos.x + w, kCreditRightEdge) << line.text;
         }
         closeFontSet(fonts);
     }
@@ -442,13 +441,30 @@ TEST_F(MainWindowTest, CreditLinesAreDrawnInWhite) {
     runTick(*state);
     for (const CreditLine& line : kCreditLines) {
         int white = 0;
-        for (int y = line.y; y < line.y + 15; ++y) {
-            for (int x = line.x; x < kCreditRightEdge; ++x) {
+        for (int y = line.pos.y; y < line.pos.y + 15; ++y) {
+            for (int x = line.pos.x; x < kCreditRightEdge; ++x) {
                 white += screenAt(x, y) == kPureWhite;
             }
         }
         EXPECT_GT(white, 30) << line.text;
     }
+}
+
+// A picture missing in the middle of the run costs the frame that picture: the clock goes on and
+// says it once, not four times a second.
+TEST_F(MainWindowTest, APictureMissingMidRunIsSaidOnceAndTheClockGoesOn) {
+    runTick(*state);
+    state->window.resetButton.reset();
+    testing::internal::CaptureStderr();
+    for (int tick = 0; tick < 8; ++tick) {
+        stepTestClock(state->clock, 250);
+        runTick(*state);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("Erreur de blit : ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_TRUE(state->running);
+    EXPECT_EQ(state->clockState.searchText, "01:59:58") << "the countdown went on";
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ Settings loadCapturing(const std::string& path, std::string& errors) {
 
 Settings allOn() {
     Settings settings;
-#define GLOAMWATCH_TEST_ON(member, key, initial) settings.member = true;
-    GLOAMWATCH_SETTINGS(GLOAMWATCH_TEST_ON)
-#undef GLOAMWATCH_TEST_ON
+    for (const SettingSlot& slot : settingSlots(settings)) {
+        *slot.flag = true;
+    }
     return settings;
 }
 
@@ -47,8 +47,8 @@ TEST(Settings, WithoutAFileTheClockStartsAsItAlwaysHas) {
     TempFolder temp;
     std::string errors;
     const Settings settings = loadCapturing(temp / "settings.txt", errors);
-    EXPECT_FALSE(settings.optionFouineur);
-    EXPECT_FALSE(settings.optionPiston);
+    EXPECT_FALSE(settings.options[Option::Fouineur]);
+    EXPECT_FALSE(settings.options[Option::Piston]);
     EXPECT_FALSE(settings.cityPanelOpen);
     EXPECT_EQ(errors, "");
     EXPECT_FALSE(fs::exists(temp / "settings.txt"));
@@ -57,11 +57,11 @@ TEST(Settings, WithoutAFileTheClockStartsAsItAlwaysHas) {
 // Every choice alone changed from its start-up value comes back as it was saved, and only it.
 TEST(Settings, EachChoiceComesBackAsItWasSaved) {
     std::vector<Settings> cases{Settings{}, allOn()};
-#define GLOAMWATCH_TEST_FLIP(member, key, initial) \
-    cases.emplace_back();                          \
-    cases.back().member = !(initial);
-    GLOAMWATCH_SETTINGS(GLOAMWATCH_TEST_FLIP)
-#undef GLOAMWATCH_TEST_FLIP
+    for (std::size_t slot = 0; slot < settingSlots(cases.front()).size(); ++slot) {
+        cases.emplace_back();
+        bool* flag = settingSlots(cases.back())[slot].flag;
+        *flag = !*flag;
+    }
     TempFolder temp;
     const std::string path = temp / "settings.txt";
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -95,7 +95,7 @@ TEST(Settings, TheSearchEndComesBackWithTheOptions) {
         writeFile(path, std::string("fouineur=1\n") + bad);
         const Settings loaded = loadCapturing(path, errors);
         EXPECT_EQ(loaded.searchEnd, 0) << bad;
-        EXPECT_TRUE(loaded.optionFouineur) << bad;
+        EXPECT_TRUE(loaded.options[Option::Fouineur]) << bad;
         EXPECT_NE(errors.find("fin_fouille"), std::string::npos) << bad;
     }
 }
@@ -103,7 +103,7 @@ TEST(Settings, TheSearchEndComesBackWithTheOptions) {
 TEST(Settings, TheFileIsSmallPlainTextOneKeyALine) {
     TempFolder temp;
     Settings settings;
-    settings.optionPiston = true;
+    settings.options[Option::Piston] = true;
     settings.cityPanelOpen = true;
     ASSERT_TRUE(saveSettings(temp / "settings.txt", settings));
     const std::string text = readFile(temp / "settings.txt");
@@ -120,13 +120,13 @@ TEST(Settings, TheOpenPanelComesBackWhicheverItIs) {
     for (const PanelMode mode : {PanelMode::Collapsed, PanelMode::Spare, PanelMode::City}) {
         SCOPED_TRACE(static_cast<int>(mode));
         Settings settings;
-        settings.optionPiston = true;
+        settings.options[Option::Piston] = true;
         keepPanelMode(settings, mode);
         ASSERT_TRUE(saveSettings(path, settings));
         std::string errors;
         const Settings loaded = loadCapturing(path, errors);
         EXPECT_EQ(savedPanelMode(loaded), mode);
-        EXPECT_TRUE(loaded.optionPiston);
+        EXPECT_TRUE(loaded.options[Option::Piston]);
         EXPECT_EQ(errors, "");
     }
     struct Case {
@@ -230,8 +230,8 @@ TEST(Settings, HandEditsAreReadAndKeptInPlace) {
         writeFile(path, c.text);
         std::string errors;
         Settings settings = loadCapturing(path, errors);
-        EXPECT_EQ(settings.optionFouineur, c.fouineur);
-        EXPECT_EQ(settings.optionPiston, c.piston);
+        EXPECT_EQ(settings.options[Option::Fouineur], c.fouineur);
+        EXPECT_EQ(settings.options[Option::Piston], c.piston);
         EXPECT_EQ(settings.cityPanelOpen, c.cityPanel);
         if (std::string(c.said).empty()) {
             EXPECT_EQ(errors, "");
@@ -240,7 +240,7 @@ TEST(Settings, HandEditsAreReadAndKeptInPlace) {
             EXPECT_EQ(errors.rfind("Réglages : « " + path + " », passé outre : ", 0), 0u) << errors;
             EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
         }
-        settings.optionPiston = true;
+        settings.options[Option::Piston] = true;
         ASSERT_TRUE(saveSettings(path, settings));
         EXPECT_EQ(readFile(path), c.afterSave);
         // What was saved reads back as it was saved.

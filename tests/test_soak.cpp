@@ -6,6 +6,7 @@
 #include "city/feed_download.h"
 #include "feed_server.h"
 #include "test_support.h"
+#include "ui/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     serveFeedFrom(*state, server.address());
     showPanel(*state, PanelMode::City);
     // The presses alone reach the server here, so that its count is theirs.
-    state->input.optionAutoRefresh = false;
+    state->input.options[Option::AutoRefresh] = false;
 
     std::map<std::string, int> attackLabels;
     std::map<std::string, int> dayNightLabels;
@@ -72,7 +73,7 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     for (int tick = 1; tick <= kTicks; ++tick) {
         // As a click in the panel does, in the pass before the Tick.
         if (tick % kTicksBetweenRefreshes == 0) {
-            clickAt(*state, 600, 300);
+            clickAt(*state, kRefreshAreaLeft + 100, kHalfHeight + 60);
             EXPECT_TRUE(awaitRefresh(*state)) << "refresh before Tick " << tick;
             if (!state->city.refreshFailure.empty()) {
                 ++failedRefreshes;

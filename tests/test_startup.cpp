@@ -3,8 +3,11 @@
 #include "app/startup.h"
 #include "temp_folder.h"
 #include "test_support.h"
+#include "ui/layout.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -56,7 +59,7 @@ TEST(PlayerFolderInUse, ThePanelNamesTheKeyUnderTheHome) {
     fs::remove(player.folder + "/city_fr.xml");
     serveFeedFrom(*state, "http://127.0.0.1:9");  // never asked: there is no key to send
     showPanel(*state, PanelMode::City);
-    clickAt(*state, 600, 300);
+    clickAt(*state, kRefreshAreaLeft + 100, kHalfHeight + 60);
     ASSERT_TRUE(awaitRefresh(*state));
     EXPECT_EQ(state->city.refreshFailure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans ~/.local/share/gloamwatch/apikey_fr.txt");
     EXPECT_TRUE(fs::is_regular_file(player.folder + "/apikey_fr.txt"));
@@ -84,14 +87,32 @@ TEST(SettingsInUse, TheOpenPanelComesBackAtStartUp) {
         usePlayerFolder(*state, player.folder, player.home.path.string());
         startUp(*state);
         EXPECT_EQ(state->input.panelMode, mode);
-        EXPECT_EQ(state->window.screen->w, mode == PanelMode::Collapsed ? 475 : 968);
+        EXPECT_EQ(state->window.screen->w, mode == PanelMode::Collapsed ? kNarrowWidth : kWideWidth);
         // The lower arrow: the spare area opens from the city panel or closed, and closes itself.
-        clickAt(*state, 466, 360);
+        clickAt(*state, kArrowX + 8, kLowerArrow.y);
         const PanelMode switched = mode == PanelMode::Spare ? PanelMode::Collapsed : PanelMode::Spare;
         EXPECT_EQ(state->input.panelMode, switched);
         EXPECT_EQ(savedPanelMode(loadSettings(settingsPath)), switched);
         shutDown(*state);
     }
+}
+
+// A settings file that cannot be written costs the player the memory of the choice, never the
+// clock: said once, not at every press.
+TEST(SettingsInUse, AFailedSaveIsSaidOnce) {
+    ScopedWorkDir work;
+    auto state = startHeadless(onAPlainDay(14, 0, 0));
+    state->settingsPath = (work.dir / "player" / "settings.txt").string();  // the folder does not exist
+    const SDL_Rect lamp = lampOfRow(0);  // the scavenger's
+    testing::internal::CaptureStderr();
+    for (int press = 0; press < 3; ++press) {
+        clickAt(*state, lamp.x + 1, lamp.y + 1);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("Options non enregistrées"), std::string::npos) << said;
+    EXPECT_TRUE(state->running);
+    shutDown(*state);
 }
 
 }  // namespace

@@ -174,3 +174,17 @@ inline bool endsWithoutAWriter(const std::filesystem::path& fifo, const std::fun
     done.get();
     return false;
 }
+
+// Whether a temporary file of a whole-file write (`<path>.XXXXXX`) is left beside the path.
+inline bool temporaryLeftBeside(const std::string& path) {
+    const std::filesystem::path file(path);
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const std::string prefix = file.filename().string() + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}

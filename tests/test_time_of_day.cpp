@@ -47,33 +47,6 @@ TEST_F(TimeOfDayTest, ReadsTheLocalHourOnBothSidesOfTheClockChanges) {
     EXPECT_EQ(readClockField(autumn + 7200, ClockField::hour), 2);
 }
 
-TEST_F(TimeOfDayTest, WorksOutEachFieldAloneWithoutCarryBorrowOrWrap) {
-    struct Case {
-        int h, m, s;  // now
-        ArithMode mode;
-        int32_t argH, argM, argS;
-        TimeOfDay expected;
-    };
-    const std::vector<Case> cases = {
-        {23, 0, 0, ArithMode::add, 2, 0, 0, {25, 0, 0.0}},
-        {10, 45, 20, ArithMode::add, 1, 30, 0, {11, 75, 20.0}},
-        {22, 45, 10, ArithMode::add, 1, 30, 0, {23, 75, 10.0}},
-        {0, 12, 30, ArithMode::substr, 0, 39, 59, {0, 27, 29.0}},
-        {23, 59, 59, ArithMode::substr, 23, 59, 59, {0, 0, 0.0}},
-        {17, 30, 45, ArithMode::substr, 18, 59, 59, {1, 29, 14.0}},
-        {19, 10, 0, ArithMode::substr, 18, 59, 59, {-1, 49, 59.0}},
-        // A field that would leave 32 bits stops at its bound instead of wrapping round.
-        {23, 59, 59, ArithMode::add, kMax, kMax, kMax, {kMax, kMax, static_cast<double>(kMax)}},
-        {23, 59, 59, ArithMode::substr, kMin, kMin, kMin, {kMin, kMin, static_cast<double>(kMin)}},
-    };
-    for (const Case& c : cases) {
-        TimeOfDay out{7, 7, 7.0};
-        timeFromNow(out, c.mode, c.argH, c.argM, c.argS, onAPlainDay(c.h, c.m, c.s));
-        expectFields(out, c.expected.hours, c.expected.minutes, c.expected.seconds,
-                     "at " + std::to_string(c.h) + ":" + std::to_string(c.m) + ":" + std::to_string(c.s));
-    }
-}
-
 TEST_F(TimeOfDayTest, AttackWindowRunsFromMidnightTo0039_59) {
     struct Case {
         int h, m, s;

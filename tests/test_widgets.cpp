@@ -35,9 +35,10 @@ protected:
 
 TEST_F(Widgets, CountdownRowTakesItsPlacesFromTheBaseY) {
     CountdownRow row;
-    row.iconPos = SDL_Rect{15, 150, 0, 0};
-    buildCountdownRow(row, screen, fonts.rowFont.get(), "small_gather.gif",
+    buildCountdownRow(row, screen, fonts.rowFont.get(), 150, "small_gather.gif",
                       "Prochaine fouille automatique : ", kWhite);
+    EXPECT_EQ(row.iconPos.x, 15);
+    EXPECT_EQ(row.iconPos.y, 150);
     EXPECT_EQ(row.labelPos.x, 45);
     EXPECT_EQ(row.labelPos.y, 150);
     EXPECT_EQ(row.boxRect.x, 320);
@@ -53,8 +54,7 @@ TEST_F(Widgets, CountdownRowTakesItsPlacesFromTheBaseY) {
 
 TEST_F(Widgets, RowWithoutIconOrLabelDrawsOnlyItsGreyBox) {
     CountdownRow row;
-    row.iconPos = SDL_Rect{15, 210, 0, 0};
-    buildCountdownRow(row, screen, fonts.rowFont.get(), "", "", kWhite);
+    buildCountdownRow(row, screen, fonts.rowFont.get(), 210, "", "", kWhite);
     EXPECT_FALSE(row.icon);
     EXPECT_FALSE(row.label);
     drawCountdownRow(screen, row);
@@ -69,7 +69,7 @@ TEST_F(Widgets, RowWithoutIconOrLabelDrawsOnlyItsGreyBox) {
 
 TEST_F(Widgets, OptionRowLampHasTransparentBlueAndSitsBelowItsY) {
     OptionRow row;
-    buildOptionRow(row, 170, fonts.optionFont.get(), kWhite, "Le piston-verrou est construit");
+    buildOptionRow(row, 1, fonts.optionFont.get(), kWhite, "Le piston-verrou est construit");
     EXPECT_EQ(row.lampPos.x, 15);
     EXPECT_EQ(row.lampPos.y, 325);
     EXPECT_EQ(row.labelPos.x, 45);
@@ -110,25 +110,6 @@ TEST_F(Widgets, FilledRectTakesHeightBeforeWidth) {
     EXPECT_TRUE(sameColour(pixelAt(screen, 456, 100), kGround));
 }
 
-TEST_F(Widgets, TextIsDrawnWhereAskedAndEmptyTextDrawsNothing) {
-    SDL_Rect pos{100, 100, 0, 0};
-    drawTextAt(screen, "", pos, fonts.rowFont.get(), kWhite);
-    for (int y = 95; y < 130; ++y) {
-        for (int x = 95; x < 200; ++x) {
-            ASSERT_TRUE(sameColour(pixelAt(screen, x, y), kGround));
-        }
-    }
-    drawTextAt(screen, "Fin de l'attaque", pos, fonts.rowFont.get(), kWhite);
-    EXPECT_EQ(pos.w, 0);  // the caller's position stays as it was
-    int lit = 0;
-    for (int y = 100; y < 120; ++y) {
-        for (int x = 100; x < 200; ++x) {
-            lit += pixelAt(screen, x, y).g > 200;
-        }
-    }
-    EXPECT_GT(lit, 20);
-}
-
 TEST_F(Widgets, GuardedBlitWritesTheDrawnSizeBack) {
     SurfacePtr square = createSurface(16, 16);
     SDL_Rect dst{430, 150, 0, 0};
@@ -142,11 +123,11 @@ TEST_F(Widgets, GuardedBlitWritesTheDrawnSizeBack) {
     EXPECT_EQ(edge.h, 10);
 }
 
-TEST_F(Widgets, GuardedBlitOfAMissingImageStopsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(Widgets, GuardedBlitOfAMissingImageFailsAndSaysWhy) {
     SDL_Rect dst{0, 0, 0, 0};
-    EXPECT_EXIT(guardedBlit(nullptr, screen, dst), ::testing::ExitedWithCode(1),
-                "^Erreur de blit : .+\n$");
+    SDL_ClearError();
+    EXPECT_FALSE(guardedBlit(nullptr, screen, dst));
+    EXPECT_STRNE(SDL_GetError(), "");
 }
 
 TEST_F(Widgets, APictureThatDoesNotLoadStopsTheProgramNamingIt) {

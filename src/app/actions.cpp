@@ -11,11 +11,9 @@ namespace {
 void carryOut(AppState& state, const InputAction& action) {
     switch (action.kind) {
     case ActionKind::StartEntry:
-        SDL_EnableUNICODE(1);
         paintSearchBox(state.window, true);
         break;
     case ActionKind::EndEntry:
-        SDL_EnableUNICODE(0);
         paintSearchBox(state.window, false);
         break;
     case ActionKind::ApplyTypedTime:
@@ -24,7 +22,7 @@ void carryOut(AppState& state, const InputAction& action) {
     case ActionKind::RefuseTypedTime:
         break;  // the box says so at the next Ticks (ui/main_window), the countdown goes on
     case ActionKind::RearmSearch:
-        rearmSearchTarget(state.clockState, state.now, state.input.optionFouineur);
+        rearmSearchTarget(state.clockState, state.now, state.input.options[Option::Fouineur]);
         playSample(state.sounds, SoundId::Click);
         break;
     case ActionKind::RefreshFeed:
@@ -35,21 +33,12 @@ void carryOut(AppState& state, const InputAction& action) {
         reopenWindow(state);
         playSample(state.sounds, SoundId::Click);
         break;
-    case ActionKind::ToggleFouineur:
-        rearmSearchTarget(state.clockState, state.now, state.input.optionFouineur);
-        showLamp(state.window.fouineurRow, state.input.optionFouineur);
-        playSample(state.sounds, SoundId::Click);
-        break;
-    case ActionKind::TogglePiston:
-        showLamp(state.window.pistonRow, state.input.optionPiston);
-        playSample(state.sounds, SoundId::Click);
-        break;
-    case ActionKind::ToggleAutoRefresh:
-        showLamp(state.window.autoRefreshRow, state.input.optionAutoRefresh);
-        playSample(state.sounds, SoundId::Click);
-        break;
-    case ActionKind::ToggleNotifications:
-        showLamp(state.window.notificationsRow, state.input.optionNotifications);
+    case ActionKind::ToggleOption:
+        // The other options are read where they matter: the alerts, the refresh, the notifications.
+        if (action.option == Option::Fouineur) {
+            rearmSearchTarget(state.clockState, state.now, state.input.options[Option::Fouineur]);
+        }
+        showLamp(state.window, action.option, state.input.options[action.option]);
         playSample(state.sounds, SoundId::Click);
         break;
     }
@@ -61,10 +50,7 @@ bool changesSettings(ActionKind kind) {
     case ActionKind::ApplyTypedTime:
     case ActionKind::RearmSearch:
     case ActionKind::SwitchPanel:
-    case ActionKind::ToggleFouineur:
-    case ActionKind::TogglePiston:
-    case ActionKind::ToggleAutoRefresh:
-    case ActionKind::ToggleNotifications:
+    case ActionKind::ToggleOption:
         return true;
     default:
         return false;

@@ -27,8 +27,8 @@ PlayerNews playerNews(const CityState& city, time_t now) {
 void ringAlerts(AppState& state, const std::vector<DueAlert>& alerts) {
     for (const DueAlert& alert : alerts) {
         playSample(state.sounds, alert.sample);
-        if (state.input.optionNotifications) {
-            showNotice(state.notifier, alertNotice(alert.moment, state.input.optionPiston,
+        if (state.input.options[Option::Notifications]) {
+            showNotice(state.notifier, alertNotice(alert.moment, state.input.options[Option::Piston],
                                                    playerNews(state.city, state.now)),
                        state.now);
         }

@@ -6,6 +6,7 @@
 #include "app/paths.h"
 #include "app/startup.h"
 #include "base/fatal.h"
+#include "base/log.h"
 #include "ui/desktop_notifier.h"
 
 #include <unistd.h>
@@ -52,7 +53,7 @@ std::string settleFolders() {
         resolvePlayerFolder(workingDirectory, environmentValue("XDG_DATA_HOME"), homeFolder());
     if (!player.problem.empty()) {
         // The clock still runs; only the key, the town and the settings cannot be kept.
-        std::fprintf(stderr, "%s\n", player.problem.c_str());
+        logLine(LogLevel::Warning, player.problem);
     }
 
     const RuntimeRootSearch search = findRuntimeRoot(workingDirectory, executablePath(), kInstalledRuntimeFolder);

@@ -46,8 +46,7 @@ void dispatchEvent(AppState& state) {
     case SDL_MOUSEBUTTONDOWN:
         // A press while another button is still down does nothing, so one press acts once.
         if (!state.input.clickLatch && state.event.button.button == SDL_BUTTON_LEFT) {
-            carryOut(state, handlePress(state.input, state.window, state.event.button.x,
-                                        state.event.button.y));
+            carryOut(state, handlePress(state.input, state.event.button.x, state.event.button.y));
         }
         state.input.clickLatch = true;
         break;
@@ -64,7 +63,7 @@ void dispatchEvent(AppState& state) {
 void runTick(AppState& state) {
     state.now = clockNow(state.clock);
     ClockState& clock = state.clockState;
-    ringAlerts(state, updateClock(clock, state.now, state.input.optionFouineur, state.input.optionPiston));
+    ringAlerts(state, updateClock(clock, state.now, state.input.options[Option::Fouineur], state.input.options[Option::Piston]));
     renderClockRows(state.window, state.fonts, clock);
     if (state.input.editMode) {
         blinkCaret(state.input);
@@ -84,9 +83,13 @@ void runTick(AppState& state) {
     }
     tellPlayerNotes(state);
     drawMainWindow(state.window, state.fonts, state.input, state.now);
+    std::string failure = state.window.drawingFailure;
     if (state.input.panelMode == PanelMode::City) {
         drawCityPanel(state.window.screen, state.cityPanel, state.fonts, state.city);
+        failure = failure.empty() ? state.cityPanel.drawingFailure : failure;
     }
+    // A frame missing a picture costs the player that picture, never the clock.
+    logOnce(state.said, "frame", LogLevel::Error, failure.empty() ? "" : "Erreur de blit : " + failure);
     SDL_Flip(state.window.screen);
     restWhenQuiet(state.sounds);
 }

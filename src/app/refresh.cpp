@@ -48,9 +48,9 @@ void tendRefresh(AppState& state) {
         return;
     }
     RefreshScene scene;
-    scene.enabled = state.input.optionAutoRefresh;
+    scene.enabled = state.input.options[Option::AutoRefresh];
     scene.panelOpen = state.input.panelMode == PanelMode::City;
-    scene.optionPiston = state.input.optionPiston;
+    scene.optionPiston = state.input.options[Option::Piston];
     // As stamped at the last Tick's look at the file: missing, it counts as older than any.
     scene.feedModified = city.feedStamp.error == 0 ? city.feedStamp.modified : 0;
     if (dueAutomaticRefresh(city.autoRefresh, scene, state.now) != RefreshReason::None &&

@@ -2,6 +2,9 @@
 
 #include "app/settings_file.h"
 #include "base/careful_read.h"
+#include "base/text.h"
+#include "base/log.h"
+#include "base/whole_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,38 +19,27 @@
 
 namespace {
 
-struct SettingKey {
-    const char* key;
-    bool Settings::*member;
-};
-
-const SettingKey kSettingKeys[] = {
-#define GLOAMWATCH_SETTING_KEY(member, key, initial) {key, &Settings::member},
-    GLOAMWATCH_SETTINGS(GLOAMWATCH_SETTING_KEY)
-#undef GLOAMWATCH_SETTING_KEY
-};
-
 const char* const kHeader =
     "# Réglages de Gloamwatch (1 : oui, 0 : non). Vos lignes et commentaires sont gardés à chaque changement.";
 
-// One line on standard error for every key whose value is not 0 or 1, and every line passed over:
-// the others keep what they say.
+// One line on standard error for every key whose value is not understood, and every line passed
+// over: the others keep what they say.
 std::string readSettingsFile(const SettingsFile& file, Settings& settings) {
     std::vector<std::string> problems;
     for (const SettingsLineProblem& line : linesNotUnderstood(file)) {
         problems.push_back("ligne " + std::to_string(line.lineNumber) + " " + line.reason);
     }
-    for (const SettingKey& known : kSettingKeys) {
-        const std::optional<std::string> value = settingValue(file, known.key);
+    for (const SettingSlot& slot : settingSlots(settings)) {
+        const std::optional<std::string> value = settingValue(file, slot.key);
         if (!value) {
             continue;
         }
         if (*value == "0" || *value == "1") {
-            settings.*known.member = *value == "1";
+            *slot.flag = *value == "1";
         } else if (value->empty()) {
-            problems.push_back(std::string("« ") + known.key + " » sans valeur");
+            problems.push_back(std::string("« ") + slot.key + " » sans valeur");
         } else {
-            problems.push_back(std::string("« ") + known.key + " » vaut « " + *value + " », ni 0 ni 1");
+            problems.push_back(std::string("« ") + slot.key + " » vaut « " + *value + " », ni 0 ni 1");
         }
     }
     if (const std::optional<std::string> value = settingValue(file, kSearchEndKey)) {
@@ -80,30 +72,24 @@ SettingsFile currentSettingsFile(const std::string& path) {
     return parseSettingsFile(file.bytes);
 }
 
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = write(fd, text.data() + done, text.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 }  // namespace
 
-bool operator==(const Settings& a, const Settings& b) {
-    for (const SettingKey& known : kSettingKeys) {
-        if (a.*known.member != b.*known.member) {
-            return false;
+std::vector<SettingSlot> settingSlots(Settings& settings) {
+    std::vector<SettingSlot> slots;
+    for (const OptionRowSpec& row : kOptionRows) {
+        slots.push_back({row.key, &settings.options[row.option]});
+        // The panel's keys came after the game's two options in the first files, and stay there.
+        if (row.option == Option::Piston) {
+            slots.push_back({"panneau_ville", &settings.cityPanelOpen});
+            slots.push_back({"panneau_vide", &settings.sparePanelOpen});
         }
     }
-    return a.searchEnd == b.searchEnd;
+    return slots;
+}
+
+bool operator==(const Settings& a, const Settings& b) {
+    return a.options == b.options && a.cityPanelOpen == b.cityPanelOpen && a.sparePanelOpen == b.sparePanelOpen &&
+           a.searchEnd == b.searchEnd;
 }
 
 PanelMode savedPanelMode(const Settings& settings) {
@@ -144,51 +130,28 @@ Settings loadSettings(const std::string& path) {
         problem = "ce n'est pas un fichier texte";
     }
     if (!problem.empty()) {
-        std::fprintf(stderr, "Réglages ignorés, options remises à leurs valeurs de départ : « %s », %s\n",
-                     path.c_str(), problem.c_str());
+        logLine(LogLevel::Warning,
+                "Réglages ignorés, options remises à leurs valeurs de départ : « " + path + " », " + problem);
         return Settings{};
     }
     Settings settings;
     const std::string passedOver = readSettingsFile(parseSettingsFile(file.bytes), settings);
     if (!passedOver.empty()) {
-        std::fprintf(stderr, "Réglages : « %s », passé outre : %s\n", path.c_str(), passedOver.c_str());
+        logLine(LogLevel::Warning, "Réglages : « " + path + " », passé outre : " + passedOver);
     }
     return settings;
 }
 
 bool saveSettings(const std::string& path, const Settings& settings) {
     SettingsFile file = currentSettingsFile(path);
-    for (const SettingKey& known : kSettingKeys) {
-        setSettingValue(file, known.key, settings.*known.member ? "1" : "0");
+    Settings values = settings;
+    for (const SettingSlot& slot : settingSlots(values)) {
+        setSettingValue(file, slot.key, *slot.flag ? "1" : "0");
     }
     if (settings.searchEnd > 0) {
         setSettingValue(file, kSearchEndKey, std::to_string(settings.searchEnd));
     } else {
         eraseSetting(file, kSearchEndKey);
     }
-    const std::string text = settingsFileText(file);
-    // Unique beside the file, so that the rename stays in one file system and two clocks saving at
-    // once do not write into the same temporary file.
-    std::vector<char> temporary(path.begin(), path.end());
-    const std::string suffix = ".XXXXXX";
-    temporary.insert(temporary.end(), suffix.begin(), suffix.end());
-    temporary.push_back('\0');
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        return false;
-    }
-    const bool written = writeAll(fd, text) && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.data(), path.c_str()) != 0) {
-        unlink(temporary.data());
-        return false;
-    }
-    // The rename itself reaches the disk with its folder.
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        fsync(folderFd);
-        close(folderFd);
-    }
-    return true;
+    return replaceFileWhole(path, settingsFileText(file));
 }

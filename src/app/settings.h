@@ -4,28 +4,28 @@
 #include "ui/input.h"
 
 #include <string>
+#include <vector>
 
-// Every remembered choice, one line each: member, key in the file, value when nothing is saved.
-// A new choice is one more line here; reading, writing and the tests' round trip follow it.
-// The open panel takes two flags: the city panel's came first, and a file that has only it reads as
-// it always has; a clock that knows only it passes the spare area's over and starts collapsed.
-#define GLOAMWATCH_SETTINGS(SETTING)                \
-    SETTING(optionFouineur, "fouineur", false)      \
-    SETTING(optionPiston, "piston_verrou", false)   \
-    SETTING(cityPanelOpen, "panneau_ville", false)          \
-    SETTING(sparePanelOpen, "panneau_vide", false)          \
-    SETTING(optionAutoRefresh, "actualisation_auto", true)  \
-    SETTING(optionNotifications, "notifications", true)
-
+// Every remembered choice: the options, each under the key of its row in the options' table, and
+// the open panel. The panel takes two flags: the city panel's came first, and a file that has only
+// it reads as it always has; a clock that knows only it passes the spare area's over and starts
+// collapsed.
 // The search countdown's end, beside the flags: a number, not a flag, so a line of its own.
 constexpr const char* kSearchEndKey = "fin_fouille";
 
 struct Settings {
-#define GLOAMWATCH_SETTING_MEMBER(member, key, initial) bool member = initial;
-    GLOAMWATCH_SETTINGS(GLOAMWATCH_SETTING_MEMBER)
-#undef GLOAMWATCH_SETTING_MEMBER
+    Options options;
+    bool cityPanelOpen = false;
+    bool sparePanelOpen = false;
     long long searchEnd = 0;  // seconds since 1970 (UTC); 0: none saved
 };
+
+// The keys of the file in the order it is written, each with the flag it keeps.
+struct SettingSlot {
+    const char* key;
+    bool* flag;
+};
+std::vector<SettingSlot> settingSlots(Settings& settings);
 
 bool operator==(const Settings& a, const Settings& b);
 inline bool operator!=(const Settings& a, const Settings& b) { return !(a == b); }
@@ -46,8 +46,8 @@ constexpr const char* kSettingsFileName = "settings.txt";
 // key missing from the file keeps its start-up value.
 Settings loadSettings(const std::string& path);
 
-// The file written whole or not at all: a temporary file beside it, flushed to the disk, then
-// renamed over it. The lines the clock does not own (unknown keys, comments, blank lines) stay where
-// the player put them; each choice is written on its last line, or added at the end. False when it
-// could not be written; the old file is then left as it was.
+// The file written whole or not at all (replaceFileWhole). The lines the clock does not own
+// (unknown keys, comments, blank lines) stay where the player put them; each choice is written on
+// its last line, or added at the end. False when it could not be written; the old file is then left
+// as it was.
 bool saveSettings(const std::string& path, const Settings& settings);

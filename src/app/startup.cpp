@@ -21,7 +21,7 @@
 namespace {
 
 void openWindow(MainWindow& window) {
-    window.screen = SDL_SetVideoMode(window.windowWidth, window.windowHeight, 32, SDL_HWSURFACE);
+    window.screen = SDL_SetVideoMode(window.windowWidth, kWindowHeight, 32, SDL_HWSURFACE);
     if (window.screen == nullptr) {
         fatalError(1, "Impossible de charger le mode vidéo : %s\n", SDL_GetError());
     }
@@ -46,10 +46,7 @@ Settings restoreSettings(InputState& input, const std::string& path) {
         return Settings{};
     }
     const Settings saved = loadSettings(path);
-    input.optionFouineur = saved.optionFouineur;
-    input.optionPiston = saved.optionPiston;
-    input.optionAutoRefresh = saved.optionAutoRefresh;
-    input.optionNotifications = saved.optionNotifications;
+    input.options = saved.options;
     input.panelMode = savedPanelMode(saved);
     return saved;
 }
@@ -70,10 +67,7 @@ void saveSettingsOf(AppState& state) {
         return;
     }
     Settings settings;
-    settings.optionFouineur = state.input.optionFouineur;
-    settings.optionPiston = state.input.optionPiston;
-    settings.optionAutoRefresh = state.input.optionAutoRefresh;
-    settings.optionNotifications = state.input.optionNotifications;
+    settings.options = state.input.options;
     keepPanelMode(settings, state.input.panelMode);
     settings.searchEnd = state.clockState.searchTarget;
     if (!saveSettings(state.settingsPath, settings) && !state.settingsSaveFailed) {
@@ -109,16 +103,19 @@ void startUp(AppState& state) {
     reopenWindow(state);
     SDL_WM_SetCaption("Gloamwatch", nullptr);
     buildMainWindow(state.window, state.fonts);
+    for (std::size_t row = 0; row < kOptionCount; ++row) {
+        const SurfacePtr& label = state.window.optionRows[row].label;
+        state.input.optionLabelWidths[row] = label ? label->w : 0;
+    }
 
     CityState& city = state.city;
     readCityReportIfChanged(city, state.fonts.panelFont.get());
-    state.cityPanel.panelBoxColor = SDL_MapRGB(state.window.screen->format, 0, 215, 210);
+    state.cityPanel.panelBoxColor = mapColour(state.window.screen, kPanelBoxColour);
 
     // The lamps show the options as they stand, some of which are on from the start.
-    showLamp(state.window.fouineurRow, state.input.optionFouineur);
-    showLamp(state.window.pistonRow, state.input.optionPiston);
-    showLamp(state.window.autoRefreshRow, state.input.optionAutoRefresh);
-    showLamp(state.window.notificationsRow, state.input.optionNotifications);
+    for (const OptionRowSpec& spec : kOptionRows) {
+        showLamp(state.window, spec.option, state.input.options[spec.option]);
+    }
     openDesktopNotifier(state.notifier);
     applyTestKnobs(city.autoRefresh.waits, city.limits);
     startRefreshWorker(state);
@@ -126,7 +123,7 @@ void startUp(AppState& state) {
     state.now = clockNow(state.clock);
     state.clockState.lastSoundCheck = state.now;
     state.clockState.attackBlinkCounter = 0;
-    resumeSearchTarget(state.clockState, state.now, static_cast<time_t>(saved.searchEnd), state.input.optionFouineur);
+    resumeSearchTarget(state.clockState, state.now, static_cast<time_t>(saved.searchEnd), state.input.options[Option::Fouineur]);
 
     state.running = true;
     state.lastTickMs = 0;

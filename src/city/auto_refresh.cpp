@@ -1,5 +1,6 @@
 #include "city/auto_refresh.h"
 
+#include "clock/day_moments.h"
 #include "clock/time_of_day.h"
 #include "clock/wall_clock.h"
 
@@ -11,15 +12,7 @@ constexpr long kMinute = 60;
 constexpr long kPeriod = 10 * kMinute;
 constexpr long kBeforeAlert = 5 * kMinute;
 
-// The evening alerts, as the piston-lock option places them: time to go home, then the gate.
-struct ClockTime {
-    int hour;
-    int minute;
-};
-constexpr ClockTime kAlerts[] = {{23, 30}, {23, 45}};
-constexpr ClockTime kPistonAlerts[] = {{23, 15}, {23, 30}};
-
-time_t todayAt(time_t now, ClockTime at) {
+time_t todayAt(time_t now, const DayMoment& at) {
     std::tm local = localTime(now);
     local.tm_hour = at.hour;
     local.tm_min = at.minute;
@@ -28,10 +21,11 @@ time_t todayAt(time_t now, ClockTime at) {
     return std::mktime(&local);
 }
 
-// The alert whose five minutes before it are running now, or 0.
+// The evening alert (time to go home, then the gate) whose five minutes before it are running now,
+// or 0.
 time_t alertAhead(time_t now, bool optionPiston) {
-    for (const ClockTime at : optionPiston ? kPistonAlerts : kAlerts) {
-        const time_t alert = todayAt(now, at);
+    for (const AlertMoment evening : {AlertMoment::ReturnHome, AlertMoment::GateClosing}) {
+        const time_t alert = todayAt(now, dayMoment(evening, optionPiston));
         if (alert - kBeforeAlert <= now && now < alert) {
             return alert;
         }

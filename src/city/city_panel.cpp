@@ -1,5 +1,6 @@
 #include "city/city_panel.h"
 
+#include "ui/layout.h"
 #include "ui/widgets.h"
 
 #include <string>
@@ -7,38 +8,19 @@
 
 namespace {
 
-constexpr SDL_Color kHeadingColour{250, 120, 100, 0};
-// Who is outside the walls stands out in orange.
-constexpr SDL_Color kOutside{255, 165, 0, 0};
-constexpr int kCitizenLineStep = 20;
-constexpr int kCitizenColumnStep = 100;
+constexpr SDL_Color kHeadingColour = kTitleColour;
 // Shown where the refresh label or the failure stands while the download runs.
 const char* const kRefreshingLine = "[Actualisation en cours…]";
 
-// The rightmost column each text may reach. Texts keep 2 px inside their boxes: the left boxes end
-// at x 694, the citizens' box at 924, and a name of the first column stops 2 px short of the
-// second. The heading lines stay clear of the citizens' box (x 715), the message lines inside the
-// window.
-constexpr int kLeftBoxTextRight = 692;
-constexpr int kCitizensTextRight = 922;
-constexpr int kFirstColumnRight = 817;
-constexpr int kHeadingRight = 705;
-constexpr int kWindowTextRight = 965;
 // A failed refresh's line, and the first message line, go on over up to three lines where one
 // would run past its area: every reason and message of our own fits whole, the longest (a refused
 // key named by its place in the player's home) included. Only what a feed or the player's folder
 // makes long can still be cut.
 constexpr std::size_t kFailureLines = 3;
-constexpr std::size_t kFirstMessageLines = 3;  // from y 200, above the second line at 250
-constexpr int kHeadingLineStep = 20;
-constexpr int kMessageLineStep = 15;
-// The player's own line, and where it stands below a failure of three lines (70, 85, 100): a line
-// lower, short of a full step so that its letters end above the gate's box at y 130.
-constexpr int kOwnerLineY = 100;
-constexpr int kOwnerLineBelowFailureY = 114;
+constexpr std::size_t kFirstMessageLines = 3;  // above the second message line
 
 SDL_Rect at(int x, int y) {
-    return SDL_Rect{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+    return placeAt(x, y);
 }
 
 std::string refreshFailureLine(const std::string& reason) {
@@ -51,6 +33,13 @@ struct Canvas {
     CityPanel& panel;
     const FontSet& fonts;
 };
+
+// A picture that cannot be drawn leaves the frame without it; the loop says so once.
+void blitOnto(Canvas& canvas, SDL_Surface* source, SDL_Rect& dst) {
+    if (!guardedBlit(source, canvas.screen, dst)) {
+        canvas.panel.drawingFailure = SDL_GetError();
+    }
+}
 
 // A text at (x, y), from the images the last frames kept.
 void drawText(Canvas& canvas, const std::string& text, SDL_Rect pos, TTF_Font* font, SDL_Color colour,
@@ -89,38 +78,41 @@ void drawTitle(Canvas& canvas, const std::string& titleLine, TTF_Font* heading) 
     const std::size_t day = titleLine.rfind(" (Jour ");
     const std::string town = day == std::string::npos ? titleLine : titleLine.substr(0, day);
     const std::string tail = day == std::string::npos ? std::string() : titleLine.substr(day);
-    const int width = kHeadingRight - 500 + 1;
+    const int width = kHeadingRight - kTownTitlePos.x + 1;
     int whole = 0;
     TTF_Font* font = heading;
     if (TTF_SizeUTF8(heading, titleLine.c_str(), &whole, nullptr) == 0 && whole > width) {
         font = canvas.fonts.panelFont.get();
     }
-    drawText(canvas, fitText(font, town, width, tail), at(500, 10), font, kHeadingColour);
+    drawText(canvas, fitText(font, town, width, tail), kTownTitlePos, font, kHeadingColour);
 }
 
 // The failure over a town, drawn; returns how many lines it took.
 std::size_t drawTownFailure(Canvas& canvas, const std::string& reason) {
     const FailureLines failure = townFailureLines(canvas.fonts, reason);
     const int step = failure.font == canvas.fonts.panelHeadingFont.get() ? kHeadingLineStep : kMessageLineStep;
-    drawLines(canvas, failure.lines, 500, 70, step, failure.font, kHeadingColour);
+    drawLines(canvas, failure.lines, kRefreshLinePos.x, kRefreshLinePos.y, step, failure.font, kHeadingColour);
     return failure.lines.size();
 }
 
 // Nothing is drawn under a box before it but the background, so the box blended once over it is
 // the box of every frame.
-void drawBox(Canvas& canvas, std::size_t box, int x, int y, int width, int height) {
-    SDL_Rect pos = at(x, y);
+void drawBox(Canvas& canvas, PanelBox box) {
+    const SDL_Rect& place = kPanelBoxes[box];
+    const int width = place.w;
+    const int height = place.h;
+    SDL_Rect pos = at(place.x, place.y);
     SurfacePtr& blended = canvas.panel.boxSurfaces[box];
     if (blended) {
-        guardedBlit(blended.get(), canvas.screen, pos);
+        blitOnto(canvas, blended.get(), pos);
         return;
     }
     SurfacePtr translucent;
-    drawTranslucentBox(canvas.screen, translucent, pos, width, height, canvas.panel.panelBoxColor);
+    if (!drawTranslucentBox(canvas.screen, translucent, pos, width, height, canvas.panel.panelBoxColor)) {
+        canvas.panel.drawingFailure = SDL_GetError();
+    }
     blended = createSurfaceLike(canvas.screen, width, height);
-    SDL_Rect area = at(x, y);
-    area.w = static_cast<Uint16>(width);
-    area.h = static_cast<Uint16>(height);
+    SDL_Rect area = place;
     if (blended) {
         SDL_UpperBlit(canvas.screen, &area, blended.get(), nullptr);
     }
@@ -129,15 +121,18 @@ void drawBox(Canvas& canvas, std::size_t box, int x, int y, int width, int heigh
 void drawMessageLayout(Canvas& canvas, const CityState& city) {
     const CityReport& report = city.cityReport;
     TTF_Font* font = canvas.fonts.panelFont.get();
-    drawWrapped(canvas, report.messageLines[0], 560, 200, kMessageLineStep, font, kWhite, kWindowTextRight,
-                kFirstMessageLines);
-    drawLine(canvas, report.messageLines[1], 600, 250, font, kWhite, kWindowTextRight);
-    drawLine(canvas, report.messageLines[2], 600, 265, font, kWhite, kWindowTextRight);
+    drawWrapped(canvas, report.messageLines[0], kFirstMessagePos.x, kFirstMessagePos.y, kMessageLineStep,
+                font, kWhite, kWindowTextRight, kFirstMessageLines);
+    drawLine(canvas, report.messageLines[1], kSecondMessagePos.x, kSecondMessagePos.y, font, kWhite,
+             kWindowTextRight);
+    drawLine(canvas, report.messageLines[2], kThirdMessagePos.x, kThirdMessagePos.y, font, kWhite,
+             kWindowTextRight);
     if (city.refreshing) {
-        drawLine(canvas, kRefreshingLine, 600, 285, font, kWhite, kWindowTextRight);
+        drawLine(canvas, kRefreshingLine, kMessageFailurePos.x, kMessageFailurePos.y, font, kWhite,
+                 kWindowTextRight);
     } else if (!city.refreshFailure.empty()) {
-        drawLines(canvas, messageFailureLines(canvas.fonts, city.refreshFailure).lines, 600, 285,
-                  kMessageLineStep, font, kWhite);
+        drawLines(canvas, messageFailureLines(canvas.fonts, city.refreshFailure).lines, kMessageFailurePos.x,
+                  kMessageFailurePos.y, kMessageLineStep, font, kWhite);
     }
 }
 
@@ -149,71 +144,73 @@ void drawCitizenNames(Canvas& canvas, const CityReport& report) {
         return;
     }
     const int lastOfFirstColumn = count / 2 - 1;
-    int x = 720;
-    int y = 40;
+    int x = kCitizensHeadingPos.x;
+    int y = kCitizensHeadingPos.y;
     int right = kFirstColumnRight;
     for (std::size_t i = 0; i < report.citizenNames.size(); ++i) {
         y += kCitizenLineStep;
         if (y < canvas.screen->h) {
             const bool outside = i < report.citizensOutside.size() && report.citizensOutside[i];
             drawLine(canvas, "- " + report.citizenNames[i], x, y, canvas.fonts.panelFont.get(),
-                     outside ? kOutside : kWhite, right);
+                     outside ? kOutsideColour : kWhite, right);
         }
         if (static_cast<int>(i) == lastOfFirstColumn) {
             x += kCitizenColumnStep;
-            y = 40;
+            y = kCitizensHeadingPos.y;
             right = kCitizensTextRight;
         }
     }
 }
 
 void drawDataLayout(Canvas& canvas, const CityState& city) {
-    SDL_Surface* screen = canvas.screen;
     const CityReport& report = city.cityReport;
     TTF_Font* heading = canvas.fonts.panelHeadingFont.get();
     TTF_Font* font = canvas.fonts.panelFont.get();
 
     drawTitle(canvas, report.titleLine, heading);
-    drawLine(canvas, report.dateLine, 500, 40, heading, kHeadingColour, kHeadingRight);
+    const int x = kPanelTextX;
+    drawLine(canvas, report.dateLine, x, kTownDatePos.y, heading, kHeadingColour, kHeadingRight);
     int ownerY = kOwnerLineY;
     if (city.refreshing) {
-        drawLine(canvas, kRefreshingLine, 500, 70, heading, kHeadingColour, kHeadingRight);
+        drawLine(canvas, kRefreshingLine, x, kRefreshLinePos.y, heading, kHeadingColour, kHeadingRight);
     } else if (city.refreshFailure.empty()) {
-        drawLine(canvas, report.refreshLabel, 500, 70, heading, kHeadingColour, kHeadingRight);
+        drawLine(canvas, report.refreshLabel, x, kRefreshLinePos.y, heading, kHeadingColour, kHeadingRight);
     } else if (drawTownFailure(canvas, city.refreshFailure) > 2) {
         ownerY = kOwnerLineBelowFailureY;
     }
     if (report.ownerPlace == OwnerPlace::Outside) {
-        drawLine(canvas, "Vous êtes dehors\u00a0!", 500, ownerY, heading, kOutside, kHeadingRight);
+        drawLine(canvas, "Vous êtes dehors\u00a0!", x, ownerY, heading, kOutsideColour, kHeadingRight);
     } else if (report.ownerPlace == OwnerPlace::InTown) {
-        drawLine(canvas, "Vous êtes en ville", 500, ownerY, heading, kWhite, kHeadingRight);
+        drawLine(canvas, "Vous êtes en ville", x, ownerY, heading, kWhite, kHeadingRight);
     }
 
-    drawBox(canvas, 0, 495, 130, 200, 25);
-    SDL_Rect gatePos = at(500, 135);
-    guardedBlit(report.gateImage.get(), screen, gatePos);
+    drawBox(canvas, GateBox);
+    SDL_Rect gatePos = kGatePos;
+    blitOnto(canvas, report.gateImage.get(), gatePos);
 
-    drawBox(canvas, 1, 495, 165, 200, 65);
-    drawLine(canvas, "Nos réserves d'eau :", 500, 170, font, kWhite, kLeftBoxTextRight);
-    drawLine(canvas, report.waterLine, 500, 190, font, kWhite, kLeftBoxTextRight);
-    drawLine(canvas, report.jerrycanLine, 500, 210, font, kWhite, kLeftBoxTextRight);
+    drawBox(canvas, WaterBox);
+    int y = kWaterTitleY;
+    drawLine(canvas, "Nos réserves d'eau :", x, y, font, kWhite, kLeftBoxTextRight);
+    drawLine(canvas, report.waterLine, x, y += kBoxLineStep, font, kWhite, kLeftBoxTextRight);
+    drawLine(canvas, report.jerrycanLine, x, y += kBoxLineStep, font, kWhite, kLeftBoxTextRight);
 
-    drawBox(canvas, 2, 495, 240, 200, 85);
-    drawLine(canvas, report.defenceTotalLine, 500, 245, font, kWhite, kLeftBoxTextRight);
-    for (std::size_t i = 0; i < report.defenceLines.size(); ++i) {
-        drawLine(canvas, report.defenceLines[i], 500, 265 + 20 * static_cast<int>(i), font, kWhite,
-                 kLeftBoxTextRight);
+    drawBox(canvas, DefenceBox);
+    y = kDefenceTotalY;
+    drawLine(canvas, report.defenceTotalLine, x, y, font, kWhite, kLeftBoxTextRight);
+    for (const std::string& line : report.defenceLines) {
+        drawLine(canvas, line, x, y += kBoxLineStep, font, kWhite, kLeftBoxTextRight);
     }
 
-    drawBox(canvas, 3, 495, 335, 200, 125);
-    drawLine(canvas, "Contenu de la banque :", 500, 340, font, kWhite, kLeftBoxTextRight);
-    for (std::size_t i = 0; i < report.bankLines.size(); ++i) {
-        drawLine(canvas, report.bankLines[i], 500, 360 + 20 * static_cast<int>(i), font, kWhite,
-                 kLeftBoxTextRight);
+    drawBox(canvas, BankBox);
+    y = kBankTitleY;
+    drawLine(canvas, "Contenu de la banque :", x, y, font, kWhite, kLeftBoxTextRight);
+    for (const std::string& line : report.bankLines) {
+        drawLine(canvas, line, x, y += kBoxLineStep, font, kWhite, kLeftBoxTextRight);
     }
 
-    drawBox(canvas, 4, 715, 35, 210, 425);
-    drawLine(canvas, report.citizensLine, 720, 40, font, kWhite, kCitizensTextRight);
+    drawBox(canvas, CitizensBox);
+    drawLine(canvas, report.citizensLine, kCitizensHeadingPos.x, kCitizensHeadingPos.y, font, kWhite,
+             kCitizensTextRight);
     drawCitizenNames(canvas, report);
 }
 
@@ -223,21 +220,23 @@ FailureLines townFailureLines(const FontSet& fonts, const std::string& reason) {
     const std::string line = refreshFailureLine(reason);
     TTF_Font* heading = fonts.panelHeadingFont.get();
     int width = 0;
-    if (TTF_SizeUTF8(heading, line.c_str(), &width, nullptr) == 0 && 500 + width - 1 <= kHeadingRight) {
+    const int x = kRefreshLinePos.x;
+    if (TTF_SizeUTF8(heading, line.c_str(), &width, nullptr) == 0 && x + width - 1 <= kHeadingRight) {
         return FailureLines{heading, {line}};
     }
     TTF_Font* font = fonts.panelFont.get();
-    return FailureLines{font, wrapText(font, line, kHeadingRight - 500 + 1, kFailureLines)};
+    return FailureLines{font, wrapText(font, line, kHeadingRight - x + 1, kFailureLines)};
 }
 
 FailureLines messageFailureLines(const FontSet& fonts, const std::string& reason) {
     TTF_Font* font = fonts.panelFont.get();
-    return FailureLines{font, wrapText(font, refreshFailureLine(reason), kWindowTextRight - 600 + 1,
+    return FailureLines{font, wrapText(font, refreshFailureLine(reason), kWindowTextRight - kMessageFailurePos.x + 1,
                                        kFailureLines)};
 }
 
 void drawCityPanel(SDL_Surface* screen, CityPanel& panel, const FontSet& fonts, const CityState& city) {
     Canvas canvas{screen, panel, fonts};
+    panel.drawingFailure.clear();
     if (panel.boxesScreen != screen) {
         panel.boxSurfaces = {};
         panel.boxesScreen = screen;

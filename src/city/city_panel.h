@@ -3,6 +3,7 @@
 
 #include "city/city_state.h"
 #include "ui/fonts.h"
+#include "ui/layout.h"
 #include "ui/surface.h"
 #include "ui/text_cache.h"
 
@@ -18,9 +19,10 @@ struct CityPanel {
     Uint32 panelBoxColor = 0;  // mapped for the window at start-up
     // The five boxes as the first frame blended them over the background, which never changes under
     // them: later frames copy them instead of blending again. Kept for the window they were made on.
-    std::array<SurfacePtr, 5> boxSurfaces;
+    std::array<SurfacePtr, kPanelBoxCount> boxSurfaces;
     SDL_Surface* boxesScreen = nullptr;
     TextCache texts;  // the panel's lines as the last frames drew them
+    std::string drawingFailure;  // why a picture of the last frame could not be drawn; empty when all were
 };
 
 // The lines of a failed refresh's "[Échec de l'actualisation : …]" and the face they are drawn in:

@@ -1,6 +1,7 @@
 #include "city/city_report.h"
 
 #include "base/careful_read.h"
+#include "ui/layout.h"
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -549,9 +550,9 @@ void readTownData(CityReport& report, FeedFacts& facts, TTF_Font* panelFont) {
 }
 
 void clearReport(CityReport& report) {
-    std::string reported = std::move(report.reportedProblem);
+    LogMemory said = std::move(report.said);
     report = CityReport{};
-    report.reportedProblem = std::move(reported);
+    report.said = std::move(said);
     report.refreshLabel = "[Actualiser les données]";
 }
 
@@ -564,13 +565,8 @@ void showNoFeed(CityReport& report) {
 
 // Written once while the file stays wrong in the same way; an empty problem forgets the last one.
 void reportProblem(CityReport& report, const char* path, const std::string& problem) {
-    if (problem == report.reportedProblem) {
-        return;
-    }
-    report.reportedProblem = problem;
-    if (!problem.empty()) {
-        std::fprintf(stderr, "Fichier %s illisible : %s\n", path, problem.c_str());
-    }
+    logOnce(report.said, "feed", LogLevel::Error,
+            problem.empty() ? "" : std::string("Fichier ") + path + " illisible : " + problem);
 }
 
 }  // namespace

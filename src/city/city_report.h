@@ -1,6 +1,7 @@
 // The town figures of the player's feed, turned into the finished lines the city panel draws.
 #pragma once
 
+#include "base/log.h"
 #include "ui/surface.h"
 
 #include <array>
@@ -45,7 +46,7 @@ struct CityReport {
 
     // The last problem written to standard error. It outlives the reads, so that a file that stays
     // bad is reported once and not four times a second.
-    std::string reportedProblem;
+    LogMemory said;
 };
 
 // Reads the feed file and replaces the whole report (but for what was already reported). The key

@@ -2,6 +2,7 @@
 
 #include "base/careful_read.h"
 #include "base/text.h"
+#include "base/whole_file.h"
 #include "city/city_state.h"
 
 #include <curl/curl.h>
@@ -28,11 +29,6 @@ struct CurlFree {
     void operator()(char* text) const { curl_free(text); }
 };
 using CurlTextPtr = std::unique_ptr<char, CurlFree>;
-
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileClose>;
 
 // Each says what happened and what the player can do; U+00A0 keeps a number with its unit and a
 // sign with the word before it.
@@ -173,12 +169,6 @@ std::string transferFailure(CURLcode result, const BodySink& sink) {
     default:
         return kNetworkError;
     }
-}
-
-// The whole file is on disk before the old feed is given up.
-bool finishFile(FilePtr file) {
-    const bool flushed = std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
-    return std::fclose(file.release()) == 0 && flushed;
 }
 
 // libcurl asks this at every step of the transfer: a transfer the owner gave up on ends at the
@@ -382,22 +372,6 @@ std::string feedBodyRefusal(const std::string& body, const std::string& feedPath
     return feedErrorMessage(answer.errorCode, keyShown);
 }
 
-std::string replaceFileWhole(const std::string& path, const std::string& bytes) {
-    const std::string partial = path + ".tmp";
-    std::remove(partial.c_str());  // left by a refresh that was cut short
-    FilePtr file(std::fopen(partial.c_str(), "wbx"));
-    if (!file) {
-        return "écriture impossible";
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    const bool finished = finishFile(std::move(file));
-    if (!written || !finished || std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        return "écriture impossible";
-    }
-    return "";
-}
-
 std::string fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,
                           const DownloadLimits& limits, const Transfer& transfer) {
     if (!feedAddressAllowed(baseAddress)) {
@@ -419,7 +393,7 @@ std::string fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress
     if (!refusal.empty()) {
         return refusal;
     }
-    return replaceFileWhole(paths.feed, answer.body).empty() ? "" : folderProblem(paths.feed, paths.keyShown);
+    return replaceFileWhole(paths.feed, answer.body) ? "" : folderProblem(paths.feed, paths.keyShown);
 }
 
 void refreshCityFeed(CityState& city, const DownloadLimits& limits) {

@@ -79,9 +79,6 @@ FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits = D
 std::string feedBodyRefusal(const std::string& body, const std::string& feedPath,
                             const std::string& keyShown);
 
-// Replaces the file at path with bytes, whole or not at all. Returns why it failed, or "".
-std::string replaceFileWhole(const std::string& path, const std::string& bytes);
-
 // A whole refresh: the address checked, the key read, the feed downloaded and, when it may, written
 // over the feed file. Returns why it failed, in the player's words, or "" when the file was replaced.
 std::string fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,

@@ -14,47 +14,12 @@ constexpr int64_t kScavengerSearchPeriod = 3600 + 30 * 60;
 // A moment missed by more than this (machine asleep, clock set forward) is no longer worth a sound.
 constexpr int64_t kCatchUpSeconds = 59;
 
-enum class PistonRule { any, withoutPiston, withPiston };
-
-struct ClockMoment {
-    AlertMoment moment;
-    SoundId sample;
-    int hour;
-    int minute;
-    PistonRule rule;
-};
-
-// The piston-lock closes the gate at 23:30 instead of 23:45, so both evening alerts come earlier.
-constexpr ClockMoment kMoments[] = {
-    {AlertMoment::ReturnHome, SoundId::ReturnAlert, 23, 30, PistonRule::withoutPiston},
-    {AlertMoment::GateClosing, SoundId::DoorAlert, 23, 45, PistonRule::withoutPiston},
-    {AlertMoment::ReturnHome, SoundId::ReturnAlert, 23, 15, PistonRule::withPiston},
-    {AlertMoment::GateClosing, SoundId::DoorAlert, 23, 30, PistonRule::withPiston},
-    {AlertMoment::AttackStart, SoundId::AttackAlert, 0, 0, PistonRule::any},
-    {AlertMoment::AttackEnd, SoundId::AttackAlert, 0, 40, PistonRule::any},
-    {AlertMoment::NightSoon, SoundId::Night, 18, 45, PistonRule::any},
-    {AlertMoment::Nightfall, SoundId::Night, 19, 0, PistonRule::any},
-    {AlertMoment::Daybreak, SoundId::Night, 7, 0, PistonRule::any},
-};
-
-bool applies(PistonRule rule, bool optionPiston) {
-    switch (rule) {
-    case PistonRule::withoutPiston:
-        return !optionPiston;
-    case PistonRule::withPiston:
-        return optionPiston;
-    case PistonRule::any:
-        break;
-    }
-    return true;
-}
-
-bool isMoment(const std::tm& local, const ClockMoment& moment, bool optionPiston) {
-    return applies(moment.rule, optionPiston) && local.tm_hour == moment.hour &&
+bool isMoment(const std::tm& local, const DayMoment& moment, bool optionPiston) {
+    return momentApplies(moment, optionPiston) && local.tm_hour == moment.hour &&
            local.tm_min == moment.minute && local.tm_sec == 0;
 }
 
-static_assert(std::size(kMoments) <= std::tuple_size<decltype(ClockState::momentRungOn)>::value,
+static_assert(std::size(kDayMoments) <= std::tuple_size<decltype(ClockState::momentRungOn)>::value,
               "one date kept for each of the day's moments");
 
 int localDate(const std::tm& local) {
@@ -69,8 +34,8 @@ void collectDueMoments(ClockState& clock, time_t now, bool optionPiston, std::ve
         const time_t first = std::max<time_t>(clock.lastSoundCheck + 1, now - kCatchUpSeconds);
         for (time_t t = first; t <= now; ++t) {
             const std::tm local = localTime(t);
-            for (std::size_t i = 0; i < std::size(kMoments); ++i) {
-                const ClockMoment& moment = kMoments[i];
+            for (std::size_t i = 0; i < std::size(kDayMoments); ++i) {
+                const DayMoment& moment = kDayMoments[i];
                 if (isMoment(local, moment, optionPiston) && clock.momentRungOn[i] != localDate(local)) {
                     clock.momentRungOn[i] = localDate(local);
                     due.push_back({moment.moment, moment.sample});

@@ -3,22 +3,11 @@
 
 #include "clock/clock_state.h"
 #include "clock/time_of_day.h"
+#include "clock/day_moments.h"
 #include "sound/sound_id.h"
 
 #include <ctime>
 #include <vector>
-
-// The moments the clock rings at, each with its sample.
-enum class AlertMoment {
-    ReturnHome,   // 23:30, or 23:15 with the piston-lock
-    GateClosing,  // 23:45, or 23:30 with the piston-lock
-    AttackStart,  // 00:00
-    AttackEnd,    // 00:40
-    NightSoon,    // 18:45
-    Nightfall,    // 19:00
-    Daybreak,     // 07:00
-    SearchOver,   // the search countdown ran out
-};
 
 struct DueAlert {
     AlertMoment moment;

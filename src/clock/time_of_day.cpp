@@ -11,10 +11,6 @@ namespace {
 constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
-int32_t clampToInt32(int64_t value) {
-    return static_cast<int32_t>(std::clamp(value, kInt32Min, kInt32Max));
-}
-
 // A field of a typed entry holds two characters; the rest of a longer field is dropped.
 constexpr std::size_t kFieldWidth = 2;
 
@@ -53,17 +49,6 @@ int32_t readClockField(time_t instant, ClockField field) {
         return local.tm_sec;
     }
     return 0;
-}
-
-void timeFromNow(TimeOfDay& out, ArithMode mode, int32_t h, int32_t m, int32_t s, time_t now) {
-    const std::tm local = localTime(now);
-    const auto field = [mode](int32_t given, int nowField) {
-        return clampToInt32(mode == ArithMode::add ? int64_t{nowField} + given
-                                                   : int64_t{given} - nowField);
-    };
-    out.hours = field(h, local.tm_hour);
-    out.minutes = field(m, local.tm_min);
-    out.seconds = field(s, local.tm_sec);
 }
 
 bool isAttackWindow(time_t now) {

@@ -1,18 +1,8 @@
 #include "ui/input.h"
 
-#include "ui/main_window.h"
+#include "ui/layout.h"
 
 namespace {
-
-constexpr int kResetZoneWidth = 16;
-constexpr int kLampZoneWidth = 32;
-constexpr int kArrowLeftBound = 458;   // strict
-constexpr int kArrowRightBound = 477;  // inclusive
-constexpr int kRefreshLeftBound = 500;  // strict; the right and bottom bounds are inclusive
-constexpr int kRefreshRightBound = 999;
-constexpr int kRefreshBottomBound = 499;
-constexpr Sint16 kNarrowWidth = 475;
-constexpr Sint16 kWideWidth = 968;
 
 constexpr size_t kMaxTypedLength = 9;
 // The colons of HH:MM:SS come by themselves, after the 2nd and the 5th character.
@@ -36,15 +26,6 @@ void endEntry(InputState& input, bool apply, InputActions& actions) {
     input.typedText.clear();
 }
 
-bool inArrowColumn(int x) {
-    return kArrowLeftBound < x && x <= kArrowRightBound;
-}
-
-bool inRefreshArea(const InputState& input, int x, int y) {
-    return input.panelMode == PanelMode::City && kRefreshLeftBound < x &&
-           x <= kRefreshRightBound && 0 < y && y <= kRefreshBottomBound;
-}
-
 // The upper arrow opens and closes the city panel, the lower one the spare area; going from one
 // open area to the other keeps the wide window.
 void switchPanel(InputState& input, bool upperArrow, InputActions& actions) {
@@ -54,16 +35,16 @@ void switchPanel(InputState& input, bool upperArrow, InputActions& actions) {
     actions.push_back({ActionKind::SwitchPanel});
 }
 
-// A press on the row's lamp, or on its label at the lamp's height, switches the flag.
-void toggleOption(int x, int y, const OptionRow& row, bool& flag, ActionKind kind,
-                  InputActions& actions) {
-    SDL_Rect labelZone = row.labelPos;
-    labelZone.y = row.lampPos.y;
-    labelZone.h = row.lampPos.h;
-    const int labelWidth = row.label ? row.label->w : 0;
-    if (pointInZone(x, y, row.lampPos, kLampZoneWidth) || pointInZone(x, y, labelZone, labelWidth)) {
-        flag = !flag;
-        actions.push_back({kind});
+// A press on an option's lamp, or on its label at the lamp's height, switches the option.
+void toggleOptions(int x, int y, InputState& input, InputActions& actions) {
+    for (std::size_t row = 0; row < kOptionCount; ++row) {
+        SDL_Rect labelZone = lampZoneOfRow(row);
+        labelZone.x = static_cast<Sint16>(optionLabelOfRow(row).x);
+        labelZone.w = static_cast<Uint16>(input.optionLabelWidths[row]);
+        if (insideStrictly(lampZoneOfRow(row), x, y) || insideStrictly(labelZone, x, y)) {
+            input.options.on[row] = !input.options.on[row];
+            actions.push_back({ActionKind::ToggleOption, {}, kOptionRows[row].option});
+        }
     }
 }
 
@@ -102,41 +83,29 @@ void appendTyped(InputState& input, char character) {
 
 }  // namespace
 
-bool pointInZone(int x, int y, const SDL_Rect& zone, int width) {
-    return zone.x < x && x < zone.x + width && zone.y < y && y < zone.y + zone.h;
-}
-
 Sint16 windowWidthFor(PanelMode mode) {
     return mode == PanelMode::Collapsed ? kNarrowWidth : kWideWidth;
 }
 
-InputActions handlePress(InputState& input, const MainWindow& window, int x, int y) {
+InputActions handlePress(InputState& input, int x, int y) {
     InputActions actions;
-    const int half = window.windowHeight / 2;
-
-    if (pointInZone(x, y, window.searchRow.boxRect, window.searchRow.boxRect.w)) {
+    if (insideStrictly(kSearchBox, x, y)) {
         input.editMode = true;
         actions.push_back({ActionKind::StartEntry});
     } else if (input.editMode) {
         endEntry(input, true, actions);
-    } else if (pointInZone(x, y, window.resetPos, kResetZoneWidth)) {
+    } else if (insideStrictly(kResetButton, x, y)) {
         actions.push_back({ActionKind::RearmSearch});
-    } else if (inRefreshArea(input, x, y)) {
+    } else if (input.panelMode == PanelMode::City && inRefreshArea(x, y)) {
         actions.push_back({ActionKind::RefreshFeed});
-    } else if (inArrowColumn(x) && 0 < y && y < half) {
+    } else if (inUpperArrowZone(x, y)) {
         switchPanel(input, true, actions);
-    } else if (inArrowColumn(x) && half < y && y < 5 * half) {
+    } else if (inLowerArrowZone(x, y)) {
         switchPanel(input, false, actions);
     }
 
     // The lamps answer every press, also one that only ended an entry.
-    toggleOption(x, y, window.fouineurRow, input.optionFouineur, ActionKind::ToggleFouineur, actions);
-    toggleOption(x, y, window.pistonRow, input.optionPiston, ActionKind::TogglePiston, actions);
-    toggleOption(x, y, window.autoRefreshRow, input.optionAutoRefresh, ActionKind::ToggleAutoRefresh,
-                 actions);
-    toggleOption(x, y, window.notificationsRow, input.optionNotifications,
-                 ActionKind::ToggleNotifications, actions);
-    input.clickLatch = true;
+    toggleOptions(x, y, input, actions);
     return actions;
 }
 

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "clock/time_of_day.h"
+#include "ui/options.h"
 
 #include <SDL.h>
 
+#include <array>
 #include <string>
 #include <vector>
-
-struct MainWindow;
 
 enum class PanelMode { Collapsed = 0, Spare = 1, City = 2 };
 
@@ -19,10 +19,9 @@ struct InputState {
     std::string typedText;  // at most 9 characters, colons included
     std::string caretText = " ";  // blinks while editing; the window places it after the text
     int refusalTicks = 0;  // the box says the last entry was refused, for this many more Ticks
-    bool optionFouineur = false;
-    bool optionPiston = false;
-    bool optionAutoRefresh = true;    // the town refreshed by itself
-    bool optionNotifications = true;  // a desktop notification beside each alert
+    Options options;
+    // How wide each option's label was drawn: a press on the label switches the option too.
+    std::array<int, kOptionCount> optionLabelWidths{};
     PanelMode panelMode = PanelMode::Collapsed;
 };
 
@@ -34,20 +33,18 @@ enum class ActionKind {
     RearmSearch,     // the reset button
     RefreshFeed,     // a press in the city panel
     SwitchPanel,     // panelMode changed: the window is made anew at its width
-    ToggleFouineur,  // optionFouineur changed
-    TogglePiston,    // optionPiston changed
-    ToggleAutoRefresh,
-    ToggleNotifications,
+    ToggleOption,    // an option's lamp was pressed: the option changed
 };
 
 struct InputAction {
     ActionKind kind;
     TimeOfDay duration{};  // for ApplyTypedTime
+    Option option{};       // for ToggleOption
 };
 using InputActions = std::vector<InputAction>;
 
-// A left press at (x, y). The zones are the window's, as last laid out.
-InputActions handlePress(InputState& input, const MainWindow& window, int x, int y);
+// A left press at (x, y), over the zones of the layout table.
+InputActions handlePress(InputState& input, int x, int y);
 
 // One key press of the typed entry, applied once, when it is polled. Only digits enter the box
 // (the colons come by themselves); other keys but Return, Escape and Backspace are ignored.
@@ -59,9 +56,6 @@ bool typedTimeUsable(const std::string& typedText);
 
 // The Tick's part of the entry: the caret blinks.
 void blinkCaret(InputState& input);
-
-// Strict on all four sides; the width is the caller's, the height the zone's own.
-bool pointInZone(int x, int y, const SDL_Rect& zone, int width);
 
 // The width of the window for a panel mode.
 Sint16 windowWidthFor(PanelMode mode);

@@ -11,23 +11,10 @@
 
 namespace {
 
-constexpr SDL_Color kGround{70, 5, 5, 0};
-constexpr SDL_Color kDateColour{0, 215, 210, 0};
-constexpr SDL_Color kEditFrame{205, 5, 5, 0};
-constexpr int kFrameThickness = 3;
 // What the search box shows for a moment after an entry it cannot arm.
-constexpr const char* kRefusedEntryText = "6 chiffres !";
-// A note for the player: left of the credit lines, in a colour that is not theirs, for minutes.
-constexpr Sint16 kNoteX = 40;
-constexpr SDL_Color kNoteColour{255, 200, 80, 0};
+constexpr const char* kRefusedEntryText = "6\u00a0chiffres\u00a0!";
+// A note for the player shows for minutes in place of the credits.
 constexpr time_t kNoteSeconds = 5 * 60;
-
-constexpr const char* kArrowRight = "img/h_arrow.gif";
-constexpr const char* kArrowLeft = "img/h_arrow_left.gif";
-// The separator of an open area stands at the clock area's right edge; a closed one just left of
-// the arrows.
-constexpr int kOpenLineX = 475;
-constexpr int kClosedLineX = 455;
 
 // The upper arrow belongs to the city panel, the lower one to the spare area.
 struct EdgeLook {
@@ -40,13 +27,20 @@ struct EdgeLook {
 EdgeLook edgeLook(PanelMode mode) {
     switch (mode) {
     case PanelMode::City:
-        return {kOpenLineX, kArrowLeft, kClosedLineX, kArrowRight};
+        return {kOpenSeparatorX, kArrowOpen, kClosedSeparatorX, kArrowClosed};
     case PanelMode::Spare:
-        return {kClosedLineX, kArrowRight, kOpenLineX, kArrowLeft};
+        return {kClosedSeparatorX, kArrowClosed, kOpenSeparatorX, kArrowOpen};
     case PanelMode::Collapsed:
         break;
     }
-    return {kClosedLineX, kArrowRight, kClosedLineX, kArrowRight};
+    return {kClosedSeparatorX, kArrowClosed, kClosedSeparatorX, kArrowClosed};
+}
+
+// A picture that cannot be drawn leaves the frame without it; the loop says so once.
+void blitOnto(MainWindow& window, SDL_Surface* source, SDL_Rect& dst) {
+    if (!guardedBlit(source, window.screen, dst)) {
+        window.drawingFailure = SDL_GetError();
+    }
 }
 
 std::string formatDateLine(time_t now) {
@@ -64,50 +58,51 @@ std::string formatDateLine(time_t now) {
 
 bool tilesCoverWindow(const MainWindow& window) {
     const SDL_Surface* tile = window.backgroundTile.get();
-    return tile != nullptr && tile->w >= window.backgroundTileWidth && tile->h >= window.windowHeight;
+    return tile != nullptr && tile->w >= kBackgroundTileWidth && tile->h >= kWindowHeight;
 }
 
 // The step is fixed, not the picture's width.
 void drawBackground(MainWindow& window) {
-    for (int x = 0; x < window.windowWidth; x += window.backgroundTileWidth) {
-        SDL_Rect tile{static_cast<Sint16>(x), 0, 0, 0};
-        guardedBlit(window.backgroundTile.get(), window.screen, tile);
+    for (int x = 0; x < window.windowWidth; x += kBackgroundTileWidth) {
+        SDL_Rect tile = placeAt(x, 0);
+        blitOnto(window, window.backgroundTile.get(), tile);
     }
 }
 
 void drawValues(MainWindow& window) {
-    guardedBlit(window.dayNightRow.valueText.get(), window.screen, window.dayNightRow.valuePos);
+    blitOnto(window, window.dayNightRow.valueText.get(), window.dayNightRow.valuePos);
     SDL_Rect caretPos = window.caretPos;
-    guardedBlit(window.caretImage.get(), window.screen, caretPos);
-    guardedBlit(window.resetButton.get(), window.screen, window.resetPos);
+    blitOnto(window, window.caretImage.get(), caretPos);
+    SDL_Rect resetPos = kResetButton;
+    blitOnto(window, window.resetButton.get(), resetPos);
     // An entry just begun has no text yet: the box shows the caret alone.
     if (window.searchRow.valueText) {
-        guardedBlit(window.searchRow.valueText.get(), window.screen, window.searchRow.valuePos);
+        blitOnto(window, window.searchRow.valueText.get(), window.searchRow.valuePos);
     }
-    guardedBlit(window.attackRow.valueText.get(), window.screen, window.attackRow.valuePos);
+    blitOnto(window, window.attackRow.valueText.get(), window.attackRow.valuePos);
 }
 
 // The left bar lies inside the box's first columns, the right one just outside its last.
 void drawEditFrame(MainWindow& window) {
     const SDL_Rect& box = window.searchRow.boxRect;
-    const Uint32 red = mapColour(window.screen, kEditFrame);
-    const int tall = box.h + 2 * kFrameThickness;
-    const int top = box.y - kFrameThickness;
-    drawFilledRect(window.screen, box.x, top, tall, kFrameThickness, red);
-    drawFilledRect(window.screen, box.x + box.w, top, tall, kFrameThickness, red);
-    drawFilledRect(window.screen, box.x, top, kFrameThickness, box.w, red);
-    drawFilledRect(window.screen, box.x, box.y + box.h, kFrameThickness, box.w, red);
+    const Uint32 red = mapColour(window.screen, kEditFrameColour);
+    const int tall = box.h + 2 * kEditFrameThickness;
+    const int top = box.y - kEditFrameThickness;
+    drawFilledRect(window.screen, box.x, top, tall, kEditFrameThickness, red);
+    drawFilledRect(window.screen, box.x + box.w, top, tall, kEditFrameThickness, red);
+    drawFilledRect(window.screen, box.x, top, kEditFrameThickness, box.w, red);
+    drawFilledRect(window.screen, box.x, box.y + box.h, kEditFrameThickness, box.w, red);
 }
 
-void drawOptionRow(SDL_Surface* screen, OptionRow& row) {
-    guardedBlit(row.lamp.get(), screen, row.lampPos);
-    guardedBlit(row.label.get(), screen, row.labelPos);
+void drawOptionRow(MainWindow& window, OptionRow& row) {
+    blitOnto(window, row.lamp.get(), row.lampPos);
+    blitOnto(window, row.label.get(), row.labelPos);
 }
 
 void drawCredits(MainWindow& window, time_t now) {
     if (now < window.noteUntil) {
         for (std::size_t i = 0; i < window.noteImages.size(); ++i) {
-            SDL_Rect pos{kNoteX, kCreditLines[i].y, 0, 0};
+            SDL_Rect pos = placeAt(kNoteX, kCreditLines[i].pos.y);
             if (window.noteImages[i]) {
                 SDL_UpperBlit(window.noteImages[i].get(), nullptr, window.screen, &pos);
             }
@@ -115,7 +110,7 @@ void drawCredits(MainWindow& window, time_t now) {
         return;
     }
     for (std::size_t i = 0; i < window.creditImages.size(); ++i) {
-        SDL_Rect pos{kCreditLines[i].x, kCreditLines[i].y, 0, 0};
+        SDL_Rect pos = kCreditLines[i].pos;
         if (window.creditImages[i]) {
             SDL_UpperBlit(window.creditImages[i].get(), nullptr, window.screen, &pos);
         }
@@ -133,19 +128,18 @@ void keepPicture(SurfacePtr& picture, const char*& shown, const char* path) {
 void drawEdge(MainWindow& window, PanelMode panelMode) {
     const EdgeLook look = edgeLook(panelMode);
     const Uint32 white = mapColour(window.screen, kWhite);
-    const int half = window.windowHeight / 2;
-    const int quarter = window.windowHeight / 4;
-    const int lineHeight = half - 20;
 
-    drawFilledRect(window.screen, look.upperLineX, 10, lineHeight, 1, white);
+    SDL_Rect line = upperSeparatorAt(look.upperLineX);
+    SDL_FillRect(window.screen, &line, white);
     keepPicture(window.upperArrowImage, window.upperArrowShown, look.upperArrow);
-    window.arrowPos.y = static_cast<Sint16>(quarter);
-    guardedBlit(window.upperArrowImage.get(), window.screen, window.arrowPos);
+    SDL_Rect arrowPos = kUpperArrow;
+    blitOnto(window, window.upperArrowImage.get(), arrowPos);
 
-    drawFilledRect(window.screen, look.lowerLineX, half + 10, lineHeight, 1, white);
+    line = lowerSeparatorAt(look.lowerLineX);
+    SDL_FillRect(window.screen, &line, white);
     keepPicture(window.lowerArrowImage, window.lowerArrowShown, look.lowerArrow);
-    window.arrowPos.y = static_cast<Sint16>(3 * quarter);
-    guardedBlit(window.lowerArrowImage.get(), window.screen, window.arrowPos);
+    arrowPos = kLowerArrow;
+    blitOnto(window, window.lowerArrowImage.get(), arrowPos);
 }
 
 }  // namespace
@@ -156,10 +150,10 @@ void buildMainWindow(MainWindow& window, const FontSet& fonts) {
     if (SurfacePtr converted{SDL_DisplayFormat(picture.get())}) {
         picture = std::move(converted);
     }
-    SDL_SetAlpha(picture.get(), SDL_SRCALPHA, 130);
+    SDL_SetAlpha(picture.get(), SDL_SRCALPHA, kBackgroundAlpha);
     // Once laid over the ground, the picture itself is no longer needed.
     prepareBackgroundTile(window, picture.get());
-    window.titleImage = renderText(fonts.titleFont.get(), "Gloamwatch", SDL_Color{250, 120, 100, 0});
+    window.titleImage = renderText(fonts.titleFont.get(), "Gloamwatch", kTitleColour);
     for (std::size_t i = 0; i < window.creditImages.size(); ++i) {
         window.creditImages[i] = renderText(fonts.creditFont.get(), kCreditLines[i].text, kWhite);
     }
@@ -167,31 +161,17 @@ void buildMainWindow(MainWindow& window, const FontSet& fonts) {
     window.dawnIcon = loadPicture("img/r_cmplst.bmp");
     keyOutBlue(window.dawnIcon.get());
     window.campFireIcon = loadPicture("img/h_camp.gif");
-    window.titlePos = SDL_Rect{120, 10, 0, 0};
-    window.datePos = SDL_Rect{40, static_cast<Sint16>(window.titlePos.y + 80), 0, 0};
-    window.arrowPos.x = 458;
 
     TTF_Font* rowFont = fonts.rowFont.get();
-    window.searchRow.iconPos = SDL_Rect{15, 150, 0, 0};
-    buildCountdownRow(window.searchRow, window.screen, rowFont, "small_gather.gif",
+    buildCountdownRow(window.searchRow, window.screen, rowFont, kSearchRowY, "small_gather.gif",
                       "Prochaine fouille automatique : ", kWhite);
     window.resetButton = loadPicture("img/res_rec.gif");
-    // The press zone needs the button's height before the first Tick has drawn it.
-    window.resetPos = SDL_Rect{static_cast<Sint16>(window.searchRow.boxRect.x + 110), 150,
-                               static_cast<Uint16>(window.resetButton->w),
-                               static_cast<Uint16>(window.resetButton->h)};
-    window.attackRow.iconPos = SDL_Rect{15, 180, 0, 0};
-    buildCountdownRow(window.attackRow, window.screen, rowFont, "h_zombie.gif", "", kWhite);
-    window.dayNightRow.iconPos = SDL_Rect{15, 210, 0, 0};
-    buildCountdownRow(window.dayNightRow, window.screen, rowFont, "", "", kWhite);
+    buildCountdownRow(window.attackRow, window.screen, rowFont, kAttackRowY, "h_zombie.gif", "", kWhite);
+    buildCountdownRow(window.dayNightRow, window.screen, rowFont, kDayNightRowY, "", "", kWhite);
 
-    TTF_Font* optionFont = fonts.optionFont.get();
-    buildOptionRow(window.fouineurRow, 150, optionFont, kWhite, "Je suis fouineur (fouilles réduites à 1h30)");
-    buildOptionRow(window.pistonRow, 170, optionFont, kWhite,
-                   "Le piston-verrou est construit (fermeture des portes à 23h30)");
-    buildOptionRow(window.autoRefreshRow, 190, optionFont, kWhite,
-                   "Actualiser la ville toute seule (toutes les 10 min)");
-    buildOptionRow(window.notificationsRow, 210, optionFont, kWhite, "Notifications du bureau");
+    for (std::size_t row = 0; row < kOptionCount; ++row) {
+        buildOptionRow(window.optionRows[row], row, fonts.optionFont.get(), kWhite, kOptionRows[row].label);
+    }
 }
 
 void showNote(MainWindow& window, const FontSet& fonts, const std::string& text, time_t now) {
@@ -258,7 +238,7 @@ void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::stri
     // A refused entry: the box says what it wants, in letters the digit face may not have.
     if (input.refusalTicks > 0 && !input.editMode) {
         keepRowText(window.searchRow.valueText, window.searchRow.valueShown, fonts.optionFont.get(),
-                    kRefusedEntryText, kEditFrame);
+                    kRefusedEntryText, kEditFrameColour);
     } else {
         keepRowText(window.searchRow.valueText, window.searchRow.valueShown, digitFont, searchText, kBlack);
     }
@@ -274,26 +254,24 @@ void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::stri
     // Nine characters reach the box's right edge: the caret then stays over the last one.
     const int rightmost = row.boxRect.x + row.boxRect.w - caretWidth;
     const int x = std::max<int>(row.boxRect.x, std::min(row.valuePos.x + textWidth, rightmost));
-    window.caretPos = SDL_Rect{static_cast<Sint16>(x), row.valuePos.y, 0, 0};
+    window.caretPos = placeAt(x, row.valuePos.y);
 }
 
 void paintSearchBox(MainWindow& window, bool editing) {
-    constexpr SDL_Color kBoxWhite{255, 255, 255, 0};
     SDL_FillRect(window.searchRow.box.get(), nullptr,
-                 mapColour(window.screen, editing ? kBoxWhite : kBoxGrey));
+                 mapColour(window.screen, editing ? kBoxEditing : kBoxGrey));
 }
 
-void showLamp(OptionRow& row, bool on) {
+void showLamp(MainWindow& window, Option option, bool on) {
+    OptionRow& row = window.optionRows[optionRow(option)];
     row.lamp.reset();
     row.lamp = loadLamp(on);
-    // The press zone's height follows the lamp now shown, before any draw.
-    row.lampPos.w = static_cast<Uint16>(row.lamp->w);
-    row.lampPos.h = static_cast<Uint16>(row.lamp->h);
 }
 
 void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& input, time_t now) {
     // The tile already holds the ground under the picture; the ground alone shows only where the
     // tiles leave a gap, which a picture of a full tile's size never does.
+    window.drawingFailure.clear();
     if (!tilesCoverWindow(window)) {
         SDL_FillRect(window.screen, nullptr, mapColour(window.screen, kGround));
     }
@@ -301,8 +279,10 @@ void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& 
     keepRowText(window.dateImage, window.dateText, fonts.digitFont.get(), formatDateLine(now), kDateColour);
 
     drawBackground(window);
-    guardedBlit(window.titleImage.get(), window.screen, window.titlePos);
-    guardedBlit(window.dateImage.get(), window.screen, window.datePos);
+    SDL_Rect titlePos = kTitlePos;
+    blitOnto(window, window.titleImage.get(), titlePos);
+    SDL_Rect datePos = kDatePos;
+    blitOnto(window, window.dateImage.get(), datePos);
 
     drawCountdownRow(window.screen, window.searchRow);
     drawCountdownRow(window.screen, window.attackRow);
@@ -312,10 +292,9 @@ void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& 
         drawEditFrame(window);
     }
 
-    drawOptionRow(window.screen, window.fouineurRow);
-    drawOptionRow(window.screen, window.pistonRow);
-    drawOptionRow(window.screen, window.autoRefreshRow);
-    drawOptionRow(window.screen, window.notificationsRow);
+    for (OptionRow& row : window.optionRows) {
+        drawOptionRow(window, row);
+    }
     drawCredits(window, now);
     drawEdge(window, input.panelMode);
 }

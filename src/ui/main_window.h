@@ -5,6 +5,7 @@
 #include "clock/clock_state.h"
 #include "ui/fonts.h"
 #include "ui/input.h"
+#include "ui/layout.h"
 #include "ui/widgets.h"
 
 #include <SDL.h>
@@ -18,17 +19,12 @@ struct MainWindow {
     // The caption last given to the window manager: it changes once a second, and each setting is
     // a round trip to the X server.
     std::string captionShown;
-    Sint16 windowWidth = 475;
-    Sint16 windowHeight = 480;
-    int backgroundTileWidth = 640;
+    Sint16 windowWidth = kNarrowWidth;
 
     CountdownRow searchRow;
     CountdownRow attackRow;
     CountdownRow dayNightRow;
-    OptionRow fouineurRow;
-    OptionRow pistonRow;
-    OptionRow autoRefreshRow;
-    OptionRow notificationsRow;
+    std::array<OptionRow, kOptionCount> optionRows;  // in the options' table's order
 
     DayNightIcon dayNightIconShown = DayNightIcon::Dawn;
     SurfacePtr dawnIcon;      // both pictures of the day/night row, loaded once
@@ -36,14 +32,11 @@ struct MainWindow {
 
     SurfacePtr backgroundTile;  // the picture laid over the ground once, as every Tick shows it
     SurfacePtr titleImage;
-    SDL_Rect titlePos{120, 10, 0, 0};
     std::string dateText;
     SurfacePtr dateImage;
-    SDL_Rect datePos{40, 90, 0, 0};
     SurfacePtr caretImage;
     std::string caretShown;
-    SDL_Rect caretPos{330, 146, 0, 0};  // right after the search value, inside its box
-    SDL_Rect arrowPos{458, 0, 0, 0};
+    SDL_Rect caretPos = placeAt(kValueTextX, kSearchBox.y);  // right after the search value, inside its box
     SurfacePtr lowerArrowImage;
     SurfacePtr upperArrowImage;
     const char* lowerArrowShown = nullptr;  // the picture each arrow holds, loaded again on a change
@@ -54,22 +47,8 @@ struct MainWindow {
     std::array<SurfacePtr, 3> noteImages;
     time_t noteUntil = 0;
     SurfacePtr resetButton;
-    SDL_Rect resetPos{430, 150, 0, 0};
+    std::string drawingFailure;  // why a picture of the last frame could not be drawn; empty when all were
 };
-
-// The three lines at the foot of the window, in the credit face, white.
-struct CreditLine {
-    const char* text;
-    Sint16 x;
-    Sint16 y;
-};
-inline constexpr CreditLine kCreditLines[] = {
-    {"Conçu et écrit par les auteurs de Gloamwatch", 130, 420},
-    {"Merci de ne pas modifier ce programme sans leur accord", 80, 435},
-    {"Remarques et idées : ouvrez un ticket sur le dépôt de Gloamwatch", 80, 450},
-};
-// The credit lines stop short of the separators.
-constexpr int kCreditRightEdge = 455;
 
 // Everything that stays from one Tick to the next: background, title, rows, lamps, reset button.
 // The window must be open.
@@ -94,7 +73,8 @@ void showNote(MainWindow& window, const FontSet& fonts, const std::string& text,
 // The search box white while the time is typed, grey otherwise.
 void paintSearchBox(MainWindow& window, bool editing);
 
-// The lamp that shows an option's state; the press zone follows the lamp shown.
-void showLamp(OptionRow& row, bool on);
+// The lamp that shows an option's state.
+void showLamp(MainWindow& window, Option option, bool on);
 
+// Paints the whole window; drawingFailure says afterwards whether a picture was left out.
 void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& input, time_t now);

@@ -5,7 +5,7 @@
 namespace {
 
 std::string gateTime(bool optionPiston) {
-    return optionPiston ? "23:30" : "23:45";
+    return momentClockText(dayMoment(AlertMoment::GateClosing, optionPiston));
 }
 
 // The evening alerts say where the player stands, when a recent feed knows it: before the gate
@@ -39,11 +39,13 @@ Notice alertNotice(AlertMoment moment, bool optionPiston, const PlayerNews& news
                     playerLine(moment, optionPiston, news),
                 urgent};
     case AlertMoment::AttackStart:
-        return {"La horde attaque\u00a0!", "L'attaque zombie commence\u00a0; elle dure jusqu'à 00:40."};
+        return {"La horde attaque\u00a0!", "L'attaque zombie commence\u00a0; elle dure jusqu'à " +
+                                               momentClockText(dayMoment(AlertMoment::AttackEnd, optionPiston)) + "."};
     case AlertMoment::AttackEnd:
         return {"Fin de l'attaque", "L'attaque zombie est terminée."};
     case AlertMoment::NightSoon:
-        return {"La nuit approche", "La nuit tombe dans un quart d'heure, à 19:00."};
+        return {"La nuit approche", "La nuit tombe dans un quart d'heure, à " +
+                                        momentClockText(dayMoment(AlertMoment::Nightfall, optionPiston)) + "."};
     case AlertMoment::Nightfall:
         return {"La nuit tombe", "Il fait nuit, la horde approche…"};
     case AlertMoment::Daybreak:

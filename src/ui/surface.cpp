@@ -1,6 +1,7 @@
 #include "ui/surface.h"
 
 #include "base/fatal.h"
+#include "ui/layout.h"
 
 #include <SDL_image.h>
 
@@ -50,7 +51,7 @@ SurfacePtr loadPicture(const std::string& path) {
 
 void keyOutBlue(SDL_Surface* image) {
     if (image != nullptr) {
-        SDL_SetColorKey(image, SDL_SRCCOLORKEY, SDL_MapRGB(image->format, 0, 0, 255));
+        SDL_SetColorKey(image, SDL_SRCCOLORKEY, SDL_MapRGB(image->format, kKeyedOut.r, kKeyedOut.g, kKeyedOut.b));
     }
 }
 

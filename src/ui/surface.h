@@ -36,5 +36,3 @@ SurfacePtr renderText(TTF_Font* font, const std::string& text, SDL_Color colour)
 // A 32-bit surface of SDL's default masks, as the window's boxes and bars are made.
 SurfacePtr createSurface(int width, int height);
 
-constexpr SDL_Color kWhite{255, 255, 255, 0};
-constexpr SDL_Color kBlack{0, 0, 0, 0};

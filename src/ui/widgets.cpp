@@ -1,6 +1,5 @@
 #include "ui/widgets.h"
 
-#include "base/fatal.h"
 
 namespace {
 
@@ -43,21 +42,21 @@ Uint32 mapColour(SDL_Surface* surface, SDL_Color colour) {
     return SDL_MapRGB(surface->format, colour.r, colour.g, colour.b);
 }
 
-void buildCountdownRow(CountdownRow& row, SDL_Surface* screen, TTF_Font* rowFont,
+void buildCountdownRow(CountdownRow& row, SDL_Surface* screen, TTF_Font* rowFont, int rowY,
                        const std::string& iconName, const std::string& labelText, SDL_Color colour) {
-    const Sint16 y = row.iconPos.y;
+    row.iconPos = placeAt(kRowIconX, rowY);
     row.icon.reset();
     if (!iconName.empty()) {
         row.icon = loadPicture("img/" + iconName);
     }
-    row.labelPos = SDL_Rect{45, y, 0, 0};
+    row.labelPos = placeAt(kRowLabelX, rowY);
     row.label.reset();
     row.label = renderText(rowFont, labelText, colour);
     row.labelText = labelText;
-    row.boxRect = SDL_Rect{320, static_cast<Sint16>(y - 4), 100, 22};
-    row.valuePos = SDL_Rect{330, static_cast<Sint16>(y - 4), 0, 0};
+    row.boxRect = valueBoxOfRow(rowY);
+    row.valuePos = placeAt(kValueTextX, row.boxRect.y);
     row.box.reset();
-    row.box = createSurfaceLike(screen, 100, 22);
+    row.box = createSurfaceLike(screen, row.boxRect.w, row.boxRect.h);
     if (row.box && screen != nullptr) {
         SDL_FillRect(row.box.get(), nullptr, mapColour(screen, kBoxGrey));
     }
@@ -69,14 +68,11 @@ SurfacePtr loadLamp(bool on) {
     return lamp;
 }
 
-void buildOptionRow(OptionRow& row, int y, TTF_Font* optionFont, SDL_Color colour,
+void buildOptionRow(OptionRow& row, std::size_t index, TTF_Font* optionFont, SDL_Color colour,
                     const std::string& labelText) {
     row.lamp = loadLamp(false);
-    // The hit zone needs the lamp's height before anything has been drawn.
-    const Uint16 w = static_cast<Uint16>(row.lamp->w);
-    const Uint16 h = static_cast<Uint16>(row.lamp->h);
-    row.lampPos = SDL_Rect{15, static_cast<Sint16>(y + 155), w, h};
-    row.labelPos = SDL_Rect{static_cast<Sint16>(row.lampPos.x + 30), row.lampPos.y, 0, 0};
+    row.lampPos = lampOfRow(index);
+    row.labelPos = optionLabelOfRow(index);
     row.label = renderText(optionFont, labelText, colour);
 }
 
@@ -91,14 +87,6 @@ void drawCountdownRow(SDL_Surface* screen, CountdownRow& row) {
     SDL_UpperBlit(row.icon.get(), nullptr, screen, &row.iconPos);
     SDL_UpperBlit(row.label.get(), nullptr, screen, &row.labelPos);
     SDL_UpperBlit(row.box.get(), nullptr, screen, &row.boxRect);
-}
-
-void drawTextAt(SDL_Surface* screen, const std::string& text, SDL_Rect pos, TTF_Font* font,
-                SDL_Color colour) {
-    SurfacePtr image = renderText(font, text, colour);
-    if (image) {
-        SDL_UpperBlit(image.get(), nullptr, screen, &pos);
-    }
 }
 
 std::string fitText(TTF_Font* font, const std::string& text, int maxWidth, const std::string& tail) {
@@ -169,22 +157,21 @@ std::vector<std::string> wrapText(TTF_Font* font, const std::string& text, int m
     return lines;
 }
 
-void guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst) {
+bool guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst) {
     if (source == nullptr) {
         SDL_SetError("SDL_UpperBlit: passed a NULL surface");
+        return false;
     }
-    if (source == nullptr || SDL_UpperBlit(source, nullptr, screen, &dst) == -1) {
-        fatalError(1, "Erreur de blit : %s\n", SDL_GetError());
-    }
+    return SDL_UpperBlit(source, nullptr, screen, &dst) == 0;
 }
 
-void drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, int width, int height,
+bool drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, int width, int height,
                         Uint32 pixel) {
     slot.reset();
     slot = createSurfaceLike(screen, width, height);
     if (slot) {
         SDL_FillRect(slot.get(), nullptr, pixel);
-        SDL_SetAlpha(slot.get(), SDL_SRCALPHA, 50);
+        SDL_SetAlpha(slot.get(), SDL_SRCALPHA, kPanelBoxAlpha);
     }
-    guardedBlit(slot.get(), screen, pos);
+    return guardedBlit(slot.get(), screen, pos);
 }

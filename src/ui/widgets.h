@@ -1,40 +1,41 @@
 // The two widget records of the main window and the drawing operations every screen part uses.
 #pragma once
 
+#include "ui/layout.h"
 #include "ui/surface.h"
 
 #include <string>
 #include <vector>
 
 // One countdown line: icon, label, grey value box, and the value text drawn over the box.
+// Its places follow the layout table from the row's y.
 struct CountdownRow {
-    SDL_Rect iconPos{};    // the row's base position, set before building; the icon stands here
+    SDL_Rect iconPos{};    // the icon stands here
     SurfacePtr icon;       // none when the icon name was empty
     SurfacePtr label;      // none when the label is empty
     std::string labelText;  // what label shows, so that it is rendered again only when it changes
-    SDL_Rect labelPos{};   // (45, y of iconPos)
-    SurfacePtr box;        // 100 x 22, grey; white while the search time is typed
-    SDL_Rect boxRect{};    // (320, y of iconPos - 4, 100, 22)
+    SDL_Rect labelPos{};
+    SurfacePtr box;        // grey; white while the search time is typed
+    SDL_Rect boxRect{};
     SurfacePtr valueText;  // rendered again when the value changes
     std::string valueShown;
-    SDL_Rect valuePos{};   // (330, y of iconPos - 4)
+    SDL_Rect valuePos{};   // inside the box
 };
 
 // One switchable option: a lamp and its label.
 struct OptionRow {
     SurfacePtr lamp;      // img/item_lamp.bmp while off, img/h_deco.bmp while on; blue is transparent
-    SDL_Rect lampPos{};   // (15, y + 155); w and h are those of the lamp image
+    SDL_Rect lampPos{};
     SurfacePtr label;
-    SDL_Rect labelPos{};  // (45, y + 155)
+    SDL_Rect labelPos{};
 };
 
-constexpr SDL_Color kBoxGrey{165, 165, 165, 0};
-
 // Fills every field but valueText. The icon name is relative to img/ and may be empty.
-void buildCountdownRow(CountdownRow& row, SDL_Surface* screen, TTF_Font* rowFont,
+void buildCountdownRow(CountdownRow& row, SDL_Surface* screen, TTF_Font* rowFont, int rowY,
                        const std::string& iconName, const std::string& labelText, SDL_Color colour);
 
-void buildOptionRow(OptionRow& row, int y, TTF_Font* optionFont, SDL_Color colour,
+// The option of the table's row `index`, its lamp off.
+void buildOptionRow(OptionRow& row, std::size_t index, TTF_Font* optionFont, SDL_Color colour,
                     const std::string& labelText);
 
 // Loads the lamp that shows the option's state, with its blue keyed out.
@@ -46,10 +47,6 @@ void drawFilledRect(SDL_Surface* target, int x, int y, int height, int width, Ui
 // Icon, label and box of the row; a part that is none is left out.
 void drawCountdownRow(SDL_Surface* screen, CountdownRow& row);
 
-// Text at (x, y) of pos; empty text draws nothing. pos is a copy and stays as it was.
-void drawTextAt(SDL_Surface* screen, const std::string& text, SDL_Rect pos, TTF_Font* font,
-                SDL_Color colour);
-
 // The text as it fits in maxWidth pixels of the font: whole when it fits, otherwise cut at a
 // character boundary and ended with "…". A tail is kept whole after the "…" while it fits itself.
 std::string fitText(TTF_Font* font, const std::string& text, int maxWidth,
@@ -60,12 +57,13 @@ std::string fitText(TTF_Font* font, const std::string& text, int maxWidth,
 std::vector<std::string> wrapText(TTF_Font* font, const std::string& text, int maxWidth,
                                   std::size_t maxLines);
 
-// Blits the whole source at dst and writes the drawn size back into dst. A failed blit (a missing
-// image among those that must be there) ends the program with "Erreur de blit".
-void guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst);
+// Blits the whole source at dst and writes the drawn size back into dst. False when it failed (an
+// image among those that must be there is missing): the frame goes on without it, and the caller
+// says so once.
+bool guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst);
 
 // A box at alpha 50/255 through the caller's slot, which keeps the one surface until the next call.
-void drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, int width, int height,
+bool drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, int width, int height,
                         Uint32 pixel);
 
 Uint32 mapColour(SDL_Surface* surface, SDL_Color colour);

@@ -122,7 +122,7 @@ for mode in hang 500 huge; do
     fi
     [ "$(request_count)" = $expected_requests ] || fail "$mode: $(request_count) requests in all, not $expected_requests"
     cmp -s "$FIXTURE" "$E2E_WORK/data/city_fr.xml" || fail "$mode: the failed refresh changed data/city_fr.xml"
-    [ ! -e "$E2E_WORK/data/city_fr.xml.tmp" ] || fail "$mode: a temporary file was left in data/"
+    ! ls "$E2E_WORK/data/" | grep -q "^city_fr\.xml\." || fail "$mode: a temporary file was left in data/"
     previous_label="$E2E_WORK/label_$mode.png"
 done
 
@@ -159,7 +159,7 @@ while read -r mode body reason; do
     [ "$(request_count)" = $expected_requests ] ||
         fail "$mode $body: $(request_count) requests in all, not $expected_requests (a redirect followed?)"
     cmp -s "$FIXTURE" "$E2E_WORK/data/city_fr.xml" || fail "$mode $body: the answer replaced data/city_fr.xml"
-    [ ! -e "$E2E_WORK/data/city_fr.xml.tmp" ] || fail "$mode $body: a temporary file was left in data/"
+    ! ls "$E2E_WORK/data/" | grep -q "^city_fr\.xml\." || fail "$mode $body: a temporary file was left in data/"
     for other in "${!reason_label[@]}"; do
         if [ "$other" = "$reason" ]; then
             [ "$(differing_pixels "$label" "${reason_label[$other]}")" -le 20 ] ||

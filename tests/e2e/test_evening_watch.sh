@@ -42,7 +42,7 @@ took_ms=$(((ended - asked) / 1000000))
 echo "closed during a download in $took_ms ms"
 [ "$took_ms" -le 1000 ] || fail "the clock took $took_ms ms to end after its window was closed"
 cmp -s "$FIXTURE" "$E2E_WORK/data/city_fr.xml" || fail "the cut download changed the feed"
-[ ! -e "$E2E_WORK/data/city_fr.xml.tmp" ] || fail "a temporary file was left in data/"
+! ls "$E2E_WORK/data/" | grep -q "^city_fr\.xml\." || fail "a temporary file was left in data/"
 
 # --- the town refreshed by itself over a faked evening ------------------------------------------
 echo ok >"$SERVER_DIR/control"

@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     AppState& state = *fixture->state;
     setTestClock(state.clock, onAPlainDay(20, 0, 0));
     // Wide from the start: the window is made once, as the city panel needs it.
-    state.window.windowWidth = 968;
+    state.window.windowWidth = kWideWidth;
     startUp(state);
     state.input.panelMode = PanelMode::City;
 

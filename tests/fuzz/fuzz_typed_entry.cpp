@@ -142,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     broken(state, "the typed time applied as now" + std::to_string(applied));
                 }
                 // The next Tick counts down to it, or starts over from a time already past.
-                updateClock(state.clockState, state.now, state.input.optionFouineur,
-                            state.input.optionPiston);
+                updateClock(state.clockState, state.now, state.input.options[Option::Fouineur],
+                            state.input.options[Option::Piston]);
                 checkCountdown(state);
             } else if (state.clockState.searchTarget != targetBefore) {
                 broken(state, "an entry that was not applied moved the target");

@@ -1,0 +1,194 @@
+// Where everything of the window stands and in which colour: the one table that drawing, press
+// zones and tests read. A position changed here moves the picture and its zone together.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+
+// A rectangle's zone is strict on all four sides: a press on its first row or column is outside.
+constexpr bool insideStrictly(const SDL_Rect& zone, int x, int y) {
+    return zone.x < x && x < zone.x + zone.w && zone.y < y && y < zone.y + zone.h;
+}
+
+constexpr SDL_Rect placeAt(int x, int y, int w = 0, int h = 0) {
+    return SDL_Rect{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w),
+                    static_cast<Uint16>(h)};
+}
+
+// ---- Colours ------------------------------------------------------------------------------------
+
+constexpr SDL_Color kWhite{255, 255, 255, 0};
+constexpr SDL_Color kBlack{0, 0, 0, 0};
+constexpr SDL_Color kGround{70, 5, 5, 0};           // under the background picture
+constexpr SDL_Color kTitleColour{250, 120, 100, 0};  // the window's title and the panel's headings
+constexpr SDL_Color kDateColour{0, 215, 210, 0};
+constexpr SDL_Color kPanelBoxColour{0, 215, 210, 0};  // the city panel's translucent boxes
+constexpr SDL_Color kEditFrameColour{205, 5, 5, 0};
+constexpr SDL_Color kBoxGrey{165, 165, 165, 0};      // a value box
+constexpr SDL_Color kBoxEditing{255, 255, 255, 0};   // the search box while a time is typed
+constexpr SDL_Color kOutsideColour{255, 165, 0, 0};  // who is outside the walls stands out in orange
+constexpr SDL_Color kKeyedOut{0, 0, 255, 0};  // pure blue: the see-through colour of the lamps and icons
+
+constexpr Uint8 kBackgroundAlpha = 130;  // the picture over the ground
+constexpr Uint8 kPanelBoxAlpha = 50;
+
+// ---- The window ---------------------------------------------------------------------------------
+
+constexpr Sint16 kNarrowWidth = 475;  // the clock area alone
+constexpr Sint16 kWideWidth = 968;    // with an open area beside it
+constexpr Sint16 kWindowHeight = 480;
+constexpr int kBackgroundTileWidth = 640;  // the step of the background, not the picture's width
+
+constexpr SDL_Rect kTitlePos = placeAt(120, 10);
+constexpr SDL_Rect kDatePos = placeAt(40, 90);
+
+// ---- The three countdown rows -------------------------------------------------------------------
+
+// A row's icon stands at (kRowIconX, y); its label at kRowLabelX; its value box a little higher, the
+// value text inside the box.
+constexpr int kRowIconX = 15;
+constexpr int kRowLabelX = 45;
+constexpr int kValueBoxX = 320;
+constexpr int kValueBoxRise = 4;
+constexpr int kValueBoxWidth = 100;
+constexpr int kValueBoxHeight = 22;
+constexpr int kValueTextX = 330;
+
+constexpr int kSearchRowY = 150;
+constexpr int kAttackRowY = 180;
+constexpr int kDayNightRowY = 210;
+
+constexpr SDL_Rect valueBoxOfRow(int rowY) {
+    return placeAt(kValueBoxX, rowY - kValueBoxRise, kValueBoxWidth, kValueBoxHeight);
+}
+constexpr SDL_Rect kSearchBox = valueBoxOfRow(kSearchRowY);
+constexpr int kEditFrameThickness = 3;
+
+// The reset button beside the search box, the size of its picture (img/res_rec.gif).
+constexpr SDL_Rect kResetButton = placeAt(kValueBoxX + 110, kSearchRowY, 16, 16);
+
+// ---- The option rows ----------------------------------------------------------------------------
+
+// Row i of the options' table: its lamp at (kLampX, kFirstOptionY + i * kOptionStep), its label
+// beside it. Both lamp pictures are kLampSize square; the press zone is wider than the lamp.
+constexpr int kLampX = 15;
+constexpr int kOptionLabelX = 45;
+constexpr int kFirstOptionY = 305;
+constexpr int kOptionStep = 20;
+constexpr int kLampSize = 18;
+constexpr int kLampZoneWidth = 32;
+
+constexpr SDL_Rect lampOfRow(std::size_t row) {
+    return placeAt(kLampX, kFirstOptionY + static_cast<int>(row) * kOptionStep, kLampSize, kLampSize);
+}
+constexpr SDL_Rect lampZoneOfRow(std::size_t row) {
+    return placeAt(kLampX, kFirstOptionY + static_cast<int>(row) * kOptionStep, kLampZoneWidth, kLampSize);
+}
+constexpr SDL_Rect optionLabelOfRow(std::size_t row) {
+    return placeAt(kOptionLabelX, kFirstOptionY + static_cast<int>(row) * kOptionStep);
+}
+
+// ---- The credits --------------------------------------------------------------------------------
+
+// The three lines at the foot of the window, in the credit face, white.
+struct CreditLine {
+    const char* text;
+    SDL_Rect pos;
+};
+inline constexpr CreditLine kCreditLines[] = {
+    {"Conçu et écrit par les auteurs de Gloamwatch", placeAt(130, 420)},
+    {"Merci de ne pas modifier ce programme sans leur accord", placeAt(80, 435)},
+    {"Remarques et idées : ouvrez un ticket sur le dépôt de Gloamwatch", placeAt(80, 450)},
+};
+constexpr int kCreditRightEdge = 455;  // the credit lines stop short of the separators
+// A note for the player stands in place of the credits, from further left, in a colour of its own.
+constexpr int kNoteX = 40;
+constexpr SDL_Color kNoteColour{255, 200, 80, 0};
+
+// ---- The edge: separators and arrows ------------------------------------------------------------
+
+// The upper half of the edge belongs to the city panel, the lower half to the spare area. Each half
+// has a separator (at the clock area's right edge while its area is open, just left of the arrows
+// otherwise) and an arrow a quarter of the window down from the half's top.
+constexpr int kOpenSeparatorX = 475;
+constexpr int kClosedSeparatorX = 455;
+constexpr int kSeparatorInset = 10;  // from the half's top and bottom
+constexpr int kHalfHeight = kWindowHeight / 2;
+constexpr SDL_Rect upperSeparatorAt(int x) {
+    return placeAt(x, kSeparatorInset, 1, kHalfHeight - 2 * kSeparatorInset);
+}
+constexpr SDL_Rect lowerSeparatorAt(int x) {
+    return placeAt(x, kHalfHeight + kSeparatorInset, 1, kHalfHeight - 2 * kSeparatorInset);
+}
+constexpr int kArrowX = 458;
+constexpr SDL_Rect kUpperArrow = placeAt(kArrowX, kWindowHeight / 4);
+constexpr SDL_Rect kLowerArrow = placeAt(kArrowX, 3 * (kWindowHeight / 4));
+constexpr const char* kArrowClosed = "img/h_arrow.gif";
+constexpr const char* kArrowOpen = "img/h_arrow_left.gif";
+
+// The arrows' press zones: the column 458 < x <= 477, strict at the top and the middle; the lower
+// zone goes down to the window's foot.
+constexpr int kArrowColumnLeft = kArrowX;  // strict
+constexpr int kArrowColumnRight = 477;  // inclusive
+constexpr bool inUpperArrowZone(int x, int y) {
+    return kArrowColumnLeft < x && x <= kArrowColumnRight && 0 < y && y < kHalfHeight;
+}
+constexpr bool inLowerArrowZone(int x, int y) {
+    return kArrowColumnLeft < x && x <= kArrowColumnRight && kHalfHeight < y;
+}
+
+// ---- The city panel -----------------------------------------------------------------------------
+
+// A press anywhere right of x 500 and below y 0 refreshes the town while the panel is open.
+// The right and bottom bounds lie past the window's edges, as they always have.
+constexpr int kRefreshAreaLeft = 500;     // strict
+constexpr int kRefreshAreaRight = 999;    // inclusive
+constexpr int kRefreshAreaBottom = 499;   // inclusive
+constexpr bool inRefreshArea(int x, int y) {
+    return kRefreshAreaLeft < x && x <= kRefreshAreaRight && 0 < y && y <= kRefreshAreaBottom;
+}
+
+// The five translucent boxes: the gate, the water, the defences, the bank, the citizens.
+enum PanelBox : std::size_t { GateBox, WaterBox, DefenceBox, BankBox, CitizensBox, kPanelBoxCount };
+inline constexpr SDL_Rect kPanelBoxes[kPanelBoxCount] = {
+    placeAt(495, 130, 200, 25), placeAt(495, 165, 200, 65), placeAt(495, 240, 200, 85),
+    placeAt(495, 335, 200, 125), placeAt(715, 35, 210, 425),
+};
+
+// The panel's text columns. Texts keep 2 px inside their boxes: the left boxes end at x 694, the
+// citizens' box at 924, and a name of the first column stops 2 px short of the second. The heading
+// lines stay clear of the citizens' box (x 715), the message lines inside the window.
+constexpr int kPanelTextX = 500;
+constexpr int kLeftBoxTextRight = 692;
+constexpr int kHeadingRight = 705;
+constexpr int kWindowTextRight = 965;
+
+constexpr SDL_Rect kTownTitlePos = placeAt(kPanelTextX, 10);
+constexpr SDL_Rect kTownDatePos = placeAt(kPanelTextX, 40);
+constexpr SDL_Rect kRefreshLinePos = placeAt(kPanelTextX, 70);  // or a failure, or a refresh under way
+constexpr int kHeadingLineStep = 20;
+// The player's own line, and where it stands below a failure of three lines (70, 85, 100): a line
+// lower, short of a full step so that its letters end above the gate's box at y 130.
+constexpr int kOwnerLineY = 100;
+constexpr int kOwnerLineBelowFailureY = 114;
+constexpr SDL_Rect kGatePos = placeAt(kPanelTextX, 135);
+
+constexpr int kWaterTitleY = 170;  // then the water and jerrycan lines, a step apart
+constexpr int kDefenceTotalY = 245;
+constexpr int kBankTitleY = 340;
+constexpr int kBoxLineStep = 20;
+
+// The citizens: a heading, then two columns of names a step apart below it.
+constexpr SDL_Rect kCitizensHeadingPos = placeAt(720, 40);
+constexpr int kCitizenLineStep = 20;
+constexpr int kCitizenColumnStep = 100;
+constexpr int kFirstColumnRight = 817;
+constexpr int kCitizensTextRight = 922;
+
+// Without a town: the message lines, then a failure or the refresh under way.
+constexpr SDL_Rect kFirstMessagePos = placeAt(560, 200);
+constexpr SDL_Rect kSecondMessagePos = placeAt(600, 250);
+constexpr SDL_Rect kThirdMessagePos = placeAt(600, 265);
+constexpr SDL_Rect kMessageFailurePos = placeAt(600, 285);
+constexpr int kMessageLineStep = 15;
