@@ -8,6 +8,7 @@
 #include "app/refresh.h"
 #include "city/feed_worker.h"
 #include "clock/countdowns.h"
+#include "ui/desktop_notifier.h"
 #include "ui/input.h"
 #include "ui/main_window.h"
 
@@ -139,6 +140,8 @@ void runPass(AppState& state) {
     if (stopSignalled(state)) {
         state.running = false;
     }
+    // The desktop bus's answers, taken without waiting: the bus never holds a frame or the quit.
+    tendDesktopNotifier(state.notifier, state.now);
     if (state.city.worker) {
         drainWorkerWake(*state.city.worker);
     }

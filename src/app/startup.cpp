@@ -148,8 +148,6 @@ void startUp(AppState& state) {
     }
 
     CityState& city = state.city;
-    // Left by a refresh that was cut short: the feed beside it is whole.
-    std::remove((city.paths.feed + ".tmp").c_str());
     // Read here, before the first frame, so that an open panel never shows the town missing; a
     // player's feed is a few dozen kilobytes. Later changes are read on the worker.
     adoptFeedReading(city, readFeedFile(city.paths), state.fonts.panelFont.get());
