@@ -76,11 +76,14 @@ times = [int(t) - start for t in sys.argv[2:]]  # seconds after 23:22:00
 # Start-up (no feed), 23:25 (before the 23:30 alert), 23:35 (ten minutes on, the panel open),
 # 23:40 (before the gate at 23:45), 23:50, then nothing until the attack is over at 00:40.
 expected = [0, 180, 780, 1080, 1680, 4680]
-slack = 45  # a Tick is 15 faked seconds, and the start is known to a hundredth of a second
+# The loop sleeps until the wall clock's next second, and libfaketime does not shorten that
+# wait: one wake-up is up to sixty faked seconds here, and the start is known to a hundredth of
+# a second.
+slack = 75
 assert len(times) == len(expected), (times, expected)
 for got, want in zip(times, expected):
     assert abs(got - want) <= slack, (times, expected)
-assert all(b - a >= 60 - slack for a, b in zip(times, times[1:])), times
+assert all(b - a >= 60 for a, b in zip(times, times[1:])), times  # never twice a minute
 assert not any(2280 + slack < t < 4680 - slack for t in times), "a request during the attack"
 PY
 echo "evening watch: ok"
