@@ -224,6 +224,19 @@ presses_only() {
     E2E_SETTINGS='actualisation_auto=0'
 }
 
+# Starts the stand-in notification service on the private session bus, its log in $1, alive for
+# $2 seconds, any further arguments its own (--answer ...); SERVICE_PID names it.
+start_notification_service() {
+    local log=$1 lifetime=$2
+    shift 2
+    rm -f "$E2E_WORK/service-ready"
+    /usr/bin/python3 "$E2E_ROOT/tests/e2e/fake_notifications.py" --log "$log" \
+        --ready "$E2E_WORK/service-ready" --lifetime "$lifetime" "$@" &
+    SERVICE_PID=$!
+    E2E_PIDS+=("$SERVICE_PID")
+    wait_for 15 test -f "$E2E_WORK/service-ready" || fail "the notification service did not start"
+}
+
 screenshot() {
     import -window "$GW_WINDOW" "png:$1"
 }

@@ -18,11 +18,7 @@ cat >"$E2E_WORK/data/city_fr.xml" <<'XML'
 XML
 
 log="$E2E_WORK/notifications.log"
-/usr/bin/python3 "$E2E_ROOT/tests/e2e/fake_notifications.py" --log "$log" \
-    --ready "$E2E_WORK/service-ready" --lifetime 120 &
-SERVICE_PID=$!
-E2E_PIDS+=("$SERVICE_PID")
-wait_for 15 test -f "$E2E_WORK/service-ready" || fail "the notification service did not start"
+start_notification_service "$log" 120
 
 # 23:30:00 comes two seconds in: exactly one notification, and it tells the player to go home.
 start_clock_at '2026-12-16 23:29:58'

@@ -20,11 +20,7 @@ SERVICE_PID=""
 start_service() {
     rm -f "$log" "$E2E_WORK/service-ready"
     touch "$log"
-    /usr/bin/python3 "$E2E_ROOT/tests/e2e/fake_notifications.py" --log "$log" \
-        --ready "$E2E_WORK/service-ready" --lifetime 120 --answer "$1" &
-    SERVICE_PID=$!
-    E2E_PIDS+=("$SERVICE_PID")
-    wait_for 15 test -f "$E2E_WORK/service-ready" || fail "the notification service did not start"
+    start_notification_service "$log" 120 --answer "$1"
 }
 stop_service() {
     kill "$SERVICE_PID"

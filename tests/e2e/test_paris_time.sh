@@ -11,10 +11,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 
 log="$E2E_WORK/notifications.log"
-/usr/bin/python3 "$E2E_ROOT/tests/e2e/fake_notifications.py" --log "$log" \
-    --ready "$E2E_WORK/service-ready" --lifetime 240 &
-E2E_PIDS+=($!)
-wait_for 15 test -f "$E2E_WORK/service-ready" || fail "the notification service did not start"
+start_notification_service "$log" 240
 
 for zone in America/Montreal Asia/Tokyo; do
     for moment in "23:29:55|Il est temps de rentrer" "23:44:55|La porte se ferme maintenant" "23:59:55|La horde attaque !"; do

@@ -10,10 +10,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 
 log="$E2E_WORK/notifications.log"
-/usr/bin/python3 "$E2E_ROOT/tests/e2e/fake_notifications.py" --log "$log" \
-    --ready "$E2E_WORK/service-ready" --lifetime 120 &
-E2E_PIDS+=($!)
-wait_for 15 test -f "$E2E_WORK/service-ready" || fail "the notification service did not start"
+start_notification_service "$log" 120
 
 data="$E2E_WORK/data"
 for name in city_fr.xml.tmp city_fr.xml.Ab12Cd settings.txt.tmp settings.txt.x9Y8z7; do
