@@ -122,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto sym = static_cast<SDLKey>((data[i] | data[i + 1] << 8) & 0x1FF);
         const time_t targetBefore = state.clockState.searchTarget;
         const TimeOfDay typed = parseTimeOfDay(state.input.typedText, ":");
-        const bool longEnough = state.input.typedText.size() > 6;
+        // Only an entry the box can arm exactly as it shows is applied; any other is refused.
+        const bool longEnough = typedTimeUsable(state.input.typedText);
         typeKey(state, sym);
 
         if (state.input.editMode) {
