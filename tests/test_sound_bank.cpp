@@ -23,10 +23,10 @@ TEST(SoundBank, OpensWithAllSixSamplesAndStealsTheOldestChannelWhenBothAreBusy) 
     ASSERT_EQ(Mix_AllocateChannels(-1), 2);
     // Each sample holds its file's sound and no more: the mixer plays at the samples' own format.
     for (int i = 0; i < kSoundCount; ++i) {
-        SDL_AudioSpec spec{};
+        SDL_AudioSpec wavFormat{};
         Uint8* wav = nullptr;
         Uint32 length = 0;
-        ASSERT_NE(SDL_LoadWAV(samplePath(static_cast<SoundId>(i)), &spec, &wav, &length), nullptr);
+        ASSERT_NE(SDL_LoadWAV(samplePath(static_cast<SoundId>(i)), &wavFormat, &wav, &length), nullptr);
         SDL_FreeWAV(wav);
         EXPECT_EQ(bank.samples[i]->alen, length) << samplePath(static_cast<SoundId>(i));
         EXPECT_EQ(bank.sounds[i].capacity(), length) << samplePath(static_cast<SoundId>(i));

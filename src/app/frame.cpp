@@ -61,8 +61,8 @@ FrameLooks frameLooks(const AppState& state) {
     look(FrameBox::AttackValue) = clock.attackText;
     look(FrameBox::DayNightRow) = clock.dayNightLabel + (clock.dayNightIcon == DayNightIcon::Dawn ? "\ndawn" : "\nfire");
     look(FrameBox::DayNightValue) = clock.dayNightText;
-    for (const OptionRowSpec& spec : kOptionRows) {
-        look(FrameBox::Options) += input.options[spec.option] ? '1' : '0';
+    for (const OptionEntry& entry : kOptionRows) {
+        look(FrameBox::Options) += input.options[entry.option] ? '1' : '0';
     }
     const MainWindow& window = state.window;
     look(FrameBox::Credits) = state.now < window.noteUntil ? window.noteText : std::string();

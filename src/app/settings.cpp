@@ -76,7 +76,7 @@ SettingsFile currentSettingsFile(const std::string& path) {
 
 std::vector<SettingSlot> settingSlots(Settings& settings) {
     std::vector<SettingSlot> slots;
-    for (const OptionRowSpec& row : kOptionRows) {
+    for (const OptionEntry& row : kOptionRows) {
         slots.push_back({row.key, &settings.options[row.option]});
         // The panel's keys came after the game's two options in the first files, and stay there.
         if (row.option == Option::Piston) {

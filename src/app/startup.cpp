@@ -154,8 +154,8 @@ void startUp(AppState& state) {
     state.cityPanel.panelBoxColor = mapColour(state.window.screen, kPanelBoxColour);
 
     // The lamps show the options as they stand, some of which are on from the start.
-    for (const OptionRowSpec& spec : kOptionRows) {
-        showLamp(state.window, spec.option, state.input.options[spec.option]);
+    for (const OptionEntry& entry : kOptionRows) {
+        showLamp(state.window, entry.option, state.input.options[entry.option]);
     }
     openDesktopNotifier(state.notifier);
     applyTestKnobs(city.autoRefresh.waits, city.limits);

@@ -33,10 +33,10 @@ bool openDevice(SoundBank& bank) {
 
 // A sample file the clock will need once a device opens: there and readable as a WAV now.
 bool sampleReadable(const char* path) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV(path, &spec, &buffer, &length) == nullptr) {
+    if (SDL_LoadWAV(path, &wavFormat, &buffer, &length) == nullptr) {
         return false;
     }
     SDL_FreeWAV(buffer);
@@ -51,10 +51,10 @@ using WavPtr = std::unique_ptr<Uint8, WavFree>;
 // The file's sound at the mixer's format, in a buffer of its own size. SDL_mixer's loader keeps a
 // converted sound in a buffer made for the largest step of its conversion, several times larger.
 bool decodeSample(const char* path, std::vector<Uint8>& sound) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* bytes = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV(path, &spec, &bytes, &length) == nullptr) {
+    if (SDL_LoadWAV(path, &wavFormat, &bytes, &length) == nullptr) {
         return false;
     }
     const WavPtr wav(bytes);
@@ -65,7 +65,7 @@ bool decodeSample(const char* path, std::vector<Uint8>& sound) {
         return false;
     }
     SDL_AudioCVT conversion{};
-    const int needed = SDL_BuildAudioCVT(&conversion, spec.format, spec.channels, spec.freq, format,
+    const int needed = SDL_BuildAudioCVT(&conversion, wavFormat.format, wavFormat.channels, wavFormat.freq, format,
                                          static_cast<Uint8>(channels), frequency);
     if (needed < 0) {
         return false;

@@ -8,14 +8,14 @@
 
 enum class Option { Fouineur, Piston, AutoRefresh, Notifications };
 
-struct OptionRowSpec {
+struct OptionEntry {
     Option option;
     const char* key;    // its line in settings.txt
     bool initial;       // before the player ever switched it
     const char* label;  // beside its lamp; row i of the table stands in the layout's option row i
 };
 
-inline constexpr OptionRowSpec kOptionRows[] = {
+inline constexpr OptionEntry kOptionRows[] = {
     {Option::Fouineur, "fouineur", false, "Je suis fouineur (fouilles réduites à 1h30)"},
     {Option::Piston, "piston_verrou", false, "Le piston-verrou est construit (fermeture des portes à 23h30)"},
     {Option::AutoRefresh, "actualisation_auto", true, "Actualiser la ville toute seule (toutes les 10 min)"},
