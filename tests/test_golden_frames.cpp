@@ -305,6 +305,10 @@ std::vector<Change> changes() {
     };
 }
 
+void PrintTo(const Change& change, std::ostream* out) {
+    *out << change.name;
+}
+
 class PartialRepaint : public ::testing::TestWithParam<Change> {};
 
 TEST_P(PartialRepaint, LeavesTheFrameAWholeRepaintGives) {

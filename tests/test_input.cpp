@@ -123,6 +123,10 @@ struct ZoneCase {
     SDL_Rect zone;
     Said says;
 };
+void PrintTo(const ZoneCase& c, std::ostream* out) {
+    *out << c.what << " at " << c.zone.x << "," << c.zone.y << " " << c.zone.w << "x" << c.zone.h << ", says ";
+    PrintTo(c.says, out);
+}
 class ZoneEdges : public ::testing::TestWithParam<ZoneCase> {};
 
 TEST_P(ZoneEdges, AreStrictOnEverySide) {

@@ -6,6 +6,12 @@
 
 #include <vector>
 
+// Found by argument-dependent lookup, which looks where PanelMode is declared: outside the unnamed
+// namespace.
+static void PrintTo(PanelMode mode, std::ostream* out) {
+    *out << panelName(mode);
+}
+
 namespace {
 
 class MainLoop : public ::testing::TestWithParam<PanelMode> {
