@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The evening watch as a player leaves it running behind the browser. A server that never answers:
 # the caption counts every second meanwhile, and the window closes within a second when asked,
-# the feed whole and no temporary left. Then, on a faked evening running sixty times faster, the
-# town refreshed by itself: at start-up, every ten minutes while the panel is open, five minutes
-# before each evening alert, never twice within a minute and never during the attack.
+# the feed whole and no temporary left. Then, on a faked evening running 120 times faster, the
+# town refreshed by itself: at start-up, ten minutes after the last request while the panel is
+# open, five minutes before each evening alert, never twice within a minute and never during the
+# attack.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 TOOLS=$2
@@ -49,13 +50,14 @@ echo ok >"$SERVER_DIR/control"
 rm -f "$E2E_WORK/data/city_fr.xml" "$SERVER_DIR/times.log"
 E2E_SETTINGS='panneau_ville=1'
 # 23:22 in Paris, the game's evening, given to libfaketime as the machine's zone reads it.
+RATE=120
 faked_start=$(TZ=Europe/Paris date -d '2026-12-16 23:22:00' +%s)
 lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
 [ -n "$lib" ] || fail "libfaketime is not installed"
-start_clock env LD_PRELOAD="$lib" "FAKETIME=@$(date -d "@$faked_start" '+%Y-%m-%d %H:%M:%S') x60" FAKETIME_DONT_FAKE_MONOTONIC=1
+start_clock env LD_PRELOAD="$lib" "FAKETIME=@$(date -d "@$faked_start" '+%Y-%m-%d %H:%M:%S') x$RATE" FAKETIME_DONT_FAKE_MONOTONIC=1
 # The faked clock starts with the process: its real start, from the kernel's record of it, to
 # a hundredth of a second (a time taken here before the start would be late by however long a
-# loaded machine takes to fork and load the clock, sixty times over).
+# loaded machine takes to fork and load the clock, RATE times over).
 real_start=$(/usr/bin/python3 - "$GW_PID" <<'PY2'
 import os, sys, time
 fields = open(f"/proc/{sys.argv[1]}/stat").read().rsplit(")", 1)[1].split()
@@ -63,27 +65,33 @@ boot = time.time() - float(open("/proc/uptime").read().split()[0])
 print(f"{boot + int(fields[19]) / os.sysconf('SC_CLK_TCK'):.3f}")
 PY2
 )
-sleep 82  # to 00:44 of the faked night
+sleep $((4920 / RATE + 1))  # to 00:44 of the faked night
 stop_clock || fail "the clock did not stop cleanly"
 [ -s "$SERVER_DIR/times.log" ] || fail "the clock never refreshed the town by itself"
-# Each request's faked clock time, from its real time sixty times faster since the start.
-faked=$(awk -v rs="$real_start" -v fs="$faked_start" '{ printf "%d\n", fs + ($1 - rs) * 60 }' "$SERVER_DIR/times.log")
+# Each request's faked clock time, from its real time RATE times faster since the start.
+faked=$(awk -v rs="$real_start" -v fs="$faked_start" -v rate="$RATE" '{ printf "%d\n", fs + ($1 - rs) * rate }' "$SERVER_DIR/times.log")
 echo "automatic requests at:" $(for t in $faked; do TZ=Europe/Paris date -d "@$t" +%H:%M:%S; done)
-/usr/bin/python3 - "$faked_start" $faked <<'PY' || fail "the automatic refreshes came at the wrong moments"
+/usr/bin/python3 - "$faked_start" "$RATE" $faked <<'PY' || fail "the automatic refreshes came at the wrong moments"
 import sys
-start = int(sys.argv[1])
-times = [int(t) - start for t in sys.argv[2:]]  # seconds after 23:22:00
-# Start-up (no feed), 23:25 (before the 23:30 alert), 23:35 (ten minutes on, the panel open),
-# 23:40 (before the gate at 23:45), 23:50, then nothing until the attack is over at 00:40.
-expected = [0, 180, 780, 1080, 1680, 4680]
+start, rate = int(sys.argv[1]), int(sys.argv[2])
+times = [int(t) - start for t in sys.argv[3:]]  # seconds after 23:22:00
+# Start-up (no feed); 23:25 (before the 23:30 alert); ten minutes after that request (the panel
+# open); 23:40 (before the gate at 23:45); ten minutes after that one; then nothing until the
+# attack is over at 00:40. Each: at a fixed moment, or so long after the request before it.
+plan = [("at", 0), ("at", 180), ("after", 600), ("at", 1080), ("after", 600), ("at", 4680)]
 # The loop sleeps until the wall clock's next second, and libfaketime does not shorten that
-# wait: one wake-up is up to sixty faked seconds here, and the start is known to a hundredth of
-# a second.
-slack = 75
-assert len(times) == len(expected), (times, expected)
-for got, want in zip(times, expected):
-    assert abs(got - want) <= slack, (times, expected)
+# wait: a request comes at the first wake-up after its moment, up to a real second (RATE faked
+# seconds) late, with a quarter of a second more for a loaded machine. The start is known to a
+# hundredth of a second, and a request reaches the server after the clock sent it: the times
+# here are never earlier than the clock's, but by that hundredth.
+late, early = rate * 5 // 4, 5
+assert len(times) == len(plan), (times, plan)
+previous = None
+for got, (kind, moment) in zip(times, plan):
+    want = moment if kind == "at" else previous + moment
+    assert want - early <= got <= want + late, (times, plan, got, want)
+    previous = got
 assert all(b - a >= 60 for a, b in zip(times, times[1:])), times  # never twice a minute
-assert not any(2280 + slack < t < 4680 - slack for t in times), "a request during the attack"
+assert not any(2280 + early < t < 4680 - early for t in times), "a request during the attack"
 PY
 echo "evening watch: ok"

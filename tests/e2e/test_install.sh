@@ -93,7 +93,9 @@ as_player "$PREFIX/bin/gloamwatch" --bogus >"$E2E_WORK/out" 2>"$E2E_WORK/err" ||
 [ ! -e "$PLAYER_HOME/.local" ] || fail "answering the command line made the player's folder"
 
 # --- no display: the video-mode message and status 1, not a clock nobody sees -----------------
-free_display=$((${DISPLAY#:} + 1))
+# Far above the test servers' displays, which Xvfb numbers from the lowest free one: another test
+# running beside this one does not take it between the check and its use.
+free_display=$((${DISPLAY#:} + 100))
 while [ -e "/tmp/.X11-unix/X$free_display" ] || [ -e "/tmp/.X$free_display-lock" ]; do
     free_display=$((free_display + 1))
 done

@@ -14,15 +14,17 @@ log="$E2E_WORK/notifications.log"
 start_notification_service "$log" 240
 
 for zone in America/Montreal Asia/Tokyo; do
-    for moment in "23:29:55|Il est temps de rentrer" "23:44:55|La porte se ferme maintenant" "23:59:55|La horde attaque !"; do
+    for moment in "23:29:57|Il est temps de rentrer" "23:44:57|La porte se ferme maintenant" "23:59:57|La horde attaque !"; do
         paris=${moment%%|*}
         summary=${moment#*|}
         instant=$(TZ=Europe/Paris date -d "2026-12-16 $paris" +%s)
         rm -f "$log"
-        # Five seconds before the moment in Paris (a slow start must not pass it); the machine on
-        # the other side of the world.
+        # Three seconds before the moment in Paris (a slow start must not pass it); the machine on
+        # the other side of the world. Once the alert is out, two seconds more, in which a second
+        # notification would show.
         TZ=$zone start_clock_at "2026-12-16 $paris"
-        sleep 8
+        wait_for 10 test -s "$log" || true
+        sleep 2
         stop_clock || fail "$zone, $paris: the clock did not stop cleanly"
         [ -s "$log" ] || fail "$zone ($(TZ=$zone date -d "@$instant" +%H:%M:%S) there), Paris $paris: no notification"
         [ "$(wc -l <"$log")" -eq 1 ] || fail "$zone, Paris $paris: expected one notification, got: $(cat "$log")"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # A name server that never answers, as a player behind a broken network meets it: getaddrinfo,
-# preloaded, holds every lookup for a minute. A pressed refresh is still over within its 20 s (the
-# next press is taken and asks again), and the clock closes within a second while a lookup hangs.
+# preloaded, holds every lookup for a minute. A pressed refresh is still over within its time
+# limit (the next press is taken and asks again), and the clock closes within a second while a
+# lookup hangs. The limit is the player's 20 s divided by the test knob: 4 s.
 #   tests/e2e/test_stuck_resolver.sh path/to/gloamwatch build-folder
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 presses_only
+quick_waits 5
+LIMIT=4
 PRELOAD="$(realpath "$2")/libgw_hanging_getaddrinfo.so"
 [ -f "$PRELOAD" ] || fail "no resolver stand-in at $PRELOAD"
 
@@ -20,12 +23,12 @@ press_refresh
 wait_for 5 test "$(wc -l <"$lookups")" -ge 1 || fail "the press did not look the server's name up"
 first=$(date +%s.%N)
 
-# A press while the refresh runs is ignored: one 21 s after the first is taken only if the first
-# refresh ended within its 20 s.
-sleep "$(awk -v first="$first" -v now="$(date +%s.%N)" 'BEGIN { w = first + 21 - now; print (w > 0 ? w : 0) }')"
+# A press while the refresh runs is ignored: one a second past the limit after the first is taken
+# only if the first refresh ended within its limit.
+sleep "$(awk -v first="$first" -v now="$(date +%s.%N)" -v limit=$LIMIT 'BEGIN { w = first + limit + 1 - now; print (w > 0 ? w : 0) }')"
 press_refresh
 wait_for 3 test "$(wc -l <"$lookups")" -ge 2 ||
-    fail "the refresh was not over 22 s after the press: the lookup held it"
+    fail "the refresh was not over $((LIMIT + 2)) s after the press: the lookup held it"
 
 # Closing while a lookup hangs: the clock is gone within a second.
 before=$(date +%s.%N)
