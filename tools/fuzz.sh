@@ -17,7 +17,7 @@ bash tools/install-deps.sh test "libclang-rt-$(clang -dumpversion | cut -d. -f1)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DGLOAMWATCH_FUZZ=ON -DGLOAMWATCH_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j2 --target "${fuzzers[@]}"
+cmake --build build-fuzz -j"$(nproc)" --target "${fuzzers[@]}"
 
 work=$(mktemp -d /tmp/gloamwatch-fuzz-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -77,15 +77,33 @@ else
     echo "fuzz_city_report: a feed of 100000 citizens read and drawn"
 fi
 
-for fuzzer in "${fuzzers[@]}"; do
-    run=$work/$fuzzer
+# One fuzzer over a copy of its seeds for the given time; its exit status is left in its folder.
+run_fuzzer() {  # $1: fuzzer
+    local run=$work/$1 status=0
     mkdir -p "$run/corpus" "$run/artifacts"
-    cp tests/fuzz/corpus/"$fuzzer"/* "$run/corpus/"
-    status=0
+    cp tests/fuzz/corpus/"$1"/* "$run/corpus/"
     # A single input may take a second under the sanitizers; ten is a hang.
-    build-fuzz/"$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    build-fuzz/"$1" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$run/artifacts/" "$run/corpus" >"$run/log" 2>&1 ||
         status=$?
+    echo "$status" >"$run/status"
+}
+
+# Side by side, as many at a time as there are cores: each still has a core for its whole time.
+running=0
+for fuzzer in "${fuzzers[@]}"; do
+    run_fuzzer "$fuzzer" &
+    running=$((running + 1))
+    if [ "$running" -ge "$(nproc)" ]; then
+        wait -n
+        running=$((running - 1))
+    fi
+done
+wait
+
+for fuzzer in "${fuzzers[@]}"; do
+    run=$work/$fuzzer
+    status=$(cat "$run/status")
     if [ "$status" -ne 0 ] || [ -n "$(ls -A "$run/artifacts")" ]; then
         report_failure "$fuzzer" "$run/log" "$run/artifacts" "$status"
     else

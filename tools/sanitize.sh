@@ -10,7 +10,7 @@ bash tools/install-deps.sh test
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOAMWATCH_SANITIZE=ON \
     -DGLOAMWATCH_TESTS=ON >/dev/null
-cmake --build build-asan -j2
+cmake --build build-asan -j"$(nproc)"
 
 # Both sanitizers stop a test at their first report; UBSan's checks are fatal from the build
 # (-fno-sanitize-recover). verify_asan_link_order=0: the end-to-end tests preload libfaketime into
@@ -30,12 +30,15 @@ timed='^(SoakTest\.|CityPanelTest\.ALongListRunsToTheBottomAndStaysCheap$)'
 status=0
 echo "== unit tests, leaks checked"
 ASAN_OPTIONS="$common:detect_leaks=1:fast_unwind_on_malloc=0" \
-    ctest --test-dir build-asan --output-on-failure -j2 -LE e2e -E "$timed" || status=1
+    ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE e2e -E "$timed" || status=1
 
 # The slow unwinding makes every allocation ten times dearer, which the timed tests cannot afford:
 # they run with every check but the leak check, which the tests above make on the same code.
 # The package's test checks packaging, which the sanitizers do not change: ./test.sh runs it.
+# The timed ones alone, the end-to-end scripts side by side as ./test.sh runs them.
 echo "== timed and end-to-end tests, leaks not checked"
 ASAN_OPTIONS="$common:detect_leaks=0" \
-    ctest --test-dir build-asan --output-on-failure -R "$timed|^e2e\." -LE package || status=1
+    ctest --test-dir build-asan --output-on-failure -R "$timed" || status=1
+ASAN_OPTIONS="$common:detect_leaks=0" \
+    ctest --test-dir build-asan --output-on-failure -j"$(($(nproc) + 1))" -L e2e -LE package || status=1
 exit $status

@@ -265,6 +265,16 @@ stop_clock() {
     return $status
 }
 
+# SIGTERM, and the clock must be gone within a second, cleanly; $1 names the moment in a failure.
+stop_within_a_second() {
+    local before after
+    before=$(date +%s.%N)
+    stop_clock || fail "$1: the clock did not stop cleanly"
+    after=$(date +%s.%N)
+    awk -v a="$before" -v b="$after" 'BEGIN { exit !(b - a < 1.0) }' ||
+        fail "$1: the clock took $(awk -v a="$before" -v b="$after" 'BEGIN { print b - a }') s to close"
+}
+
 # A pixel at which the two lamp pictures differ and neither is the key blue:
 # "x y" in the lamp, then the unlit and the lit colour as "r g b r g b".
 lamp_pixel() {

@@ -44,19 +44,9 @@ caption_keeps_moving() {
     done
 }
 
-# SIGTERM, and the clock must be gone within a second.
-stop_within_a_second() {
-    local before after
-    before=$(date +%s.%N)
-    stop_clock || fail "$1: the clock did not stop cleanly"
-    after=$(date +%s.%N)
-    awk -v a="$before" -v b="$after" 'BEGIN { exit !(b - a < 1.0) }' ||
-        fail "$1: the clock took $(awk -v a="$before" -v b="$after" 'BEGIN { print b - a }') s to close"
-}
-
 # A search typed to end ten seconds later, its alert after the 23:30 one.
 type_short_search() {
-    wait_for 10 bash -c "xprop -id $GW_WINDOW WM_NAME | grep -q 'GW - '" || fail "no countdown in the caption"
+    wait_for_countdown 10
     click_at 350 150
     type_keys 0 0 0 0 1 0 Return
 }

@@ -31,9 +31,5 @@ wait_for 3 test "$(wc -l <"$lookups")" -ge 2 ||
     fail "the refresh was not over $((LIMIT + 2)) s after the press: the lookup held it"
 
 # Closing while a lookup hangs: the clock is gone within a second.
-before=$(date +%s.%N)
-stop_clock || fail "the clock did not stop cleanly"
-after=$(date +%s.%N)
-awk -v a="$before" -v b="$after" 'BEGIN { exit !(b - a < 1.0) }' ||
-    fail "the clock took $(awk -v a="$before" -v b="$after" 'BEGIN { print b - a }') s to close during a lookup"
+stop_within_a_second "during a lookup"
 echo "PASS: stuck resolver"
