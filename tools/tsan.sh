@@ -9,8 +9,8 @@ bash tools/install-deps.sh test
 
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOAMWATCH_TSAN=ON \
     -DGLOAMWATCH_TESTS=ON >/dev/null
-cmake --build build-tsan -j"$(nproc)" --target gloamwatch_tests
+cmake --build build-tsan -j"$(nproc)" --target gloamwatch_thread_tests
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-build-tsan/gloamwatch_tests --gtest_filter='FeedWorker*:FeedDownload*:Refresh*:MainLoop*:LoopTiming*:Tick*:CityPanel*'
+build-tsan/gloamwatch_thread_tests --gtest_filter='FeedWorker*:FeedDownload*:Refresh*:MainLoop*:LoopTiming*:Tick*:CityPanel*'
