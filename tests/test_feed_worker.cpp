@@ -100,7 +100,7 @@ TEST_F(FeedWorkerTest, TheLoopTicksOnWhileTheServerHangs) {
         runTick(*state);
     }
     EXPECT_TRUE(state->city.refreshing) << "the server has not answered";
-    EXPECT_EQ(state->clockState.searchText, "01:59:57") << "three seconds of Ticks went by";
+    EXPECT_EQ(state->window.words.searchValue, "01:59:57") << "three seconds of Ticks went by";
     EXPECT_EQ(state->sounds.playCounts[static_cast<int>(SoundId::Click)], 0u);
     shutDown(*state);
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);

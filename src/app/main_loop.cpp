@@ -63,22 +63,19 @@ void runTick(AppState& state) {
     state.now = clockNow(state.clock);
     ClockState& clock = state.clockState;
     ringAlerts(state, updateClock(clock, state.now, state.input.options[Option::Fouineur], state.input.options[Option::Piston]));
-    renderClockRows(state.window, state.fonts, clock);
     if (state.input.editMode) {
         blinkCaret(state.input);
-        clock.searchText = state.input.typedText;
     }
-    renderSearchValue(state.window, state.fonts, clock.searchText, state.input);
+    renderClockRows(state.window, state.fonts, clock, state.input);
     if (state.input.refusalTicks > 0) {
         --state.input.refusalTicks;
     }
     tendRefresh(state);
     readCityReportIfChanged(state.city, state.fonts.panelFont.get());
 
-    updateCaption(clock, state.now);
-    if (clock.captionText != state.window.captionShown) {
-        SDL_WM_SetCaption(clock.captionText.c_str(), nullptr);
-        state.window.captionShown = clock.captionText;
+    if (state.window.words.caption != state.window.captionShown) {
+        SDL_WM_SetCaption(state.window.words.caption.c_str(), nullptr);
+        state.window.captionShown = state.window.words.caption;
     }
     tellPlayerNotes(state);
     drawMainWindow(state.window, state.fonts, state.input, state.now);

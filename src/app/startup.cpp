@@ -124,7 +124,7 @@ void startUp(AppState& state) {
 
     state.now = clockNow(state.clock);
     state.clockState.lastSoundCheck = state.now;
-    state.clockState.attackBlinkCounter = 0;
+    state.window.attackBlinkStep = 0;
     resumeSearchTarget(state.clockState, state.now, static_cast<time_t>(saved.searchEnd), state.input.options[Option::Fouineur]);
 
     state.running = true;
