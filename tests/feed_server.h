@@ -6,6 +6,8 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -68,14 +70,37 @@ struct FeedServer {
     }
 
     // How the next requests are answered: "ok", an HTTP status, "hang", "huge"... (see the script),
-    // with the body file that follows when there is one.
-    void answer(const std::string& mode, const std::filesystem::path& body = {}) const {
+    // with the body file that follows when there is one, and headers ("Retry-After: 60") added.
+    void answer(const std::string& mode, const std::filesystem::path& body = {},
+                const std::vector<std::string>& headers = {}) const {
         std::ofstream control(dir / "control", std::ios::binary | std::ios::trunc);
         control << mode;
         if (!body.empty()) {
             control << " " << body.string();
         }
         control << "\n";
+        for (const std::string& header : headers) {
+            control << header << "\n";
+        }
+    }
+
+    // The value of one header in each request received so far, in order; "" where it was absent.
+    std::vector<std::string> requestHeaders(const std::string& name) const {
+        std::vector<std::string> values;
+        std::ifstream log(dir / "requests.log.headers");
+        std::string value;
+        const std::string start = name + ": ";
+        for (std::string line; std::getline(log, line);) {
+            if (line == "--") {
+                values.push_back(value);
+                value.clear();
+            } else if (line.size() >= start.size() &&
+                       std::equal(start.begin(), start.end(), line.begin(),
+                                  [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+                value = line.substr(start.size());
+            }
+        }
+        return values;
     }
 
     // The request line of every request received so far, in order.

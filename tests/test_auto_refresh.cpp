@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -22,6 +24,7 @@ struct Schedule {
     RefreshScene scene;
     std::vector<std::string> requests;  // clock faces of the automatic requests
     bool serverFails = false;
+    ServerLimits limits;  // what each answer says of the server's limits
 
     // Four Ticks a second, as the loop asks, from `from` up to but not including `to`.
     void over(time_t from, time_t to) {
@@ -31,6 +34,7 @@ struct Schedule {
                     requests.push_back(clockFace(now));
                     noteRequest(refresh, now);
                     noteRefreshResult(refresh, !serverFails);
+                    noteServerLimits(refresh, limits, now);
                     if (!serverFails) {
                         scene.feedModified = now;
                     }
@@ -147,6 +151,91 @@ TEST(AutoRefresh, TheOptionSwitchesItOff) {
     run.scene.panelOpen = true;
     run.over(onAPlainDay(23, 0, 0), onAPlainDay(23, 50, 0));
     EXPECT_TRUE(run.requests.empty());
+}
+
+// After a refusal, nothing is asked before the time the server gave, by a press or by the clock:
+// in seconds, as an instant, ten minutes when it gave none, a day at most.
+TEST(AutoRefresh, AServersPauseHoldsEveryRequestTillTheTimeItGave) {
+    const time_t now = onAPlainDay(14, 0, 0);
+    struct Case {
+        const char* name;
+        long retryAfterSeconds;
+        time_t retryAt;
+        long pause;  // seconds from now
+    };
+    const Case cases[] = {
+        {"nothing said", -1, 0, 600},
+        {"seconds", 120, 0, 120},
+        {"no wait at all", 0, 0, 0},
+        {"an instant", -1, now + 3600, 3600},
+        {"both: the later", 60, now + 300, 300},
+        {"three days of seconds", 3 * 86400, 0, 86400},
+        {"an instant three days away", -1, now + 3 * 86400, 86400},
+        // By this clock the instant is past: the server's clock differs, and a minute is given.
+        {"an instant past", -1, now - 100, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutoRefresh refresh;
+        noteRequest(refresh, now);
+        ServerLimits limits;
+        limits.refused = true;
+        limits.retryAfterSeconds = c.retryAfterSeconds;
+        limits.retryAt = c.retryAt;
+        noteServerLimits(refresh, limits, now);
+        EXPECT_EQ(refresh.notBefore, now + c.pause);
+        const time_t end = now + std::max<long>(c.pause, 10);  // a press waits ten seconds anyway
+        EXPECT_FALSE(pressMayRefresh(refresh, end - 1));
+        EXPECT_TRUE(pressMayRefresh(refresh, end));
+        RefreshScene scene;
+        scene.panelOpen = true;
+        AutoRefresh automatic = refresh;
+        if (c.pause > 60) {  // within a minute of a request the clock asks nothing anyway
+            EXPECT_EQ(dueAutomaticRefresh(automatic, scene, now + c.pause - 1), RefreshReason::None);
+        }
+        EXPECT_NE(dueAutomaticRefresh(automatic, scene, now + std::max<long>(c.pause, 60)), RefreshReason::None);
+    }
+
+    // A clock set back by days since does not wait for the pause to come round again.
+    AutoRefresh refresh;
+    ServerLimits limits;
+    limits.refused = true;
+    noteServerLimits(refresh, limits, now);
+    EXPECT_FALSE(pressMayRefresh(refresh, now + 599));
+    EXPECT_TRUE(pressMayRefresh(refresh, now - 2 * 86400));
+}
+
+// With fewer than five requests left in the server's window, the clock asks by itself again only
+// once the window refilled; the player's presses stay free.
+TEST(AutoRefresh, FewRequestsLeftHoldTheAutomaticOnesForAWindow) {
+    Schedule run;
+    run.scene.panelOpen = true;
+    run.scene.feedModified = onAPlainDay(13, 58, 0);
+    run.over(onAPlainDay(14, 0, 0), onAPlainDay(14, 10, 0));
+    ASSERT_EQ(run.requests, (std::vector<std::string>{"14:08:00"}));
+    run.limits.remaining = 4;
+    run.over(onAPlainDay(14, 10, 0), onAPlainDay(14, 20, 0));
+    EXPECT_EQ(run.requests.back(), "14:18:00");
+    EXPECT_TRUE(pressMayRefresh(run.refresh, onAPlainDay(14, 19, 0)));
+    run.limits.remaining = 40;
+    run.over(onAPlainDay(14, 20, 0), onAPlainDay(15, 40, 0));
+    EXPECT_EQ(run.requests, (std::vector<std::string>{"14:08:00", "14:18:00", "15:18:00", "15:28:00", "15:38:00"}))
+        << "an hour after the answer with 4 left, then every ten minutes again";
+
+    // The window of an application key is two hours; a later instant the server names is kept.
+    for (const auto& [window, retryAt, resume] :
+         {std::tuple<long, time_t, time_t>{7200, 0, onAPlainDay(18, 0, 0)},
+          std::tuple<long, time_t, time_t>{3600, onAPlainDay(17, 30, 0), onAPlainDay(17, 30, 0)},
+          std::tuple<long, time_t, time_t>{3600, onAPlainDay(16, 30, 0), onAPlainDay(17, 0, 0)}}) {
+        AutoRefresh refresh;
+        ServerLimits limits;
+        limits.remaining = 0;
+        limits.windowSeconds = window;
+        limits.retryAt = retryAt;
+        noteServerLimits(refresh, limits, onAPlainDay(16, 0, 0));
+        EXPECT_EQ(refresh.automaticNotBefore, resume) << window << " " << retryAt;
+        EXPECT_EQ(refresh.notBefore, 0) << "not a refusal";
+    }
 }
 
 }  // namespace

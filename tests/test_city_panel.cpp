@@ -403,12 +403,16 @@ std::vector<std::string> everyFailureReason() {
         "clé illisible",
         "actualisation interrompue",
         "erreur du serveur (HTTP\u00a0503), réessayez plus tard",
+        "clé d'application illisible",
+        "trop de demandes\u00a0; prochaine demande à demain 23:59",
+        "serveur indisponible\u00a0; prochaine demande à demain 23:59",
     };
     for (const std::string key : {"data/apikey_fr.txt", "~/.local/share/gloamwatch/apikey_fr.txt"}) {
         reasons.push_back("collez votre «\u00a0clé d'API\u00a0» du jeu dans " +
                           key);
         for (const char* code : {"not_in_game", "horde_attacking", "invalid_keys", "user_not_found",
-                                 "version_check", "xml_not_found", "maintenance"}) {
+                                 "version_check", "xml_not_found", "maintenance", "missing_key", "disabled_feed",
+                                 "rate_limit_reached", "only_available_to_secure_request"}) {
             reasons.push_back(feedErrorMessage(code, key));
         }
     }

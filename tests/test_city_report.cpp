@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -168,7 +169,7 @@ TEST_F(CityReportTest, AnErrorCodeHidesWhateverTownDataCameWithIt) {
         {"<hordes><error code=\"invalid_keys\"/></hordes>",
          "Clé refusée par le serveur : vérifiez data/apikey_fr.txt."},
         {"<hordes><error code=\"user_not_found\"/></hordes>",
-         "Clé refusée par le serveur : vérifiez data/apikey_fr.txt."},
+         "Clé inconnue du serveur : vérifiez data/apikey_fr.txt."},
         {"<hordes><error code=\"version_check\"/></hordes>",
          "Le serveur ne fournit pas les données pour l'instant."},
         {"<hordes><error code=\"xml_not_found\"/></hordes>",
@@ -291,10 +292,17 @@ TEST_F(CityReportTest, WaterCountsTheTownWellAndTheBankRations) {
          "- 19 rations d'eau", "- 0 jerrycan"},
         {"<city water=\"12\"/><bank>" + bankItem("id=\"58\" img=\"jerrycan\" count=\"5\"") + "</bank>",
          "- 12 rations d'eau", "- 5 jerrycans"},
-        // Only the first jerrycan entry counts; an id is compared as a number.
+        // Every jerrycan element counts; without an icon, an id is compared as a number.
         {"<city/><bank>" + bankItem("id=\"58.0\" count=\"2\"") + bankItem("id=\"58\" count=\"9\"") +
              "</bank>",
-         "- 0 ration d'eau", "- 2 jerrycans"},
+         "- 0 ration d'eau", "- 11 jerrycans"},
+        // MyHordes: told by the icon, whatever its id; its 58 is another item.
+        {"<city water=\"128\"/><bank>" +
+             bankItem("id=\"1\" img=\"item/item_water.85230dbb.gif\" count=\"30\" broken=\"0\"") +
+             bankItem("id=\"1\" img=\"item/item_water.gif\" count=\"8\" broken=\"1\"") +
+             bankItem("id=\"48\" img=\"item/item_jerrycan.32385386.gif\" count=\"3\"") +
+             bankItem("id=\"58\" img=\"item/item_bone.5d2c6f1a.gif\" count=\"7\"") + "</bank>",
+         "- 166 rations d'eau", "- 3 jerrycans"},
         {"<city water=\"12\"/><bank>" + bankItem("id=\"580\" count=\"5\"") + "</bank>",
          "- 12 rations d'eau", "- 0 jerrycan"},
     };
@@ -758,13 +766,14 @@ TEST_F(CityReportTest, TheBankSumsAreThoseOfTheUnions) {
             feeds.emplace_back(entry.path().string(), fileBytes(entry.path()));
         }
     }
-    // Namespaced twins, defaults from a DTD, entities in a value, items in two banks.
+    // Namespaced twins, defaults from a DTD, entities in a category, items in two banks. (An icon is
+    // read from the whole value, entities expanded, where a path query may not match it.)
     const std::string crafted =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE hordes [<!ATTLIST item cat CDATA \"Food\"><!ENTITY f \"Food\">"
         "<!ENTITY m \"metal\">]>\n<hordes xmlns:x=\"urn:x\"><data><bank>" +
         bankItem("count=\"3\"") + bankItem("cat=\"&f;\" count=\"4\"") + bankItem("cat=\"F&f;\" count=\"40\"") +
         bankItem("x:cat=\"Food\" count=\"100\"") + bankItem("cat=\"Drug\" count=\" 7x\"") +
-        bankItem("img=\"water\" cat=\"Food\" count=\"1\"") + bankItem("img=\"&m;_bad\" cat=\"Rsc\" count=\"5\"") +
+        bankItem("img=\"water\" cat=\"Food\" count=\"1\"") + bankItem("img=\"metal_bad\" cat=\"Rsc\" count=\"5\"") +
         bankItem("img=\"wood2\" cat=\"Rsc\" count=\"2147483647\"") + "</bank></data><data><bank>" +
         bankItem("cat=\"Drug\" count=\"1000\"") + bankItem("img=\"wood_beam\" count=\"2\"") +
         "</bank></data></hordes>";
@@ -773,6 +782,9 @@ TEST_F(CityReportTest, TheBankSumsAreThoseOfTheUnions) {
     int towns = 0;
     for (const auto& [name, bytes] : feeds) {
         SCOPED_TRACE(name);
+        if (bytes.find("img=\"item/") != std::string::npos) {
+            continue;  // MyHordes' icon paths: the queries are the original format's
+        }
         writeFeed(bytes);
         readQuietly();
         QueriedSums queried;
@@ -785,4 +797,204 @@ TEST_F(CityReportTest, TheBankSumsAreThoseOfTheUnions) {
         EXPECT_EQ(shownFigure(report.bankLines[4]), queried.rare);
     }
     EXPECT_GE(towns, 5) << "too few feeds were towns to compare anything";
+}
+
+namespace {
+
+// Every line a town gives, as the panel shows it.
+struct TownLines {
+    const char* fixture;  // under tests/fixtures
+    std::string title, date, gate, water, jerrycans, defenceTotal;
+    std::array<std::string, 3> defence;
+    std::array<std::string, 5> bank;
+    std::string citizens;
+    std::vector<std::string> outside;
+    OwnerPlace owner;
+};
+
+std::vector<std::string> outsideNames(const CityReport& report) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < report.citizenNames.size(); ++i) {
+        if (report.citizensOutside[i]) {
+            names.push_back(report.citizenNames[i]);
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+// The two formats through the reader, figure by figure: MyHordes' town as its server writes it
+// (icon paths with content hashes, the jerrycan under another id, a broken stack of its own,
+// character references, CDATA), and the original game's.
+TEST_F(CityReportTest, BothFormatsReadFigureByFigure) {
+    const TownLines cases[] = {
+        {"myhordes/town_day5.xml",
+         "Les Ruines de Pétaouchnok (Jour 5)",
+         "Date : 2025-10-14 18:42:07",
+         "La porte est ouverte",
+         "- 166 rations d'eau",
+         "- 3 jerrycans",
+         "Nous avons 107 points de défense :",
+         {"- Chantiers & évolutions : 85 points", "- Objets de défense : 9 points",
+          "- Défenses personnelles : 13 points"},
+         // Food and drugs are 60, of which 38 are water rations.
+         {"- Regain de PA : 22 objets", "- Objets de défense : 10 objets", "- Armes : 8 objets",
+          "- Ressources basiques : 56 objets", "- Ressources rares : 11 objets"},
+         "14 citoyens en vie :",
+         {"Chloé", "Gaspard"},
+         OwnerPlace::InTown},
+        {"city/town.xml",
+         "Forêt des Âmes (Jour 12)",
+         "Date : 2026-12-16 21:30:00",
+         "La porte est ouverte",
+         "- 163 rations d'eau",
+         "- 5 jerrycans",
+         "Nous avons 213 points de défense :",
+         {"- Chantiers & évolutions : 117 points", "- Objets de défense : 28 points",
+          "- Défenses personnelles : 58 points"},
+         {"- Regain de PA : 13 objets", "- Objets de défense : 4 objets", "- Armes : 3 objets",
+          "- Ressources basiques : 61 objets", "- Ressources rares : 7 objets"},
+         "3 citoyens en vie :",
+         {"Bastien"},
+         OwnerPlace::Unknown},
+    };
+    for (const TownLines& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        fs::copy_file(workDir.previous / "tests/fixtures" / c.fixture, kCityFeedFile,
+                      fs::copy_options::overwrite_existing);
+        read();
+        ASSERT_EQ(report.status, ReportStatus::Ready);
+        EXPECT_EQ(report.titleLine, c.title);
+        EXPECT_EQ(report.dateLine, c.date);
+        EXPECT_EQ(report.gateLine, c.gate);
+        EXPECT_EQ(report.waterLine, c.water);
+        EXPECT_EQ(report.jerrycanLine, c.jerrycans);
+        EXPECT_EQ(report.defenceTotalLine, c.defenceTotal);
+        for (std::size_t i = 0; i < c.defence.size(); ++i) {
+            EXPECT_EQ(report.defenceLines[i], c.defence[i]);
+        }
+        for (std::size_t i = 0; i < c.bank.size(); ++i) {
+            EXPECT_EQ(report.bankLines[i], c.bank[i]);
+        }
+        EXPECT_EQ(report.citizensLine, c.citizens);
+        EXPECT_EQ(outsideNames(report), c.outside);
+        EXPECT_EQ(report.ownerPlace, c.owner);
+    }
+}
+
+TEST(ItemIconTest, OneIconWhateverTheServerWroteOfIt) {
+    struct Case {
+        const char* image;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {"water", "water"},
+        {"item/item_water.gif", "water"},
+        {"item/item_water.85230dbb.gif", "water"},
+        {"item_water.85230dbb.gif", "water"},
+        {"item/item_wood_bad.f24bc8a3.gif", "wood_bad"},
+        {"item/item_metal.gif", "metal"},
+        // Not a content hash: eight characters that are not all hex digits, or not eight.
+        {"item/item_water.85230dbz.gif", "water.85230dbz"},
+        {"item/item_water.85230db.gif", "water.85230db"},
+        // Only a leading "item_", only a trailing ".gif".
+        {"item/water_item_.gif", "water_item_"},
+        {"item/item_water.png", "water.png"},
+        {"building/small_water.4b6b5f06.gif", "small_water"},
+        {"", ""},
+        {"item/", ""},
+        {".85230dbb.gif", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(itemIcon(c.image), c.icon) << c.image;
+    }
+}
+
+// "Objets de défense" is the items' defence times the multiplier, rounded down.
+TEST_F(CityReportTest, TheItemsMultiplierMayBeADecimal) {
+    struct Case {
+        const char* defense;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"items=\"9\" itemsMul=\"1.5\"", "- Objets de défense : 13 points"},
+        {"items=\"7\" itemsMul=\"0.5\"", "- Objets de défense : 3 points"},
+        {"items=\"10\" itemsMul=\"1.25\"", "- Objets de défense : 12 points"},
+        {"items=\"14\" itemsMul=\"2\"", "- Objets de défense : 28 points"},
+        {"items=\"3\" itemsMul=\"-1.5\"", "- Objets de défense : -5 points"},
+        // A comma is not the decimal mark: what stands before it counts.
+        {"items=\"9\" itemsMul=\"1,5\"", "- Objets de défense : 9 points"},
+        {"items=\"9\" itemsMul=\"beaucoup\"", "- Objets de défense : 0 point"},
+        {"items=\"9\" itemsMul=\"nan\"", "- Objets de défense : 0 point"},
+        {"items=\"9\" itemsMul=\"1e400\"", "- Objets de défense : 0 point"},
+        // A whole multiplier wraps in 32 bits, as it always did.
+        {"items=\"2147483647\" itemsMul=\"2147483647\"", "- Objets de défense : 1 point"},
+        {"items=\"9\" itemsMul=\"1e300\"", "- Objets de défense : 2147483647 points"},
+        {"items=\"-9\" itemsMul=\"1e300\"", "- Objets de défense : -2147483648 points"},
+    };
+    for (const Case& c : cases) {
+        readFeed(townFeed(std::string("<city><defense total=\"1\" ") + c.defense + "/></city>"));
+        EXPECT_EQ(report.defenceLines[1], c.line) << c.defense;
+    }
+}
+
+// Without an owner in the feed (MyHordes without an application key), the player's place comes
+// from the citizen named in pseudo.txt; never from a guess.
+TEST_F(CityReportTest, ThePlayersPlaceFromTheOwnerElseFromTheirName) {
+    const std::string withOwner = fileBytes(workDir.previous / "tests/fixtures/myhordes/town_day5.xml");
+    const std::size_t ownerStart = withOwner.find("<owner>");
+    const std::size_t ownerEnd = withOwner.find("</owner>") + std::string("</owner>").size();
+    ASSERT_NE(ownerStart, std::string::npos);
+    const std::string withoutOwner = withOwner.substr(0, ownerStart) + withOwner.substr(ownerEnd);
+    struct Case {
+        bool owner;
+        const char* name;
+        OwnerPlace place;
+    };
+    const Case cases[] = {
+        {true, "", OwnerPlace::InTown},
+        // The owner is the player: a name that says otherwise is not looked for.
+        {true, "Chloé", OwnerPlace::InTown},
+        {false, "", OwnerPlace::Unknown},
+        {false, "Chloé", OwnerPlace::Outside},
+        {false, "Mireille", OwnerPlace::InTown},
+        {false, "Élodie", OwnerPlace::InTown},
+        // Not in this town, or not written as the game writes it.
+        {false, "Inconnu", OwnerPlace::Unknown},
+        {false, "chloé", OwnerPlace::Unknown},
+        {false, "Chlo", OwnerPlace::Unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.owner ? "owner, " : "no owner, ") + c.name);
+        writeFeed(c.owner ? withOwner : withoutOwner);
+        readCityReport(report, nullptr, kCityFeedFile, kApiKeyFile, c.name);
+        ASSERT_EQ(report.status, ReportStatus::Ready);
+        EXPECT_EQ(report.ownerPlace, c.place);
+        EXPECT_EQ(outsideNames(report), (std::vector<std::string>{"Chloé", "Gaspard"}));
+    }
+}
+
+// Each of the codes MyHordes answers with, in the player's words; the original game's beside them.
+TEST(FeedErrorMessageTest, EveryCodeInFrench) {
+    const std::string key = "~/.local/share/gloamwatch/apikey_fr.txt";
+    struct Case {
+        const char* code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"not_in_game", "Impossible d'afficher les données car vous n'êtes pas en ville."},
+        {"horde_attacking", "La horde attaque : les données reviendront après 00:40."},
+        {"missing_key", "Aucune clé reçue : vérifiez " + key + "."},
+        {"user_not_found", "Clé inconnue du serveur : vérifiez " + key + "."},
+        {"disabled_feed", "Votre ville a fermé son flux : le serveur ne donne plus ses données."},
+        {"rate_limit_reached", "Trop de demandes : le serveur n'en accepte plus pour l'instant."},
+        {"only_available_to_secure_request", "Clé d'application refusée par le serveur : vérifiez appkey.txt."},
+        {"invalid_keys", "Clé refusée par le serveur : vérifiez " + key + "."},
+        {"xml_not_found", "Le serveur ne fournit pas les données pour l'instant."},
+        {"autre_chose", "Erreur dans la récupération des données : autre_chose."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(feedErrorMessage(c.code, key), c.message) << c.code;
+    }
 }

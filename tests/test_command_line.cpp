@@ -55,6 +55,11 @@ TEST(CommandLine, TheUsageIsFrenchNamesBothOptionsAndTheFoldersLookedIn) {
     EXPECT_NE(usage.find("/opt/gw/share/gloamwatch."), std::string::npos);
     EXPECT_NE(usage.find("../share/gloamwatch"), std::string::npos);
     EXPECT_NE(usage.find("~/.local/share/gloamwatch"), std::string::npos);
+    // How to choose a server, and the player's optional files.
+    for (const char* named : {"feed_address.txt", "https://myhordes.eu", "/xml", "appkey.txt", "pseudo.txt",
+                              "apikey_fr.txt"}) {
+        EXPECT_NE(usage.find(named), std::string::npos) << named;
+    }
     EXPECT_EQ(usage.back(), '\n');
     // Fits a terminal of 100 columns, counted in characters, not in the bytes of é and à.
     std::size_t column = 0;

@@ -52,16 +52,24 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(server.port, 0) << "the feed server did not start (is python3 there?)";
-        city.feedBaseAddress = server.address();
+        city.feedBaseAddress = original();
     }
+    // An address as the clock has it from the address file.
+    static std::string readBack(const std::string& address) {
+        writeFile(kFeedAddressFile, address + "\n");
+        return readFeedBaseAddress(kFeedAddressFile);
+    }
+    // The test server as one of the original game's format.
+    std::string original() const { return server.address() + "/xml"; }
     void withKey(const std::string& key) const { writeFile(kApiKeyFile, key); }
     void withPreviousFeed() const { writeFile(kCityFeedFile, kPreviousFeed); }
     fs::path fixture(const std::string& name) const { return workDir.previous / "tests/fixtures/city" / name; }
-    std::string fetch() const { return fetchCityFeed(FeedPaths{}, server.address()); }
+    std::string fetch() const { return fetchCityFeed(FeedPaths{}, original()).failure; }
     bool onlyTheFeedIsInData() const {
         for (const auto& entry : fs::directory_iterator("data")) {
             const std::string name = entry.path().filename().string();
-            if (name != "city_fr.xml" && name != "apikey_fr.txt") {
+            if (name != "city_fr.xml" && name != "apikey_fr.txt" && name != "appkey.txt" &&
+                name != "feed_address.txt") {
                 ADD_FAILURE() << "left in data/: " << name;
                 return false;
             }
@@ -78,6 +86,100 @@ TEST_F(FeedDownloadTest, OneGetWithTheEscapedKeyReplacesTheFeed) {
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
     EXPECT_EQ(city.refreshFailure, "");
     EXPECT_TRUE(onlyTheFeedIsInData());
+}
+
+// Each kind of address as its server expects to be asked: MyHordes' XML API with the key, French
+// and the application key only when there is one; the original format's "/xml/?k=".
+TEST_F(FeedDownloadTest, EachKindOfAddressIsAskedAsItsServerExpects) {
+    const fs::path myHordesTown = workDir.previous / "tests/fixtures/myhordes/town_day5.xml";
+    struct Case {
+        std::string address;
+        const char* appKeyFile;  // nullptr: no appkey.txt
+        std::string request;
+        std::string language;  // the Accept-Language header, "" when none
+    };
+    const std::string myHordes = "GET /api/x/v2/xml/town?userkey=ab%20c%2F%C3%A9&lang=fr";
+    const Case cases[] = {
+        {server.address(), nullptr, myHordes + " HTTP/1.1", "fr"},
+        {server.address() + "/", nullptr, myHordes + " HTTP/1.1", "fr"},
+        {server.address(), "", myHordes + " HTTP/1.1", "fr"},
+        {server.address(), " \n", myHordes + " HTTP/1.1", "fr"},
+        {server.address(), "app clé&x=1\nautre\n", myHordes + "&appkey=app%20cl%C3%A9%26x%3D1 HTTP/1.1", "fr"},
+        // The original format knows nothing of application keys.
+        {server.address() + "/xml", "appli\n", "GET /xml/?k=ab%20c%2F%C3%A9 HTTP/1.1", ""},
+        {server.address() + "/xml/", nullptr, "GET /xml/?k=ab%20c%2F%C3%A9 HTTP/1.1", ""},
+    };
+    withKey("ab c/é\n");
+    server.answer("ok", myHordesTown);
+    std::size_t requests = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address + (c.appKeyFile != nullptr ? std::string(" appkey ") + c.appKeyFile : ""));
+        fs::remove(kAppKeyFile);
+        if (c.appKeyFile != nullptr) {
+            writeFile(kAppKeyFile, c.appKeyFile);
+        }
+        withPreviousFeed();
+        EXPECT_EQ(fetchCityFeed(FeedPaths{}, readBack(c.address)).failure, "");
+        ASSERT_EQ(server.requests().size(), ++requests);
+        EXPECT_EQ(server.requests().back(), c.request);
+        EXPECT_EQ(server.requestHeaders("Accept-Language").back(), c.language);
+        EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(myHordesTown));
+    }
+
+    // An application key file that cannot be read stops the refresh before anything is sent.
+    fs::remove(kAppKeyFile);
+    fs::create_directory(kAppKeyFile);
+    EXPECT_EQ(fetchCityFeed(FeedPaths{}, server.address()).failure, "clé d'application illisible");
+    EXPECT_EQ(server.requests().size(), requests);
+}
+
+// What an answer says of the server's limits: a refusal (rate_limit_reached, 429, 503) and when to
+// ask again, in seconds, as an HTTP date or as MyHordes' Unix timestamp; the requests left.
+TEST_F(FeedDownloadTest, TheServersLimitsAreRead) {
+    writeFile("rate_limit.xml", "<?xml version=\"1.0\"?>\n<hordes><headers/><error code=\"rate_limit_reached\"/>"
+                                "<status open=\"1\" msg=\"\"/></hordes>");
+    const fs::path rateLimit = workDir.dir / "rate_limit.xml";
+    const fs::path town = workDir.previous / "tests/fixtures/myhordes/town_day5.xml";
+    struct Case {
+        std::string mode;
+        fs::path body;
+        std::vector<std::string> headers;
+        std::string failure;
+        bool refused;
+        long retryAfterSeconds;
+        time_t retryAt;
+        long remaining;
+    };
+    const Case cases[] = {
+        {"429", {}, {"Retry-After: 120"}, "trop de demandes", true, 120, 0, -1},
+        {"429", {}, {}, "trop de demandes", true, -1, 0, -1},
+        {"503", {}, {"Retry-After: Wed, 21 Oct 2026 07:28:00 GMT"}, "serveur indisponible", true, -1, 1792567680, -1},
+        {"503", {}, {"Retry-After: bientôt"}, "serveur indisponible", true, -1, 0, -1},
+        {"ok", rateLimit, {"X-RateLimit-Retry-After: 1792567680", "X-RateLimit-Remaining: 0", "X-RateLimit-Limit: 60"},
+         "trop de demandes", true, -1, 1792567680, 0},
+        {"ok", town, {"X-RateLimit-Remaining: 3", "X-RateLimit-Limit: 60", "X-RateLimit-Retry-After: 1792567680"},
+         "", false, -1, 1792567680, 3},
+        {"ok", town, {"X-RateLimit-Remaining: beaucoup"}, "", false, -1, 0, -1},
+    };
+    withKey("cle\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode + " " + c.body.filename().string() + " " + (c.headers.empty() ? "" : c.headers[0]));
+        fs::remove(kCityFeedFile);
+        server.answer(c.mode, c.body, c.headers);
+        const FeedOutcome outcome = fetchCityFeed(FeedPaths{}, server.address());
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.limits.refused, c.refused);
+        EXPECT_EQ(outcome.limits.retryAfterSeconds, c.retryAfterSeconds);
+        EXPECT_EQ(outcome.limits.retryAt, c.retryAt);
+        EXPECT_EQ(outcome.limits.remaining, c.remaining);
+        EXPECT_EQ(outcome.limits.windowSeconds, 3600);
+        // A refusal says nothing of the town: not even an empty file takes it in.
+        EXPECT_EQ(fs::exists(kCityFeedFile), !c.refused);
+    }
+    // With an application key, the server's window is twice as long.
+    writeFile(kAppKeyFile, "appli\n");
+    server.answer("ok", town, {"X-RateLimit-Remaining: 3"});
+    EXPECT_EQ(fetchCityFeed(FeedPaths{}, server.address()).limits.windowSeconds, 7200);
 }
 
 TEST_F(FeedDownloadTest, AMissingKeyFileIsCreatedForItsOwnerAlone) {
@@ -101,7 +203,7 @@ TEST_F(FeedDownloadTest, AFailedDownloadKeepsThePreviousFeedWhole) {
     const Case cases[] = {
         {"500", "erreur du serveur (HTTP\u00a0500), réessayez plus tard"},
         {"404", "erreur HTTP\u00a0404"},
-        {"503", "erreur du serveur (HTTP\u00a0503), réessayez plus tard"},
+        {"503", "serveur indisponible"},
         {"huge", "réponse trop grande, réessayez plus tard"},
         {"huge-unsized", "réponse trop grande, réessayez plus tard"},
         {"partial", "erreur réseau, réessayez plus tard"},
@@ -215,6 +317,111 @@ TEST_F(FeedDownloadTest, EachClickIsOneDownloadAndOneSound) {
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
 }
 
+// The clock as a player runs it against a server that asks it to wait: no request at all, pressed
+// or by itself, before the time the server gave, and the panel says until when.
+TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
+    struct Case {
+        std::string mode;
+        std::vector<std::string> headers;
+        long pause;  // seconds after the answer
+        std::string failure;
+    };
+    const time_t start = onAPlainDay(14, 10, 5);
+    const Case cases[] = {
+        {"429", {"Retry-After: 120"}, 120, "trop de demandes\u00a0; prochaine demande à 14:13"},
+        {"503", {}, 600, "serveur indisponible\u00a0; prochaine demande à 14:21"},
+        // MyHordes' own: an answer of 200 with its code, and the instant as a Unix timestamp.
+        {"ok", {"X-RateLimit-Retry-After: " + std::to_string(start + 3000), "X-RateLimit-Remaining: 0"}, 3000,
+         "trop de demandes\u00a0; prochaine demande à 15:01"},
+        // A day at most, however far the server's date is.
+        {"503", {"Retry-After: Fri, 01 Jan 2027 00:00:00 GMT"}, 86400,
+         "serveur indisponible\u00a0; prochaine demande à demain 14:11"},
+    };
+    writeFile("rate_limit.xml", "<?xml version=\"1.0\"?>\n<hordes><error code=\"rate_limit_reached\"/></hordes>");
+    withKey("cle\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode + " " + (c.headers.empty() ? "" : c.headers[0]));
+        withPreviousFeed();
+        server.answer(c.mode, c.mode == "ok" ? workDir.dir / "rate_limit.xml" : fs::path(), c.headers);
+        const std::size_t before = server.requests().size();
+        auto state = startHeadless(start);
+        serveFeedFrom(*state, server.address());
+        showPanel(*state, PanelMode::City);
+        // The feed is an hour old: the start-up's automatic refresh goes out at the first Tick.
+        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        fs::last_write_time(kCityFeedFile, old);
+        runTick(*state);
+        ASSERT_TRUE(awaitRefresh(*state));
+        ASSERT_EQ(server.requests().size(), before + 1);
+        EXPECT_EQ(state->city.refreshFailure, c.failure);
+        EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
+
+        server.answer("ok");
+        // Presses and Ticks all through the pause: nothing reaches the server.
+        for (long at = 15; at < c.pause; at += std::max<long>(15, c.pause / 40)) {
+            stepTestClock(state->clock, (start + at - clockNow(state->clock)) * int64_t{1000});
+            clickAt(*state, 600, 300);
+            runTick(*state);
+            EXPECT_FALSE(state->city.refreshing) << at << " s after the answer";
+        }
+        EXPECT_EQ(server.requests().size(), before + 1);
+        // Once it is over, a press is heard again.
+        stepTestClock(state->clock, (start + c.pause + 1 - clockNow(state->clock)) * int64_t{1000});
+        runTick(*state);
+        clickAt(*state, 600, 300);
+        EXPECT_TRUE(state->city.refreshing);
+        ASSERT_TRUE(awaitRefresh(*state));
+        EXPECT_EQ(server.requests().size(), before + 2);
+        EXPECT_EQ(state->city.refreshFailure, "");
+        shutDown(*state);
+    }
+}
+
+// pseudo.txt names the player in the game: its first line, trimmed, as an editor may have saved it.
+TEST(PlayerNameTest, TheFirstLineOfPseudoTxt) {
+    ScopedWorkDir workDir;
+    EXPECT_EQ(readPlayerName(kPseudoFile), "") << "no file";
+    struct Case {
+        std::string file;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"Chloé\n", "Chloé"},
+        {"  Chloé \r\nGaspard\n", "Chloé"},
+        {"\xEF\xBB\xBF" "Chloé\r\n", "Chloé"},
+        {"\nChloé\n", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        writeFile(kPseudoFile, c.file);
+        EXPECT_EQ(readPlayerName(kPseudoFile), c.name) << c.file;
+    }
+    fs::remove(kPseudoFile);
+    ASSERT_EQ(mkfifo(kPseudoFile, 0600), 0);
+    std::string name = "not read";
+    EXPECT_TRUE(endsWithoutAWriter(kPseudoFile, [&] { name = readPlayerName(kPseudoFile); }));
+    EXPECT_EQ(name, "");
+}
+
+// The clock reads pseudo.txt with the town: without an owner in the feed, the player's line comes
+// from it.
+TEST(PlayerNameTest, TheClockFindsThePlayerByName) {
+    ScopedWorkDir workDir;
+    std::string town = fileBytes(workDir.previous / "tests/fixtures/myhordes/town_day5.xml");
+    town.erase(town.find("<owner>"), town.find("</owner>") + 8 - town.find("<owner>"));
+    writeFile(kCityFeedFile, town);
+    for (const auto& [name, place] : {std::pair<const char*, OwnerPlace>{nullptr, OwnerPlace::Unknown},
+                                      std::pair<const char*, OwnerPlace>{"Gaspard\n", OwnerPlace::Outside},
+                                      std::pair<const char*, OwnerPlace>{"Bastien\n", OwnerPlace::InTown}}) {
+        if (name != nullptr) {
+            writeFile(kPseudoFile, name);
+        }
+        auto state = startHeadless(onAPlainDay(14, 0, 0));
+        EXPECT_EQ(state->city.cityReport.ownerPlace, place) << (name ? name : "no pseudo.txt");
+        shutDown(*state);
+    }
+}
+
 TEST(ApiKeyTest, TheKeyIsTheTrimmedFirstLineAtMostThirtyTwoLong) {
     ScopedWorkDir workDir;
     const std::string thirtyTwo = "0123456789abcdef0123456789ABCDEF";
@@ -246,7 +453,7 @@ TEST(ApiKeyTest, TheKeyIsTheTrimmedFirstLineAtMostThirtyTwoLong) {
 
 TEST(FeedAddressTest, TheAddressFileNamesAnotherServer) {
     ScopedWorkDir workDir;
-    EXPECT_EQ(readFeedBaseAddress(kFeedAddressFile), "https://www.hordes.fr");
+    EXPECT_EQ(readFeedBaseAddress(kFeedAddressFile), "https://myhordes.eu");
     struct Case {
         std::string file;
         std::string address;
@@ -255,8 +462,9 @@ TEST(FeedAddressTest, TheAddressFileNamesAnotherServer) {
         {"http://127.0.0.1:8080\n", "http://127.0.0.1:8080"},
         {"  http://127.0.0.1:8080/ \r\nhttp://ailleurs\n", "http://127.0.0.1:8080"},
         {"https://miroir.example/hordes", "https://miroir.example/hordes"},
-        {"\nhttp://ailleurs\n", "https://www.hordes.fr"},
-        {"", "https://www.hordes.fr"},
+        {"https://www.hordes.fr/xml/\n", "https://www.hordes.fr/xml"},
+        {"\nhttp://ailleurs\n", "https://myhordes.eu"},
+        {"", "https://myhordes.eu"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -269,7 +477,7 @@ TEST(FeedAddressTest, TheAddressFileNamesAnotherServer) {
     ASSERT_EQ(mkfifo(kFeedAddressFile, 0600), 0);
     std::string address;
     EXPECT_TRUE(endsWithoutAWriter(kFeedAddressFile, [&] { address = readFeedBaseAddress(kFeedAddressFile); }));
-    EXPECT_EQ(address, "https://www.hordes.fr");
+    EXPECT_EQ(address, "https://myhordes.eu");
 }
 
 TEST_F(FeedDownloadTest, OnlyAFeedInAnAnswerOfTwoHundredSomethingReplacesTheFile) {
@@ -296,7 +504,7 @@ TEST_F(FeedDownloadTest, OnlyAFeedInAnAnswerOfTwoHundredSomethingReplacesTheFile
         {"307", town, "erreur HTTP\u00a0307"},
         {"304", {}, "erreur HTTP\u00a0304"},
         {"404", town, "erreur HTTP\u00a0404"},
-        {"503", town, "erreur du serveur (HTTP\u00a0503), réessayez plus tard"},
+        {"503", town, "serveur indisponible"},
     };
     withPreviousFeed();
     std::size_t requests = 0;
@@ -353,7 +561,7 @@ TEST_F(FeedDownloadTest, AnErrorCodeReplacesATownOnlyWhenThePlayerLeftIt) {
     FeedPaths paths;
     paths.key = "data/cle_du_joueur.txt";
     paths.keyShown = "~/jeux/cle_du_joueur.txt";
-    EXPECT_EQ(fetchCityFeed(paths, server.address()),
+    EXPECT_EQ(fetchCityFeed(paths, original()).failure,
               "Clé refusée par le serveur : vérifiez ~/jeux/cle_du_joueur.txt.");
     EXPECT_EQ(server.requests().back(), "GET /xml/?k=cle HTTP/1.1") << "the key read where it is";
 }
@@ -431,7 +639,7 @@ TEST_F(FeedDownloadTest, ARefusedAddressIsNeverAsked) {
           "http://127.0.0.1:" + port + "/?x=", "http://127.0.0.1:" + port + "#", "ftp://127.0.0.1:" + port,
           std::string("http://"), "http:///127.0.0.1:" + port}) {
         SCOPED_TRACE(address);
-        EXPECT_EQ(fetchCityFeed(FeedPaths{}, address), "adresse du serveur invalide dans feed_address.txt");
+        EXPECT_EQ(fetchCityFeed(FeedPaths{}, address).failure, "adresse du serveur invalide dans feed_address.txt");
         EXPECT_TRUE(server.requests().empty());
         EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
     }
@@ -446,7 +654,11 @@ TEST(FeedAddressTest, TheKeyTravelsInClearOnlyToThisMachine) {
         {"https://www.hordes.fr", true},
         {"HTTPS://www.hordes.fr", true},
         {"https://www.hordes.fr:8443", true},
-        {"https://miroir.example/hordes", true},
+        {"https://myhordes.eu", true},
+        {"https://myhordes.de/", true},
+        {"https://www.hordes.fr/xml", true},
+        {"https://www.hordes.fr/xml/", true},
+        {"http://127.0.0.1:8080/xml", true},
         {"https://127.0.0.1:4443", true},
         {"http://127.0.0.1:8080", true},
         {"http://127.45.6.7", true},
@@ -482,6 +694,13 @@ TEST(FeedAddressTest, TheKeyTravelsInClearOnlyToThisMachine) {
         {"ftp://127.0.0.1", false},
         {"file:///tmp/city_fr.xml", false},
         {"gopher://127.0.0.1", false},
+        // A path that is neither none (MyHordes) nor /xml (the original format).
+        {"https://miroir.example/hordes", false},
+        {"https://www.hordes.fr/xml/?k=", false},
+        {"https://www.hordes.fr/XML", false},
+        {"https://www.hordes.fr/xml/town", false},
+        {"https://myhordes.eu/api/x/v2/xml/town", false},
+        {"http://www.hordes.fr/xml", false},
         // Not an address the feed's path can follow.
         {"https://www.hordes.fr?x=1", false},
         {"https://www.hordes.fr#ancre", false},
@@ -503,7 +722,7 @@ TEST(FeedTlsTest, ASelfSignedCertificateIsRefused) {
     writeFile(kApiKeyFile, "cle-secrete\n");
     writeFile(kCityFeedFile, kPreviousFeed);
     EXPECT_EQ(server.address().rfind("https://127.0.0.1:", 0), 0u);
-    EXPECT_EQ(fetchCityFeed(FeedPaths{}, server.address()), "certificat du serveur refusé");
+    EXPECT_EQ(fetchCityFeed(FeedPaths{}, server.address()).failure, "certificat du serveur refusé");
     EXPECT_TRUE(server.requests().empty()) << "no request line crosses a refused handshake";
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
     EXPECT_FALSE(temporaryLeftBeside(kCityFeedFile));

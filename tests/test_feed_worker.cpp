@@ -35,9 +35,9 @@ protected:
         std::ofstream(kApiKeyFile) << "cle\n";
         std::ofstream(kCityFeedFile) << kPreviousFeed;
     }
-    FeedJob job() const { return FeedJob{FeedPaths{}, server.address(), DownloadLimits{}}; }
+    FeedJob job() const { return FeedJob{FeedPaths{}, server.address() + "/xml", DownloadLimits{}}; }
 
-    static std::optional<std::string> awaitOutcome(FeedWorker& worker, int seconds = 15) {
+    static std::optional<FeedOutcome> awaitOutcome(FeedWorker& worker, int seconds = 15) {
         const auto deadline = Clock::now() + std::chrono::seconds(seconds);
         while (Clock::now() < deadline) {
             if (auto outcome = takeFeedOutcome(worker)) {
@@ -55,16 +55,21 @@ TEST_F(FeedWorkerTest, OneJobAtATimeAndItsOutcomeOnce) {
     EXPECT_FALSE(takeFeedOutcome(worker).has_value()) << "nothing asked, nothing to take";
     ASSERT_TRUE(offerFeedJob(worker, job()));
     EXPECT_FALSE(offerFeedJob(worker, job())) << "a second job while the first is not taken back";
-    const std::optional<std::string> outcome = awaitOutcome(worker);
+    const std::optional<FeedOutcome> outcome = awaitOutcome(worker);
     ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(*outcome, "");
+    EXPECT_EQ(outcome->failure, "");
+    EXPECT_FALSE(outcome->limits.refused);
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
     EXPECT_FALSE(takeFeedOutcome(worker).has_value()) << "an outcome is handed back once";
 
-    // The same worker, its handle kept, serves the next job; a failure comes back as its reason.
+    // The same worker, its handle kept, serves the next job; a failure comes back as its reason,
+    // with what the server said of its limits.
     server.answer("503", townFixture);
     ASSERT_TRUE(offerFeedJob(worker, job()));
-    EXPECT_EQ(awaitOutcome(worker).value_or("none"), "erreur du serveur (HTTP\u00a0503), réessayez plus tard");
+    const std::optional<FeedOutcome> refused = awaitOutcome(worker);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->failure, "serveur indisponible");
+    EXPECT_TRUE(refused->limits.refused);
     EXPECT_EQ(server.requests().size(), 2u);
     stopFeedWorker(worker);
 }
@@ -91,7 +96,7 @@ TEST_F(FeedWorkerTest, StoppingCutsAHangingTransferShortAndLeavesTheFeedWhole) {
 TEST_F(FeedWorkerTest, TheLoopTicksOnWhileTheServerHangs) {
     server.answer("hang");
     auto state = startHeadless(onAPlainDay(14, 0, 0));
-    serveFeedFrom(*state, server.address());
+    serveFeedFrom(*state, server.address() + "/xml");
     showPanel(*state, PanelMode::City);
     clickAt(*state, kRefreshAreaLeft + 100, kHalfHeight + 60);
     ASSERT_TRUE(state->city.refreshing);

@@ -29,9 +29,19 @@ std::string usageText(const std::string& installedRuntimeFolder) {
            "Images, polices et sons (img/, polices/, sons/) : dans le dossier courant s'il les a\n"
            "tous les trois, sinon dans ../share/gloamwatch à côté du programme, sinon dans\n"
            "" + installedRuntimeFolder + ".\n"
-           "Vos fichiers (clé apikey_fr.txt, ville city_fr.xml, feed_address.txt, réglages) : dans\n"
-           "data/ si le dossier courant a aussi img/, polices/ et sons/, sinon dans\n"
-           "$XDG_DATA_HOME/gloamwatch (par défaut ~/.local/share/gloamwatch).\n";
+           "Vos fichiers : dans data/ si le dossier courant a aussi img/, polices/ et sons/, sinon\n"
+           "dans $XDG_DATA_HOME/gloamwatch (par défaut ~/.local/share/gloamwatch) :\n"
+           "  apikey_fr.txt     votre clé personnelle, seule sur la première ligne\n"
+           "  appkey.txt        une clé d'application (facultative), envoyée au serveur MyHordes\n"
+           "  pseudo.txt        votre pseudo (facultatif) : dit si vous êtes dehors quand le\n"
+           "                    serveur ne le dit pas (sans clé d'application)\n"
+           "  feed_address.txt  le serveur (facultatif) : https://myhordes.eu sans ce fichier ;\n"
+           "                    un autre serveur MyHordes par son adresse (https://myhordes.de),\n"
+           "                    un serveur de l'ancien format par une adresse finie par /xml\n"
+           "                    (https://www.hordes.fr/xml)\n"
+           "  city_fr.xml       la dernière copie des données de votre ville\n"
+           "  settings.txt      vos réglages\n"
+           "Les heures du jeu (alertes, attaque, nuit) sont celles de Paris, où que vous soyez.\n";
 }
 
 std::string versionText(const std::string& version) {

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "base/fatal.h"
 #include "base/log.h"
+#include "clock/wall_clock.h"
 
 #include <unistd.h>
 
@@ -71,6 +72,8 @@ std::string settleFolders() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything reads the time or starts a thread.
+    useGameTimeZone();
     answerCommandLine(argc, argv);
     const std::string playerFolder = settleFolders();
 

@@ -23,6 +23,7 @@ void startRefresh(AppState& state, bool pressed) {
 }  // namespace
 
 void pressRefresh(AppState& state) {
+    // While the server asked for a pause, the panel already says until when.
     if (state.city.refreshing || !pressMayRefresh(state.city.autoRefresh, state.now)) {
         return;
     }
@@ -37,8 +38,12 @@ void tendRefresh(AppState& state) {
     if (const auto outcome = takeFeedOutcome(*city.worker)) {
         city.refreshing = false;
         city.feedWritten = true;
-        city.refreshFailure = *outcome;
-        noteRefreshResult(city.autoRefresh, outcome->empty());
+        city.refreshFailure = outcome->failure;
+        noteRefreshResult(city.autoRefresh, outcome->failure.empty());
+        noteServerLimits(city.autoRefresh, outcome->limits, state.now);
+        if (outcome->limits.refused) {
+            city.refreshFailure = pausedFailure(outcome->failure, city.autoRefresh.notBefore, state.now);
+        }
         // A press is answered; a refresh the clock made by itself every ten minutes is not heard.
         if (city.refreshPressed) {
             playSample(state.sounds, SoundId::Click);

@@ -58,6 +58,8 @@ void usePlayerFolder(AppState& state, const std::string& folder, const std::stri
     state.city.paths.key = folder + "/apikey_fr.txt";
     state.city.paths.keyShown = pathForPlayer(state.city.paths.key, home);
     state.city.paths.address = folder + "/feed_address.txt";
+    state.city.paths.appKey = folder + "/appkey.txt";
+    state.city.paths.pseudo = folder + "/pseudo.txt";
     state.settingsPath = folder + "/" + kSettingsFileName;
     state.settingsShown = pathForPlayer(state.settingsPath, home);
 }

@@ -11,6 +11,10 @@ namespace {
 constexpr long kMinute = 60;
 constexpr long kPeriod = 10 * kMinute;
 constexpr long kBeforeAlert = 5 * kMinute;
+constexpr long kPauseWhenUntold = 10 * kMinute;
+constexpr long kLongestPause = 24 * 60 * kMinute;
+// A server that names an instant already past by this clock (clocks differ) is still given this.
+constexpr long kShortestPause = kMinute;
 
 time_t todayAt(time_t now, const DayMoment& at) {
     std::tm local = localTime(now);
@@ -48,6 +52,9 @@ long automaticWait(int failures, const RefreshWaits& waits) {
 }
 
 RefreshReason dueAutomaticRefresh(AutoRefresh& refresh, const RefreshScene& scene, time_t now) {
+    if (pausedUntil(refresh.notBefore, now) || pausedUntil(refresh.automaticNotBefore, now)) {
+        return RefreshReason::None;
+    }
     if (!scene.enabled || isAttackWindow(now)) {
         // The server answers horde_attacking during the attack: asking then only costs it.
         return RefreshReason::None;
@@ -77,6 +84,9 @@ RefreshReason dueAutomaticRefresh(AutoRefresh& refresh, const RefreshScene& scen
 }
 
 bool pressMayRefresh(const AutoRefresh& refresh, time_t now) {
+    if (pausedUntil(refresh.notBefore, now)) {
+        return false;
+    }
     return refresh.lastRequest == 0 || now - refresh.lastRequest >= refresh.waits.pressSpacing ||
            now < refresh.lastRequest;
 }
@@ -87,4 +97,43 @@ void noteRequest(AutoRefresh& refresh, time_t now) {
 
 void noteRefreshResult(AutoRefresh& refresh, bool succeeded) {
     refresh.failures = succeeded ? 0 : std::min(refresh.failures + 1, 16);
+}
+
+bool pausedUntil(time_t until, time_t now) {
+    return now < until && until - now <= kLongestPause;
+}
+
+namespace {
+
+// The instant the server named, else now plus the seconds it gave, else `otherwise` from now; the
+// later of the two when it gave both; never further than a day.
+time_t pauseEnd(const ServerLimits& limits, time_t now, long otherwise) {
+    time_t end = 0;
+    if (limits.retryAt > 0) {
+        end = std::max(limits.retryAt, now + kShortestPause);
+    }
+    if (limits.retryAfterSeconds >= 0) {
+        end = std::max(end, now + std::min(limits.retryAfterSeconds, kLongestPause));
+    }
+    if (end == 0) {
+        end = now + otherwise;
+    }
+    return std::min<time_t>(end, now + kLongestPause);
+}
+
+}  // namespace
+
+void noteServerLimits(AutoRefresh& refresh, const ServerLimits& limits, time_t now) {
+    if (limits.refused) {
+        refresh.notBefore = pauseEnd(limits, now, kPauseWhenUntold);
+    }
+    if (limits.remaining >= 0 && limits.remaining < kFewRequestsLeft) {
+        // The window slides: every request counted in it has left it one window from now, unless
+        // the server names a later instant. Presses stay free: the player knows what they spend.
+        ServerLimits window = limits;
+        window.retryAfterSeconds = limits.windowSeconds;
+        refresh.automaticNotBefore = pauseEnd(window, now, limits.windowSeconds);
+    } else if (limits.remaining >= kFewRequestsLeft) {
+        refresh.automaticNotBefore = 0;
+    }
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -188,7 +189,8 @@ bool plainAttributeIs(xmlNode* node, const char* name, const char* value) {
     return text && xmlStrEqual(text.get(), asXml(value));
 }
 
-// The item of the jerrycans is told by its number: " 58 " and "58.0" are it too.
+// In a feed of the original format, the item of the jerrycans is told by its number: " 58 " and
+// "58.0" are it too.
 bool plainAttributeIsNumber(xmlNode* node, const char* name, double value) {
     const xmlAttr* attribute = plainAttribute(node, name);
     if (attribute == nullptr) {
@@ -212,21 +214,35 @@ uint32_t countOf(xmlNode* item) {
     return static_cast<uint32_t>(integerOf(attributeOf(item, "count")));
 }
 
-const char* const kBasicResourceImages[] = {"metal_bad", "metal", "metal_beam",
-                                            "wood2",     "wood_bad", "wood_beam"};
+const char* const kBasicResourceIcons[] = {"metal_bad", "metal", "metal_beam",
+                                           "wood2",     "wood_bad", "wood_beam"};
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool endsWith(const std::string& text, const char* end) {
+    const std::size_t length = std::strlen(end);
+    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+}
 
 // The bank's sums. Each is over items told apart by one attribute's value, so an item counts in a
 // sum at most once, and one pass over the bank gives every sum.
 struct BankSums {
-    uint32_t water = 0, foodAndDrug = 0, armour = 0, weapons = 0, basicResources = 0, resources = 0;
-    bool jerrycansSeen = false;
-    XmlStringPtr jerrycans;  // the count of the first jerrycan item
+    uint32_t water = 0, foodAndDrug = 0, armour = 0, weapons = 0, basicResources = 0, resources = 0,
+             jerrycans = 0;
 };
 
 void addBankItem(BankSums& sums, xmlNode* item) {
     const uint32_t count = countOf(item);
-    if (plainAttributeIs(item, "img", "water")) {
+    const XmlStringPtr image = attributeOf(item, "img");
+    const std::string icon = image ? itemIcon(asText(image)) : std::string();
+    if (icon == "water") {
         sums.water += count;
+    }
+    // MyHordes numbers its items its own way: its 58 is another item, told by its icon.
+    if (icon == "jerrycan" || (!image && plainAttributeIsNumber(item, "id", 58))) {
+        sums.jerrycans += count;
     }
     if (plainAttributeIs(item, "cat", "Food") || plainAttributeIs(item, "cat", "Drug")) {
         sums.foodAndDrug += count;
@@ -240,21 +256,17 @@ void addBankItem(BankSums& sums, xmlNode* item) {
     if (plainAttributeIs(item, "cat", "Rsc")) {
         sums.resources += count;
     }
-    for (const char* image : kBasicResourceImages) {
-        if (plainAttributeIs(item, "img", image)) {
+    for (const char* basic : kBasicResourceIcons) {
+        if (icon == basic) {
             sums.basicResources += count;
             break;
         }
     }
-    if (!sums.jerrycansSeen && plainAttributeIsNumber(item, "id", 58)) {
-        sums.jerrycansSeen = true;
-        sums.jerrycans = attributeOf(item, "count");
-    }
 }
 
 struct DefenceFigures {
-    uint32_t base = 0, buildings = 0, upgrades = 0, items = 0, itemsMul = 0, homes = 0,
-             guardians = 0;
+    uint32_t base = 0, buildings = 0, upgrades = 0, items = 0, homes = 0, guardians = 0;
+    double itemsMul = 0;  // MyHordes writes "1.5" where the original game wrote whole numbers
     XmlStringPtr total;
 };
 
@@ -267,7 +279,7 @@ DefenceFigures readDefence(xmlNode* defence) {
     figures.buildings = figure("buildings");
     figures.upgrades = figure("upgrades");
     figures.items = figure("items");
-    figures.itemsMul = figure("itemsMul");
+    figures.itemsMul = feedDecimal(asText(attributeOf(defence, "itemsMul")));
     figures.homes = figure("citizen_homes");
     figures.guardians = figure("citizen_guardians");
     figures.total = attributeOf(defence, "total");
@@ -291,6 +303,11 @@ struct FeedFacts {
     DefenceFigures defence;
     bool ownerSeen = false;
     XmlStringPtr ownerOut;
+    // Without an owner (a MyHordes feed fetched without an application key), the citizen the player
+    // named in their folder.
+    std::string playerName;
+    bool namedSeen = false;
+    XmlStringPtr namedOut;
     BankSums bank;
     int citizenCount = 0;
     std::vector<std::string> citizenNames;
@@ -362,6 +379,13 @@ void takeElement(FeedFacts& facts, const Path& path, int depth, xmlNode* element
                 facts.citizenNames.push_back(name ? asText(name) : kAbsentText);
                 const XmlStringPtr out = attributeOf(element, "out");
                 facts.citizensOutside.push_back(out && xmlStrEqual(out.get(), asXml("1")));
+            }
+            if (!facts.namedSeen && !facts.playerName.empty()) {
+                const XmlStringPtr name = attributeOf(element, "name");
+                if (name && facts.playerName == asText(name)) {
+                    facts.namedSeen = true;
+                    facts.namedOut = attributeOf(element, "out");
+                }
             }
             if (facts.citizenCount < INT_MAX) {
                 ++facts.citizenCount;
@@ -503,6 +527,24 @@ bool singularText(const std::string& text) {
     return text.size() == sign + 1 && (text[sign] == '0' || text[sign] == '1');
 }
 
+// The items' defence times the town's multiplier, rounded down. A whole multiplier, as the original
+// game wrote it, wraps in 32 bits as the other figures do; a decimal product past any realistic
+// figure stops at the 32-bit bounds.
+int32_t itemDefence(uint32_t items, double itemsMul) {
+    if (itemsMul == std::floor(itemsMul) && itemsMul >= INT32_MIN && itemsMul <= INT32_MAX) {
+        return wrap32(items * static_cast<uint32_t>(static_cast<int32_t>(itemsMul)));
+    }
+    const double product = std::floor(static_cast<double>(wrap32(items)) * itemsMul);
+    if (std::isnan(product)) {
+        return 0;
+    }
+    constexpr double kWrapped = 9007199254740992.0;  // 2^53: every whole number below is exact
+    if (product >= kWrapped || product <= -kWrapped) {
+        return product > 0 ? INT32_MAX : INT32_MIN;
+    }
+    return wrap32(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(product))));
+}
+
 void readTownData(CityReport& report, FeedFacts& facts, TTF_Font* panelFont) {
     report.status = ReportStatus::Ready;
 
@@ -512,13 +554,16 @@ void readTownData(CityReport& report, FeedFacts& facts, TTF_Font* panelFont) {
     const bool open = isOne(facts.door);
     report.gateOpen = open;
     report.gateLine = open ? "La porte est ouverte" : "La porte est fermée";
-    report.ownerPlace = ownerPlaceOf(facts.ownerOut);
+    // The owner element, when the feed has one, is the player: a name is looked for only without it.
+    report.ownerPlace = facts.ownerSeen   ? ownerPlaceOf(facts.ownerOut)
+                        : facts.namedSeen ? ownerPlaceOf(facts.namedOut)
+                                          : OwnerPlace::Unknown;
 
     const BankSums& bank = facts.bank;
     const int32_t townWater = integerOf(facts.water);
     report.waterLine =
         "- " + counted(wrap32(uint32_t(townWater) + bank.water), "ration", "rations") + " d'eau";
-    report.jerrycanLine = "- " + counted(integerOf(bank.jerrycans), "jerrycan", "jerrycans");
+    report.jerrycanLine = "- " + counted(wrap32(bank.jerrycans), "jerrycan", "jerrycans");
 
     const std::string total = textOrAbsent(facts.defence.total);
     report.defenceTotalLine =
@@ -528,7 +573,7 @@ void readTownData(CityReport& report, FeedFacts& facts, TTF_Font* panelFont) {
         "- Chantiers & évolutions : " +
         counted(wrap32(defence.base + defence.buildings + defence.upgrades), "point", "points");
     report.defenceLines[1] =
-        "- Objets de défense : " + counted(wrap32(defence.items * defence.itemsMul), "point", "points");
+        "- Objets de défense : " + counted(itemDefence(defence.items, defence.itemsMul), "point", "points");
     report.defenceLines[2] =
         "- Défenses personnelles : " + counted(wrap32(defence.homes + defence.guardians), "point", "points");
 
@@ -571,6 +616,31 @@ void reportProblem(CityReport& report, const char* path, const std::string& prob
 
 }  // namespace
 
+double feedDecimal(const char* text) {
+    if (text == nullptr) {
+        return 0;
+    }
+    const double value = std::strtod(text, nullptr);
+    return std::isfinite(value) ? value : 0;
+}
+
+std::string itemIcon(const std::string& image) {
+    std::string icon = image.substr(image.rfind('/') + 1);
+    if (endsWith(icon, ".gif")) {
+        icon.resize(icon.size() - 4);
+    }
+    // The content hash of a built asset: ".85230dbb".
+    constexpr std::size_t kHash = 8;
+    if (icon.size() > kHash && icon[icon.size() - kHash - 1] == '.' &&
+        std::all_of(icon.end() - kHash, icon.end(), isHexDigit)) {
+        icon.resize(icon.size() - kHash - 1);
+    }
+    if (icon.compare(0, 5, "item_") == 0) {
+        icon.erase(0, 5);
+    }
+    return icon;
+}
+
 int32_t feedInteger(const char* text) {
     if (text == nullptr) {
         return 0;
@@ -585,7 +655,7 @@ int32_t feedInteger(const char* text) {
     return static_cast<int32_t>(value);
 }
 
-FeedReadPtr startCityReport(const char* path) {
+FeedReadPtr startCityReport(const char* path, const std::string& playerName) {
     FileContents file = readWholeFile(path);
     if (!file.present || !file.problem.empty()) {
         FeedReadPtr read(new FeedRead);
@@ -593,7 +663,9 @@ FeedReadPtr startCityReport(const char* path) {
         read->problem = file.problem;  // empty for a missing file: no problem, only no feed
         return read;
     }
-    return startReading(std::move(file.bytes), path);
+    FeedReadPtr read = startReading(std::move(file.bytes), path);
+    read->facts.playerName = playerName;
+    return read;
 }
 
 bool continueCityReport(FeedRead& read, CityReport& report, TTF_Font* panelFont, const char* path,
@@ -620,8 +692,8 @@ bool continueCityReport(FeedRead& read, CityReport& report, TTF_Font* panelFont,
 }
 
 void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path,
-                    const std::string& keyPath) {
-    const FeedReadPtr read = startCityReport(path);
+                    const std::string& keyPath, const std::string& playerName) {
+    const FeedReadPtr read = startCityReport(path, playerName);
     continueCityReport(*read, report, panelFont, path, keyPath, 0);
 }
 
@@ -657,8 +729,24 @@ std::string feedErrorMessage(const std::string& code, const std::string& keyPath
     if (code == "horde_attacking") {
         return "La horde attaque : les données reviendront après 00:40.";
     }
-    if (code == "invalid_keys" || code == "user_not_found") {
+    if (code == "invalid_keys") {
         return "Clé refusée par le serveur : vérifiez " + keyPath + ".";
+    }
+    // MyHordes' own codes.
+    if (code == "user_not_found") {
+        return "Clé inconnue du serveur : vérifiez " + keyPath + ".";
+    }
+    if (code == "missing_key") {
+        return "Aucune clé reçue : vérifiez " + keyPath + ".";
+    }
+    if (code == "disabled_feed") {
+        return "Votre ville a fermé son flux : le serveur ne donne plus ses données.";
+    }
+    if (code == "rate_limit_reached") {
+        return "Trop de demandes : le serveur n'en accepte plus pour l'instant.";
+    }
+    if (code == "only_available_to_secure_request") {
+        return "Clé d'application refusée par le serveur : vérifiez appkey.txt.";
     }
     if (code == "version_check" || code == "xml_not_found") {
         return "Le serveur ne fournit pas les données pour l'instant.";

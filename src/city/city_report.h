@@ -52,8 +52,10 @@ struct CityReport {
 // Reads the feed file and replaces the whole report (but for what was already reported). The key
 // file is named, as keyPath (the path as the player knows it), in the message of a feed whose key
 // was refused.
+// The player's own place comes from the feed's owner; a feed without one (MyHordes without an
+// application key) is searched for the citizen named playerName, when there is one.
 void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path = kCityFeedFile,
-                    const std::string& keyPath = kApiKeyFile);
+                    const std::string& keyPath = kApiKeyFile, const std::string& playerName = "");
 
 // The same read spread over several calls, so that no Tick holds a long one: the file's bytes are
 // taken at the start, then each call goes on for at most `budget` of the document's nodes (0: to
@@ -64,7 +66,7 @@ struct FeedReadEnd {
     void operator()(FeedRead* read) const;
 };
 using FeedReadPtr = std::unique_ptr<FeedRead, FeedReadEnd>;
-FeedReadPtr startCityReport(const char* path);
+FeedReadPtr startCityReport(const char* path, const std::string& playerName = "");
 bool continueCityReport(FeedRead& read, CityReport& report, TTF_Font* panelFont, const char* path,
                         const std::string& keyPath, long budget);
 
@@ -84,3 +86,10 @@ std::string feedErrorMessage(const std::string& code, const std::string& keyPath
 
 // The leading decimal integer of a feed attribute, 0 when there is none, held to 32 bits.
 int32_t feedInteger(const char* text);
+
+// The leading decimal number of a feed attribute ("1.5"), 0 when there is none or it is no number.
+double feedDecimal(const char* text);
+
+// A bank item's icon from its "img": the original game wrote "water", MyHordes writes the asset's
+// path, "item/item_water.85230dbb.gif" (or without the hash, "item/item_water.gif"). All are "water".
+std::string itemIcon(const std::string& image);

@@ -19,7 +19,7 @@ struct CityState {
     bool feedWritten = true;  // the clock wrote the feed since the last read (and before the first)
     FeedReadPtr feedRead;     // a read of a large feed that goes on over the next Ticks
     FeedPaths paths;
-    std::string feedBaseAddress = "https://www.hordes.fr";
+    std::string feedBaseAddress = kDefaultFeedBaseAddress;
     DownloadLimits limits;
     std::string refreshFailure;  // why the last refresh failed; empty after a good one
 

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "base/whole_file.h"
 #include "city/city_state.h"
+#include "clock/time_of_day.h"
 
 #include <curl/curl.h>
 
@@ -14,6 +15,8 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -30,6 +33,11 @@ struct CurlFree {
 };
 using CurlTextPtr = std::unique_ptr<char, CurlFree>;
 
+struct SlistFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using SlistPtr = std::unique_ptr<curl_slist, SlistFree>;
+
 // Each says what happened and what the player can do; U+00A0 keeps a number with its unit and a
 // sign with the word before it.
 const char* const kUnreachable = "serveur injoignable, vérifiez votre connexion puis réessayez";
@@ -42,6 +50,9 @@ const char* const kUnexpected = "réponse inattendue du serveur, réessayez plus
 const char* const kEmptyAnswer = "réponse vide du serveur, réessayez plus tard";
 const char* const kUnreadableKey = "clé illisible";
 const char* const kInterrupted = "actualisation interrompue";
+const char* const kUnreadableAppKey = "clé d'application illisible";
+const char* const kTooManyRequests = "trop de demandes";
+const char* const kUnavailable = "serveur indisponible";
 
 std::string noKeyMessage(const std::string& shownPath) {
     return "collez votre «\u00a0clé d'API\u00a0» du jeu dans " +
@@ -222,6 +233,125 @@ std::string escapedForUrl(const std::string& text) {
     return escaped ? escaped.get() : "";
 }
 
+// An application key is longer than the player's; a line far longer is no key.
+constexpr std::size_t kMaxAppKeyLength = 256;
+
+// What an address names, once checked.
+struct ServerAddress {
+    bool allowed = false;
+    FeedFormat format = FeedFormat::MyHordes;
+    std::string origin;  // scheme, host and port: what the request's path follows
+};
+
+ServerAddress serverAddress(const std::string& baseAddress) {
+    ServerAddress server;
+    // The path and query of the feed follow the address, so the address itself holds neither.
+    for (const char c : baseAddress) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == '\x7f' || c == '?' || c == '#') {
+            return server;
+        }
+    }
+    // libcurl takes "http:///xml/?k=" as a host named "xml": the host must follow the slashes.
+    const std::size_t authority = startsWithNoCase(baseAddress, "http://")    ? 7
+                                  : startsWithNoCase(baseAddress, "https://") ? 8
+                                                                              : 0;
+    if (authority == 0 || authority >= baseAddress.size() || baseAddress[authority] == '/') {
+        return server;
+    }
+    const std::size_t pathStart = std::min(baseAddress.find('/', authority), baseAddress.size());
+    std::string path = baseAddress.substr(pathStart);
+    while (!path.empty() && path.back() == '/') {
+        path.pop_back();
+    }
+    if (path == "/xml") {
+        server.format = FeedFormat::Original;
+    } else if (!path.empty()) {
+        return server;
+    }
+    server.origin = baseAddress.substr(0, pathStart);
+    // The host as libcurl's own parser reads it is the one it will connect to.
+    const CurlUrlPtr url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, (server.origin + "/xml/?k=").c_str(), 0) != CURLUE_OK) {
+        return server;
+    }
+    char* schemePart = nullptr;
+    char* hostPart = nullptr;
+    curl_url_get(url.get(), CURLUPART_SCHEME, &schemePart, 0);
+    const CurlTextPtr scheme(schemePart);
+    curl_url_get(url.get(), CURLUPART_HOST, &hostPart, 0);
+    const CurlTextPtr host(hostPart);
+    if (!scheme || !host || *host == '\0') {
+        return server;
+    }
+    const std::string schemeName = scheme.get();
+    // The key travels in clear over http: only to this machine.
+    server.allowed = schemeName == "https" || (schemeName == "http" && isLoopbackHost(host.get()));
+    return server;
+}
+
+// A header's value in the last answer, or nullptr.
+const char* answerHeader(CURL* handle, const char* name) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(handle, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK || header == nullptr) {
+        return nullptr;
+    }
+    return header->value;
+}
+
+// A whole number written alone, or -1.
+long long plainNumber(const char* text) {
+    if (text == nullptr) {
+        return -1;
+    }
+    const std::string value = trimmed(text);
+    if (value.empty() || value.size() > 18 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return -1;
+    }
+    return std::stoll(value);
+}
+
+// What the answer's headers say of the server's limits.
+ServerLimits limitsOf(CURL* handle, long status) {
+    ServerLimits limits;
+    limits.refused = status == 429 || status == 503;
+    if (const char* retryAfter = answerHeader(handle, "Retry-After")) {
+        // Seconds, or an HTTP date.
+        const long long seconds = plainNumber(retryAfter);
+        if (seconds >= 0) {
+            limits.retryAfterSeconds = static_cast<long>(std::min<long long>(seconds, 1L << 30));
+        } else if (const time_t at = curl_getdate(retryAfter, nullptr); at > 0) {
+            limits.retryAt = at;
+        }
+    }
+    // MyHordes gives an instant, in seconds since the epoch, not a count of seconds.
+    if (const long long at = plainNumber(answerHeader(handle, "X-RateLimit-Retry-After")); at > 0) {
+        limits.retryAt = std::max(limits.retryAt, static_cast<time_t>(at));
+    }
+    const long long remaining = plainNumber(answerHeader(handle, "X-RateLimit-Remaining"));
+    limits.remaining = static_cast<long>(std::min<long long>(remaining, 1L << 30));
+    return limits;
+}
+
+// Why a feed that came back must not replace the file, or "".
+std::string refusalOf(const FeedCheck& answer, const std::string& feedPath, const std::string& keyShown) {
+    switch (answer.content) {
+    case FeedContent::NotAFeed:
+        return kUnexpected;
+    case FeedContent::Town:
+        return "";
+    case FeedContent::Error:
+        break;
+    }
+    // The player has left the town: the feed is right to say so. Otherwise the code says why no
+    // town came (the attack, a refused key, a server out of service), and the last town is worth
+    // more than that, unless there is none to keep.
+    if (answer.errorCode == "not_in_game" || checkFeedFile(feedPath.c_str()).content != FeedContent::Town) {
+        return "";
+    }
+    return feedErrorMessage(answer.errorCode, keyShown);
+}
+
 }  // namespace
 
 std::string readFeedBaseAddress(const std::string& path) {
@@ -235,36 +365,28 @@ std::string readFeedBaseAddress(const std::string& path) {
 }
 
 bool feedAddressAllowed(const std::string& baseAddress) {
-    // The path and query of the feed follow the address, so the address itself holds neither.
-    for (const char c : baseAddress) {
-        if (static_cast<unsigned char>(c) <= ' ' || c == '\x7f' || c == '?' || c == '#') {
-            return false;
-        }
+    return serverAddress(baseAddress).allowed;
+}
+
+std::optional<FeedRequest> feedRequest(const std::string& baseAddress, const std::string& key,
+                                       const std::string& appKey) {
+    const ServerAddress server = serverAddress(baseAddress);
+    if (!server.allowed) {
+        return std::nullopt;
     }
-    // libcurl takes "http:///xml/?k=" as a host named "xml": the host must follow the slashes.
-    const std::size_t authority = startsWithNoCase(baseAddress, "http://")    ? 7
-                                  : startsWithNoCase(baseAddress, "https://") ? 8
-                                                                              : 0;
-    if (authority == 0 || authority >= baseAddress.size() || baseAddress[authority] == '/') {
-        return false;
+    FeedRequest request;
+    request.format = server.format;
+    if (server.format == FeedFormat::Original) {
+        request.url = server.origin + "/xml/?k=" + escapedForUrl(key);
+        return request;
     }
-    // The host as libcurl's own parser reads it is the one it will connect to.
-    const CurlUrlPtr url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, (baseAddress + "/xml/?k=").c_str(), 0) != CURLUE_OK) {
-        return false;
+    request.url = server.origin + "/api/x/v2/xml/town?userkey=" + escapedForUrl(key) + "&lang=fr";
+    if (!appKey.empty()) {
+        request.url += "&appkey=" + escapedForUrl(appKey);
     }
-    char* schemePart = nullptr;
-    char* hostPart = nullptr;
-    curl_url_get(url.get(), CURLUPART_SCHEME, &schemePart, 0);
-    const CurlTextPtr scheme(schemePart);
-    curl_url_get(url.get(), CURLUPART_HOST, &hostPart, 0);
-    const CurlTextPtr host(hostPart);
-    if (!scheme || !host || *host == '\0') {
-        return false;
-    }
-    const std::string schemeName = scheme.get();
-    // The key travels in clear over http: only to this machine.
-    return schemeName == "https" || (schemeName == "http" && isLoopbackHost(host.get()));
+    // The server's messages follow the language asked for; its own is German.
+    request.headers.push_back("Accept-Language: fr");
+    return request;
 }
 
 ApiKey readApiKey(const std::string& path, const std::string& shownPath) {
@@ -285,7 +407,34 @@ ApiKey readApiKey(const std::string& path, const std::string& shownPath) {
     return result;
 }
 
-FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits, const Transfer& transfer) {
+ApiKey readAppKey(const std::string& path) {
+    ApiKey result;
+    const FirstLine line = readFirstLine(path);
+    if (line.error == ENOENT) {
+        return result;
+    }
+    result.key = trimmed(line.text);
+    if (line.error != 0 || result.key.size() > kMaxAppKeyLength) {
+        result.key.clear();
+        result.failure = kUnreadableAppKey;
+    }
+    return result;
+}
+
+std::string readPlayerName(const std::string& path) {
+    const FirstLine line = readFirstLine(path);
+    if (line.error != 0) {
+        return "";
+    }
+    std::string name = line.text;
+    // Some editors begin a file with a byte-order mark.
+    if (name.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        name.erase(0, 3);
+    }
+    return trimmed(name);
+}
+
+FeedAnswer downloadFeed(const FeedRequest& request, const DownloadLimits& limits, const Transfer& transfer) {
     FeedAnswer answer;
     CurlPtr ownHandle;
     if (transfer.handle == nullptr) {
@@ -302,7 +451,18 @@ FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits, co
     BodySink sink;
     sink.body = &answer.body;
     sink.limit = limits.maxBytes;
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    SlistPtr headers;
+    for (const std::string& header : request.headers) {
+        curl_slist* longer = curl_slist_append(headers.get(), header.c_str());
+        if (longer == nullptr) {
+            answer.failure = kNetworkError;
+            return answer;
+        }
+        headers.release();
+        headers.reset(longer);
+    }
+    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     // Minutes apart, each refresh is a connection of its own: one a server half-closed since the
@@ -328,10 +488,19 @@ FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits, co
     }
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (result == CURLE_OK) {
+        answer.limits = limitsOf(handle, status);
+    }
+    // The list lives as long as the handle may read it.
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
     if (result == CURLE_ABORTED_BY_CALLBACK) {
         answer.failure = kInterrupted;
     } else if (result != CURLE_OK) {
         answer.failure = transferFailure(result, sink);
+    } else if (status == 429) {
+        answer.failure = kTooManyRequests;
+    } else if (status == 503) {
+        answer.failure = kUnavailable;
     } else if (status < 200 || status > 299) {
         // A redirection is not followed, so its body is never the feed.
         answer.failure = httpFailure(status);
@@ -346,50 +515,70 @@ FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits, co
 
 std::string feedBodyRefusal(const std::string& body, const std::string& feedPath,
                             const std::string& keyShown) {
-    const FeedCheck answer = checkFeedDocument(body);
-    switch (answer.content) {
-    case FeedContent::NotAFeed:
-        return kUnexpected;
-    case FeedContent::Town:
-        return "";
-    case FeedContent::Error:
-        break;
-    }
-    // The player has left the town: the feed is right to say so. Otherwise the code says why no
-    // town came (the attack, a refused key, a server out of service), and the last town is worth
-    // more than that, unless there is none to keep.
-    if (answer.errorCode == "not_in_game" || checkFeedFile(feedPath.c_str()).content != FeedContent::Town) {
-        return "";
-    }
-    return feedErrorMessage(answer.errorCode, keyShown);
+    return refusalOf(checkFeedDocument(body), feedPath, keyShown);
 }
 
-std::string fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,
+FeedOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,
                           const DownloadLimits& limits, const Transfer& transfer) {
+    FeedOutcome outcome;
     if (!feedAddressAllowed(baseAddress)) {
-        return kBadAddress;
+        outcome.failure = kBadAddress;
+        return outcome;
     }
     const ApiKey key = readApiKey(paths.key, paths.keyShown);
     if (!key.failure.empty()) {
-        return key.failure;
+        outcome.failure = key.failure;
+        return outcome;
     }
-    const FeedAnswer answer =
-        downloadFeed(baseAddress + "/xml/?k=" + escapedForUrl(key.key), limits, transfer);
+    const ApiKey appKey = readAppKey(paths.appKey);
+    if (!appKey.failure.empty()) {
+        outcome.failure = appKey.failure;
+        return outcome;
+    }
+    const std::optional<FeedRequest> request = feedRequest(baseAddress, key.key, appKey.key);
+    if (!request) {
+        outcome.failure = kBadAddress;
+        return outcome;
+    }
+    const FeedAnswer answer = downloadFeed(*request, limits, transfer);
+    outcome.limits = answer.limits;
+    // With an application key the server counts twice the requests over twice the time.
+    if (!appKey.key.empty()) {
+        outcome.limits.windowSeconds *= 2;
+    }
     if (!answer.failure.empty()) {
-        return answer.failure;
+        outcome.failure = answer.failure;
+        return outcome;
     }
     if (transfer.cancel != nullptr && transfer.cancel->load()) {
-        return kInterrupted;  // the program is closing: the feed stays as it was
+        outcome.failure = kInterrupted;  // the program is closing: the feed stays as it was
+        return outcome;
     }
-    const std::string refusal = feedBodyRefusal(answer.body, paths.feed, paths.keyShown);
-    if (!refusal.empty()) {
-        return refusal;
+    const FeedCheck check = checkFeedDocument(answer.body);
+    // Asked too often, the server says so in a feed: that says nothing of the town, old or none.
+    if (check.content == FeedContent::Error && check.errorCode == "rate_limit_reached") {
+        outcome.limits.refused = true;
+        outcome.failure = kTooManyRequests;
+        return outcome;
     }
-    return replaceFileWhole(paths.feed, answer.body) ? "" : folderProblem(paths.feed, paths.keyShown);
+    outcome.failure = refusalOf(check, paths.feed, paths.keyShown);
+    if (outcome.failure.empty() && !replaceFileWhole(paths.feed, answer.body)) {
+        outcome.failure = folderProblem(paths.feed, paths.keyShown);
+    }
+    return outcome;
+}
+
+std::string pausedFailure(const std::string& reason, time_t notBefore, time_t now) {
+    // Shown to the minute, never earlier than the instant itself.
+    const std::tm until = localTime(notBefore + 59);
+    const std::tm today = localTime(now);
+    const bool sameDay = until.tm_yday == today.tm_yday && until.tm_year == today.tm_year;
+    return reason + "\u00a0; prochaine demande à " + (sameDay ? "" : "demain ") +
+           formatTwoDigits(until.tm_hour) + ":" + formatTwoDigits(until.tm_min);
 }
 
 void refreshCityFeed(CityState& city, const DownloadLimits& limits) {
-    city.refreshFailure = fetchCityFeed(city.paths, city.feedBaseAddress, limits);
+    city.refreshFailure = fetchCityFeed(city.paths, city.feedBaseAddress, limits).failure;
 }
 
 bool apiKeyPresent(const std::string& path) {

@@ -1,13 +1,17 @@
 // Fetching a fresh copy of the player's feed over the local feed file.
 #pragma once
 
+#include "city/auto_refresh.h"
 #include "city/city_report.h"
 
 #include <curl/curl.h>
 
 #include <atomic>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 struct CityState;
 
@@ -26,17 +30,36 @@ struct Transfer {
 
 constexpr const char* kFeedAddressFile = "data/feed_address.txt";
 
-// The player's files: the feed, the key and the optional server address. The key is also named in
-// messages that tell the player to put it there or check it: by its path as they would type it,
-// their home folder written "~" (an installed clock keeps it deep in the home).
+constexpr const char* kAppKeyFile = "data/appkey.txt";
+constexpr const char* kPseudoFile = "data/pseudo.txt";
+
+// The player's files: the feed, the key, the optional server address, application key and name in
+// the game. The key is also named in messages that tell the player to put it there or check it: by
+// its path as they would type it, their home folder written "~" (an installed clock keeps it deep
+// in the home).
 struct FeedPaths {
     std::string feed = kCityFeedFile;
     std::string key = kApiKeyFile;
     std::string keyShown = kApiKeyFile;
     std::string address = kFeedAddressFile;
+    std::string appKey = kAppKeyFile;
+    std::string pseudo = kPseudoFile;
 };
-constexpr const char* kDefaultFeedBaseAddress = "https://www.hordes.fr";
+// The game is played on MyHordes; the original game's servers no longer answer.
+constexpr const char* kDefaultFeedBaseAddress = "https://myhordes.eu";
 constexpr std::size_t kMaxKeyLength = 32;
+
+// The two kinds of server the address names: a MyHordes server by its scheme and host
+// ("https://myhordes.eu"), or a server of the original game's format by an address whose path is
+// /xml ("https://www.hordes.fr/xml").
+enum class FeedFormat { MyHordes, Original };
+
+// What a refresh asks: the address with the key, and the request's own headers.
+struct FeedRequest {
+    FeedFormat format = FeedFormat::MyHordes;
+    std::string url;
+    std::vector<std::string> headers;
+};
 
 // How long a download may keep the clock waiting, and how much it may bring.
 struct DownloadLimits {
@@ -45,13 +68,20 @@ struct DownloadLimits {
     long maxBytes = kFeedSizeLimit;
 };
 
-// The first line of the address file (data/feed_address.txt) when it exists, else the game's own
-// site.
+// The first line of the address file (data/feed_address.txt) when it exists, else MyHordes' main
+// server.
 std::string readFeedBaseAddress(const std::string& path);
 
 // Whether the key may be sent to this server: an http or https address with a host, and https
-// unless the host is this machine. Neither the network nor a name server is asked.
+// unless the host is this machine, with no path but /xml. Neither the network nor a name server is
+// asked.
 bool feedAddressAllowed(const std::string& baseAddress);
+
+// The request for the town at this address: a MyHordes server is asked for its XML API's town with
+// the key, French and the application key when there is one; a server of the original format is
+// sent "/xml/?k=KEY". Empty when the address is not allowed.
+std::optional<FeedRequest> feedRequest(const std::string& baseAddress, const std::string& key,
+                                       const std::string& appKey);
 
 // The player's key, or why there is none to send.
 struct ApiKey {
@@ -64,13 +94,23 @@ struct ApiKey {
 // The failures name the file as shownPath.
 ApiKey readApiKey(const std::string& path, const std::string& shownPath);
 
-// What one GET brought back: the whole body of a 2xx answer, or why there is none.
+// The optional application key (data/appkey.txt): empty when there is none. Read as the key is;
+// failure is set only for a file that is there and cannot be read.
+ApiKey readAppKey(const std::string& path);
+
+// The player's name in the game, the first line of data/pseudo.txt, trimmed; empty when there is
+// none. Read without waiting on the file.
+std::string readPlayerName(const std::string& path);
+
+// What one GET brought back: the whole body of a 2xx answer, or why there is none, and what the
+// server said of its limits.
 struct FeedAnswer {
     std::string body;
     std::string failure;  // in the player's words; empty when body is the answer
+    ServerLimits limits;
 };
 
-FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits = DownloadLimits{},
+FeedAnswer downloadFeed(const FeedRequest& request, const DownloadLimits& limits = DownloadLimits{},
                         const Transfer& transfer = Transfer{});
 
 // Why a downloaded body must not replace the feed file at feedPath, or an empty text when it may: it
@@ -79,10 +119,21 @@ FeedAnswer downloadFeed(const std::string& url, const DownloadLimits& limits = D
 std::string feedBodyRefusal(const std::string& body, const std::string& feedPath,
                             const std::string& keyShown);
 
-// A whole refresh: the address checked, the key read, the feed downloaded and, when it may, written
-// over the feed file. Returns why it failed, in the player's words, or "" when the file was replaced.
-std::string fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,
+// How a whole refresh ended: why it failed, in the player's words ("" when the file was replaced),
+// and what the server said of its limits.
+struct FeedOutcome {
+    std::string failure;
+    ServerLimits limits;
+};
+
+// A whole refresh: the address checked, the keys read, the feed downloaded and, when it may,
+// written over the feed file.
+FeedOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,
                           const DownloadLimits& limits = DownloadLimits{}, const Transfer& transfer = Transfer{});
+
+// A refused refresh's reason with the instant before which the clock asks no more, as the panel
+// shows it: "trop de demandes ; prochaine demande à 14:35".
+std::string pausedFailure(const std::string& reason, time_t notBefore, time_t now);
 
 // Whether the key file holds a key, read without creating it or waiting on it: the automatic
 // refresh asks only while a key is set.

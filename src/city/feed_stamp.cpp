@@ -35,7 +35,7 @@ void readCityReportIfChanged(CityState& city, TTF_Font* panelFont, long budget) 
     const FeedStamp stamp = stampOf(city.paths.feed);
     if (city.feedWritten || stamp != city.feedStamp) {
         // A read under way is of a file that is no more: the new one is read from its start.
-        city.feedRead = startCityReport(city.paths.feed.c_str());
+        city.feedRead = startCityReport(city.paths.feed.c_str(), readPlayerName(city.paths.pseudo));
         city.feedStamp = stamp;
         city.feedWritten = false;
     }

@@ -22,10 +22,10 @@ void runFeedWorker(FeedWorker& worker) {
             curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
             handle.reset(curl_easy_init());
         }
-        const std::string failure =
+        FeedOutcome outcome =
             fetchCityFeed(job.paths, job.baseAddress, job.limits, Transfer{handle.get(), &worker.cancel});
         lock.lock();
-        worker.outcome = failure;
+        worker.outcome = std::move(outcome);
     }
     lock.unlock();
     if (curlReady) {
@@ -53,9 +53,9 @@ bool offerFeedJob(FeedWorker& worker, FeedJob job) {
     return true;
 }
 
-std::optional<std::string> takeFeedOutcome(FeedWorker& worker) {
+std::optional<FeedOutcome> takeFeedOutcome(FeedWorker& worker) {
     const std::lock_guard<std::mutex> lock(worker.mutex);
-    std::optional<std::string> outcome = std::move(worker.outcome);
+    std::optional<FeedOutcome> outcome = std::move(worker.outcome);
     worker.outcome.reset();
     if (outcome) {
         worker.busy = false;

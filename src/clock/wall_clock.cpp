@@ -1,5 +1,7 @@
 #include "clock/wall_clock.h"
 
+#include <cstdlib>
+
 void setTestClock(WallClock& clock, time_t instant) {
     clock.isTest = true;
     clock.testMs = static_cast<int64_t>(instant) * 1000;
@@ -29,6 +31,19 @@ void clockSleep(WallClock& clock, Uint32 milliseconds) {
         stepTestClock(clock, milliseconds);
     } else {
         SDL_Delay(milliseconds);
+    }
+}
+
+void useGameTimeZone() {
+    setenv("TZ", "Europe/Paris", 1);
+    tzset();
+    // Without the time zone database glibc quietly falls back to UTC: Paris's own rule, as it
+    // stands since 1996, then serves (Central European Time, summer time from the last Sunday of
+    // March to the last Sunday of October).
+    constexpr time_t kAWinterNoon = 1767268800;  // 2026-01-01 12:00 UTC
+    if (localTime(kAWinterNoon).tm_gmtoff != 3600) {
+        setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+        tzset();
     }
 }
 

@@ -26,5 +26,11 @@ Uint32 clockTicks(const WallClock& clock);
 // Waits; a test clock moves forward instead.
 void clockSleep(WallClock& clock, Uint32 milliseconds);
 
-// The local broken-down time of an instant, in the machine's time zone.
+// The game's day is Paris's: the attack strikes at midnight in Paris, wherever the player is. Sets
+// the process's time zone to Europe/Paris, so that every local time below (the alerts, the
+// countdowns, the caption, the refresh's schedule) is Paris time. Must run before any other thread
+// exists: the time zone is read by every conversion of every thread.
+void useGameTimeZone();
+
+// The local broken-down time of an instant, in the game's time zone once useGameTimeZone ran.
 std::tm localTime(time_t instant);

@@ -2,9 +2,11 @@
 """A stand-in for the game's feed server, on 127.0.0.1 only, for the download tests.
 
 It listens on a free port, which it writes to --port-file once it accepts connections, and logs the
-request line of every request it receives to --log, one per line. How it answers is read from
---control at each request: a mode, then for some modes the path of the body to send instead of the
---feed file ("ok" when the file is absent or empty):
+request line of every request it receives to --log, one per line, and its headers to --log with
+".headers" added ("Name: value" lines, each request's followed by a line "--"). How it answers is
+read from --control at each request: a mode, then for some modes the path of the body to send
+instead of the --feed file ("ok" when the file is absent or empty); the lines after the first are
+headers ("Retry-After: 120") sent with the answer:
 
   ok [FILE]         200 with the feed (or FILE) and its Content-Length
   ok-unsized [FILE] 200 with the feed (or FILE), no Content-Length: the end of the body is the close
@@ -59,15 +61,22 @@ def make_handler(options, log_lock):
             """The mode and the body file the control file names."""
             try:
                 with open(options.control, encoding="utf-8") as control:
-                    words = control.read().split(maxsplit=1)
+                    lines = control.read().splitlines()
             except FileNotFoundError:
-                words = []
+                lines = []
+            words = lines[0].split(maxsplit=1) if lines else []
+            self.extra_headers = [tuple(part.strip() for part in line.split(":", 1))
+                                  for line in lines[1:] if ":" in line]
             mode = words[0] if words else "ok"
             return mode, (words[1].strip() if len(words) > 1 else None)
 
         def record_request(self):
             with log_lock, open(options.log, "a", encoding="utf-8", errors="backslashreplace") as log:
                 log.write(self.requestline + "\n")
+            with log_lock, open(options.log + ".headers", "a", encoding="utf-8", errors="backslashreplace") as log:
+                for name, value in self.headers.items():
+                    log.write("%s: %s\n" % (name, value))
+                log.write("--\n")
             if options.time_log:
                 with log_lock, open(options.time_log, "a", encoding="utf-8") as times:
                     times.write("%.3f\n" % time.time())
@@ -75,7 +84,7 @@ def make_handler(options, log_lock):
         def send_body(self, status, body, announced=True, headers=()):
             self.send_response(status)
             self.send_header("Content-Type", "text/xml; charset=utf-8")
-            for name, value in headers:
+            for name, value in list(headers) + getattr(self, "extra_headers", []):
                 self.send_header(name, value)
             if announced:
                 self.send_header("Content-Length", str(len(body)))

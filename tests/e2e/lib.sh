@@ -84,13 +84,16 @@ display_state() {
         "sockets: $(ls -A /tmp/.X11-unix 2>/dev/null | tr '\n' ' ')"
 }
 
-# Starts the clock at a faked local time which then runs on: libfaketime
-# preloaded into the clock itself (the faketime wrapper would stand between us and its signals).
+# Starts the clock at a faked time which then runs on, given as Paris reads it (the clock keeps the
+# game's time, Paris's, whatever the machine's zone): libfaketime preloaded into the clock itself
+# (the faketime wrapper would stand between us and its signals), told the instant in seconds since
+# the epoch so that no time zone stands between.
 start_clock_at() {
-    local lib
+    local lib instant
     lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
     [ -n "$lib" ] || fail "libfaketime is not installed"
-    start_clock env LD_PRELOAD="$lib" "FAKETIME=@$1" FAKETIME_DONT_FAKE_MONOTONIC=1
+    instant=$(TZ=Europe/Paris date -d "$1" +%s)
+    start_clock env LD_PRELOAD="$lib" FAKETIME_FMT=%s "FAKETIME=@$instant" FAKETIME_DONT_FAKE_MONOTONIC=1
 }
 
 # Starts the clock in the working directory (GW_RUN_DIR when set); extra arguments are a command

@@ -20,7 +20,8 @@ start_feed_server --feed "$FIXTURE" --lifetime 600
 
 printf 'cle secrete/é\n' >"$E2E_WORK/data/apikey_fr.txt"
 printf 'http://127.0.0.1:%s\n' "$PORT" >"$E2E_WORK/data/feed_address.txt"
-EXPECTED_REQUEST='GET /xml/?k=cle%20secrete%2F%C3%A9 HTTP/1.1'
+# An address without a path is a MyHordes server, asked through its XML API.
+EXPECTED_REQUEST='GET /api/x/v2/xml/town?userkey=cle%20secrete%2F%C3%A9&lang=fr HTTP/1.1'
 
 # The refresh label's place in the data layout, cut out of a fresh capture: a failure's label takes
 # a second line where one would run into the citizens' box.

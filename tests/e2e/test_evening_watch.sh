@@ -48,10 +48,11 @@ cmp -s "$FIXTURE" "$E2E_WORK/data/city_fr.xml" || fail "the cut download changed
 echo ok >"$SERVER_DIR/control"
 rm -f "$E2E_WORK/data/city_fr.xml" "$SERVER_DIR/times.log"
 E2E_SETTINGS='panneau_ville=1'
-faked_start=$(date -d '2026-12-16 23:22:00' +%s)
+# 23:22 in Paris, the game's evening, given to libfaketime as the machine's zone reads it.
+faked_start=$(TZ=Europe/Paris date -d '2026-12-16 23:22:00' +%s)
 lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
 [ -n "$lib" ] || fail "libfaketime is not installed"
-start_clock env LD_PRELOAD="$lib" "FAKETIME=@2026-12-16 23:22:00 x60" FAKETIME_DONT_FAKE_MONOTONIC=1
+start_clock env LD_PRELOAD="$lib" "FAKETIME=@$(date -d "@$faked_start" '+%Y-%m-%d %H:%M:%S') x60" FAKETIME_DONT_FAKE_MONOTONIC=1
 # The faked clock starts with the process: its real start, from the kernel's record of it, to
 # a hundredth of a second (a time taken here before the start would be late by however long a
 # loaded machine takes to fork and load the clock, sixty times over).
@@ -67,7 +68,7 @@ stop_clock || fail "the clock did not stop cleanly"
 [ -s "$SERVER_DIR/times.log" ] || fail "the clock never refreshed the town by itself"
 # Each request's faked clock time, from its real time sixty times faster since the start.
 faked=$(awk -v rs="$real_start" -v fs="$faked_start" '{ printf "%d\n", fs + ($1 - rs) * 60 }' "$SERVER_DIR/times.log")
-echo "automatic requests at:" $(for t in $faked; do date -d "@$t" +%H:%M:%S; done)
+echo "automatic requests at:" $(for t in $faked; do TZ=Europe/Paris date -d "@$t" +%H:%M:%S; done)
 /usr/bin/python3 - "$faked_start" $faked <<'PY' || fail "the automatic refreshes came at the wrong moments"
 import sys
 start = int(sys.argv[1])
