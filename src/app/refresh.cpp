@@ -38,11 +38,11 @@ void tendRefresh(AppState& state) {
     if (const auto outcome = takeFeedOutcome(*city.worker)) {
         city.refreshing = false;
         city.feedWritten = true;
-        city.refreshFailure = outcome->failure;
-        noteRefreshResult(city.autoRefresh, outcome->failure.empty());
+        noteRefreshResult(city.autoRefresh, outcome->result == RefreshResult::Done);
         noteServerLimits(city.autoRefresh, outcome->limits, state.now);
+        city.refreshFailure = refreshOutcomeText(*outcome, city.paths.keyShown);
         if (outcome->limits.refused) {
-            city.refreshFailure = pausedFailure(outcome->failure, city.autoRefresh.notBefore, state.now);
+            city.refreshFailure = pausedFailure(city.refreshFailure, city.autoRefresh.notBefore, state.now);
         }
         // A press is answered; a refresh the clock made by itself every ten minutes is not heard.
         if (city.refreshPressed) {

@@ -22,7 +22,7 @@ void runFeedWorker(FeedWorker& worker) {
             curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
             handle.reset(curl_easy_init());
         }
-        FeedOutcome outcome =
+        RefreshOutcome outcome =
             fetchCityFeed(job.paths, job.baseAddress, job.limits, Transfer{handle.get(), &worker.cancel});
         lock.lock();
         worker.outcome = std::move(outcome);
@@ -53,9 +53,9 @@ bool offerFeedJob(FeedWorker& worker, FeedJob job) {
     return true;
 }
 
-std::optional<FeedOutcome> takeFeedOutcome(FeedWorker& worker) {
+std::optional<RefreshOutcome> takeFeedOutcome(FeedWorker& worker) {
     const std::lock_guard<std::mutex> lock(worker.mutex);
-    std::optional<FeedOutcome> outcome = std::move(worker.outcome);
+    std::optional<RefreshOutcome> outcome = std::move(worker.outcome);
     worker.outcome.reset();
     if (outcome) {
         worker.busy = false;

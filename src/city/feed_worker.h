@@ -24,7 +24,7 @@ struct FeedWorker {
     std::mutex mutex;
     std::condition_variable wake;
     std::optional<FeedJob> job;
-    std::optional<FeedOutcome> outcome;
+    std::optional<RefreshOutcome> outcome;
     bool busy = false;                   // from the job's hand-over to the outcome's
     bool stopping = false;
     // Read by libcurl's progress callback on the worker's side during a transfer.
@@ -39,7 +39,7 @@ void startFeedWorker(FeedWorker& worker);
 bool offerFeedJob(FeedWorker& worker, FeedJob job);
 
 // The outcome of the last job, once, when it is there.
-std::optional<FeedOutcome> takeFeedOutcome(FeedWorker& worker);
+std::optional<RefreshOutcome> takeFeedOutcome(FeedWorker& worker);
 
 // Cuts the transfer under way short, leaving the feed as it was, and waits for the thread.
 void stopFeedWorker(FeedWorker& worker);
