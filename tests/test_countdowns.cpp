@@ -277,16 +277,59 @@ TEST_F(ClockTest, NothingBeforeTheStartRings) {
     }
 }
 
-TEST_F(ClockTest, ClockSetBackRingsNothingAtOnceAndRingsWhatItPassesAgain) {
-    startAt(onAPlainDay(23, 29, 58));
-    ringsUntil(onAPlainDay(23, 30, 5));
-    ASSERT_EQ(plays(SoundId::ReturnAlert), 1u);
-    setTestClock(state.clock, onAPlainDay(23, 29, 58));
+// A clock set back (by hand, by a time server) passes again a moment it rang: each moment rings
+// once a date, however often and however far the clock swings across it; the next day it rings.
+TEST_F(ClockTest, AClockSetBackAcrossAMomentDoesNotRingItAgainThatDay) {
+    struct Case {
+        const char* what;
+        time_t from;       // rung once from here to `to`
+        time_t to;
+        time_t backTo;     // then set back to this instant, `passes` times, running to `to` again
+        int passes;
+        SoundId sample;
+    };
+    const std::vector<Case> cases = {
+        {"back 13 s across 23:30", onAPlainDay(23, 29, 58), onAPlainDay(23, 30, 5), onAPlainDay(23, 29, 52), 1,
+         SoundId::ReturnAlert},
+        {"back two hours across 23:30", onAPlainDay(23, 29, 58), onAPlainDay(23, 30, 5),
+         onAPlainDay(21, 30, 3), 1, SoundId::ReturnAlert},
+        {"swinging across 00:40", onAPlainDay(0, 39, 58), onAPlainDay(0, 40, 2), onAPlainDay(0, 39, 57), 5,
+         SoundId::AttackAlert},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state = ClockRig{};
+        startAt(c.from);
+        ringsUntil(c.to);
+        ASSERT_EQ(plays(c.sample), 1u);
+        for (int pass = 0; pass < c.passes; ++pass) {
+            setTestClock(state.clock, c.backTo);
+            tick();
+            ringsUntil(c.to);
+        }
+        EXPECT_EQ(plays(c.sample), 1u);
+        EXPECT_EQ(state.clockState.lastSoundCheck, c.to);
+        // The same moment of the next day rings as ever.
+        setTestClock(state.clock, c.from + 86400);
+        tick();
+        ringsUntil(c.to + 86400);
+        EXPECT_EQ(plays(c.sample), 2u);
+    }
+}
+
+// A clock put forward over a moment by less than a minute still rings it, once, even when it was
+// set back across the same moment the day before.
+TEST_F(ClockTest, AJumpForwardStillCatchesUpAMomentMissedByLessThanAMinute) {
+    startAt(onAPlainDay(23, 29, 50));
+    tick();
+    setTestClock(state.clock, onAPlainDay(23, 30, 40));
     tick();
     EXPECT_EQ(plays(SoundId::ReturnAlert), 1u);
-    EXPECT_EQ(state.clockState.lastSoundCheck, onAPlainDay(23, 29, 58));
-    ringsUntil(onAPlainDay(23, 30, 1));
-    EXPECT_EQ(plays(SoundId::ReturnAlert), 2u);
+    setTestClock(state.clock, onAPlainDay(23, 29, 0));
+    tick();
+    setTestClock(state.clock, onAPlainDay(23, 30, 30));
+    tick();
+    EXPECT_EQ(plays(SoundId::ReturnAlert), 1u);
 }
 
 TEST_F(ClockTest, SearchCountdownEndsRingsOnceAndStartsOver) {

@@ -76,7 +76,8 @@ TEST(Settings, EachChoiceComesBackAsItWasSaved) {
     }
 }
 
-// The search's end comes back with the options; none saved writes no line for it.
+// The search's end comes back with the options; none saved writes no line for it; a value that is
+// not a number of seconds is passed over with its line on standard error, the options kept.
 TEST(Settings, TheSearchEndComesBackWithTheOptions) {
     TempFolder temp;
     const std::string path = temp / "settings.txt";
@@ -94,7 +95,7 @@ TEST(Settings, TheSearchEndComesBackWithTheOptions) {
         writeFile(path, std::string("fouineur=1\n") + bad);
         const Settings loaded = loadCapturing(path, errors);
         EXPECT_EQ(loaded.searchEnd, 0) << bad;
-        EXPECT_FALSE(loaded.options[Option::Fouineur]) << bad;
+        EXPECT_TRUE(loaded.options[Option::Fouineur]) << bad;
         EXPECT_NE(errors.find("fin_fouille"), std::string::npos) << bad;
     }
 }
@@ -149,14 +150,13 @@ TEST(Settings, TheOpenPanelComesBackWhicheverItIs) {
     }
 }
 
-TEST(Settings, SavingReplacesTheWholeFileAndLeavesNothingBeside) {
+TEST(Settings, SavingLeavesNothingBesideTheFile) {
     TempFolder temp;
     const std::string path = temp / "settings.txt";
     writeFile(path, std::string(3000, '#') + "\nfouineur=1\n");
     ASSERT_TRUE(saveSettings(path, Settings{}));
     std::string errors;
     EXPECT_TRUE(loadCapturing(path, errors) == Settings{});
-    EXPECT_LT(readFile(path).size(), 200u);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(temp.path)) {
         names.push_back(entry.path().filename().string());
@@ -170,32 +170,81 @@ TEST(Settings, SavingIntoAFolderThatIsNotThereFailsAndMakesNothing) {
     EXPECT_FALSE(fs::exists(temp / "missing"));
 }
 
-struct ReadableCase {
+// The player's hand edits, as a text editor leaves them: what each choice reads as, what standard
+// error says (nothing, or the one line that names the first line passed over), and the file after
+// the clock saved the piston-lock switched on: every line it does not own where it stood.
+struct HandEditCase {
     const char* name;
     std::string text;
     bool fouineur, piston, cityPanel;
+    const char* said;       // part of the one line on standard error; "" when nothing is said
+    std::string afterSave;  // the file once the piston-lock was switched on and saved
 };
 
-const ReadableCase kReadable[] = {
-    {"as written", "# Réglages\nfouineur=1\npiston_verrou=0\npanneau_ville=1\n", true, false, true},
-    {"edited by hand", "\n  fouineur = 1  \r\n\n# le piston plus tard\npanneau_ville=1", true, false, true},
-    {"from a later version", "rafraichissement_auto=0\nvolume=80\npiston_verrou=1\nvolume=81\n", false, true,
-     false},
-    {"some keys missing", "panneau_ville=1\n", false, false, true},
-    {"empty", "", false, false, false},
+const HandEditCase kHandEdits[] = {
+    {"as written", "# Réglages\nfouineur=1\npiston_verrou=0\npanneau_ville=1\n", true, false, true, "",
+     "# Réglages\nfouineur=1\npiston_verrou=1\npanneau_ville=1\npanneau_vide=0\nactualisation_auto=1\n"
+     "notifications=1\n"},
+    {"blanks, CRLF and no last line feed", "\n  fouineur = 1  \r\n\n# le piston plus tard\npanneau_ville=1", true,
+     false, true, "",
+     "\n  fouineur = 1  \r\n\n# le piston plus tard\npanneau_ville=1\npiston_verrou=1\npanneau_vide=0\n"
+     "actualisation_auto=1\nnotifications=1\n"},
+    {"unknown keys stay where they are", "son=0\nvolume=80\npiston_verrou=0\nvolume=81\n", false, false, false,
+     "",
+     "son=0\nvolume=80\npiston_verrou=1\nvolume=81\nfouineur=0\npanneau_ville=0\npanneau_vide=0\n"
+     "actualisation_auto=1\nnotifications=1\n"},
+    {"a repeated key takes its last value", "fouineur=0\nfouineur=1\n", true, false, false, "",
+     "fouineur=0\nfouineur=1\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\nactualisation_auto=1\n"
+     "notifications=1\n"},
+    {"a comment after a value", "fouineur=1 # scavenger\npiston_verrou=0# plus tard\n", true, false, false, "",
+     "fouineur=1 # scavenger\npiston_verrou=1 # plus tard\npanneau_ville=0\npanneau_vide=0\n"
+     "actualisation_auto=1\nnotifications=1\n"},
+    {"a byte-order mark", "\xEF\xBB\xBF" "fouineur=1\n", true, false, false, "",
+     "\xEF\xBB\xBF" "fouineur=1\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\nactualisation_auto=1\n"
+     "notifications=1\n"},
+    {"a comment larger than 4 KiB", "# " + std::string(20000, 'x') + "\nfouineur=1\n", true, false, false, "",
+     "# " + std::string(20000, 'x') +
+         "\nfouineur=1\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\nactualisation_auto=1\nnotifications=1\n"},
+    {"a line without =", "fouineur=1\nfouineur\npanneau_ville=1\n", true, false, true, "ligne 2 sans « = »",
+     "fouineur=1\nfouineur\npanneau_ville=1\npiston_verrou=1\npanneau_vide=0\nactualisation_auto=1\n"
+     "notifications=1\n"},
+    {"no key", "=1\nfouineur=1\n", true, false, false, "ligne 1 sans nom de réglage",
+     "=1\nfouineur=1\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\nactualisation_auto=1\n"
+     "notifications=1\n"},
+    {"oui for 1, others kept", "fouineur=oui\npanneau_ville=1\n", false, false, true,
+     "« fouineur » vaut « oui », ni 0 ni 1",
+     "fouineur=0\npanneau_ville=1\npiston_verrou=1\npanneau_vide=0\nactualisation_auto=1\nnotifications=1\n"},
+    {"no value and a line without =", "piston_verrou=\nfouineur=1\nbonjour\n", true, false, false,
+     "ligne 3 sans « = » (et 1 autre)",
+     "piston_verrou=1\nfouineur=1\nbonjour\npanneau_ville=0\npanneau_vide=0\nactualisation_auto=1\n"
+     "notifications=1\n"},
+    {"empty", "", false, false, false, "",
+     "fouineur=0\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\nactualisation_auto=1\nnotifications=1\n"},
 };
 
-TEST(Settings, AFileEditedByHandOrByALaterVersionIsRead) {
+TEST(Settings, HandEditsAreReadAndKeptInPlace) {
     TempFolder temp;
-    for (const ReadableCase& c : kReadable) {
+    const std::string path = temp / "settings.txt";
+    for (const HandEditCase& c : kHandEdits) {
         SCOPED_TRACE(c.name);
-        writeFile(temp / "settings.txt", c.text);
+        writeFile(path, c.text);
         std::string errors;
-        const Settings settings = loadCapturing(temp / "settings.txt", errors);
+        Settings settings = loadCapturing(path, errors);
         EXPECT_EQ(settings.options[Option::Fouineur], c.fouineur);
         EXPECT_EQ(settings.options[Option::Piston], c.piston);
         EXPECT_EQ(settings.cityPanelOpen, c.cityPanel);
-        EXPECT_EQ(errors, "");
+        if (std::string(c.said).empty()) {
+            EXPECT_EQ(errors, "");
+        } else {
+            EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+            EXPECT_EQ(errors.rfind("Réglages : « " + path + " », passé outre : ", 0), 0u) << errors;
+            EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+        }
+        settings.options[Option::Piston] = true;
+        ASSERT_TRUE(saveSettings(path, settings));
+        EXPECT_EQ(readFile(path), c.afterSave);
+        // What was saved reads back as it was saved.
+        EXPECT_TRUE(loadCapturing(path, errors) == settings);
     }
 }
 
@@ -209,17 +258,11 @@ struct DamagedCase {
 const std::string kAllSet = "fouineur=1\npiston_verrou=1\npanneau_ville=1\n";
 
 const DamagedCase kDamaged[] = {
-    {"a line without =", kAllSet + "fouineur\n", "ligne 4 sans « = »"},
-    {"no key", kAllSet + "=1\n", "ligne 4 sans nom de réglage"},
-    {"oui for 1", "fouineur=oui\n" + kAllSet, "« fouineur » vaut « oui », ni 0 ni 1"},
-    {"no value", "piston_verrou=\n" + kAllSet, "ligne 1 : « piston_verrou » sans valeur"},
-    {"2", kAllSet.substr(0, 11) + "panneau_ville=2\n", "ligne 2"},
-    {"twice", kAllSet + "# encore\npiston_verrou=1\n", "ligne 5 : « piston_verrou » en double"},
     {"binary", kAllSet + std::string("\0\x01\x02", 3), "pas un fichier texte"},
-    {"far too large", kAllSet + std::string(5000, '#'), "trop grand"},
+    {"larger than 64 KiB", kAllSet + "# " + std::string(64 * 1024, 'x') + "\n", "trop grand"},
 };
 
-TEST(Settings, ADamagedFileGivesTheStartUpValuesAndOneLineOnStderr) {
+TEST(Settings, AFileThatIsNotSettingsGivesTheStartUpValuesAndOneLineOnStderr) {
     TempFolder temp;
     const std::string path = temp / "settings.txt";
     for (const DamagedCase& c : kDamaged) {

@@ -1,12 +1,14 @@
 #include "app/app_state.h"
 #include "app/build_info.h"
 #include "app/command_line.h"
+#include "app/folder_lock.h"
 #include "app/main_loop.h"
 #include "app/paths.h"
 #include "app/startup.h"
 #include "base/fatal.h"
 #include "base/log.h"
 #include "clock/wall_clock.h"
+#include "ui/desktop_notifier.h"
 
 #include <unistd.h>
 
@@ -15,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +73,37 @@ std::string settleFolders() {
     return player.folder;
 }
 
+// Another clock runs on the player's folder: it owns the files, this one touches none of them and
+// says why it stops, on standard error and to a player who started it from a menu.
+[[noreturn]] void leaveTheFolderToTheOtherClock(const std::string& folder) {
+    const std::string message = secondClockMessage(pathForPlayer(folder, homeFolder()));
+    std::fprintf(stderr, "%s\n", message.c_str());
+    DesktopNotifier notifier;
+    notifier.reported = true;  // the line above is all this clock says, with or without a bus
+    openDesktopNotifier(notifier);
+    showNotice(notifier, Notice{"Gloamwatch tourne déjà", message}, std::time(nullptr));
+    // A bus that does not answer is given up as any notice is.
+    for (int waited = 0; waited < 6000 && noticesUnderWay(notifier); waited += 20) {
+        usleep(20 * 1000);
+        tendDesktopNotifier(notifier, std::time(nullptr));
+    }
+    closeDesktopNotifier(notifier);
+    std::exit(0);
+}
+
+// One clock per player folder. The lock is kept until the process ends; the temporary files a
+// writer killed half-way left are removed by the folder's one clock, before its writers start.
+void takePlayerFolder(const AppState& state, const std::string& folder) {
+    const FolderLock lock = lockPlayerFolder(folder);
+    if (lock.outcome == FolderLockOutcome::HeldElsewhere) {
+        leaveTheFolderToTheOtherClock(folder);
+    }
+    if (lock.outcome == FolderLockOutcome::Taken) {
+        removeStaleTemporaries(folder, {std::filesystem::path(state.city.paths.feed).filename().string(),
+                                        std::filesystem::path(state.settingsPath).filename().string()});
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +128,7 @@ int main(int argc, char** argv) {
     auto state = std::make_unique<AppState>();
     if (!playerFolder.empty()) {
         usePlayerFolder(*state, playerFolder, homeFolder());
+        takePlayerFolder(*state, playerFolder);
     }
     startUp(*state);
     runMainLoop(*state);

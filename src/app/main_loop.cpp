@@ -8,6 +8,7 @@
 #include "city/city_panel.h"
 #include "city/feed_stamp.h"
 #include "clock/countdowns.h"
+#include "ui/desktop_notifier.h"
 #include "ui/input.h"
 #include "ui/main_window.h"
 
@@ -98,6 +99,8 @@ void runPass(AppState& state) {
     if (hangUpPending()) {
         state.running = false;
     }
+    // The desktop bus's answers, taken without waiting: the bus never holds a frame or the quit.
+    tendDesktopNotifier(state.notifier, state.now);
     const Uint32 ticks = clockTicks(state.clock);
     const Sint32 elapsed = static_cast<Sint32>(ticks - state.lastTickMs);
     if (elapsed >= kTickPeriodMs) {

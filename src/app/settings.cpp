@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include "app/settings_file.h"
 #include "base/careful_read.h"
 #include "base/text.h"
 #include "base/log.h"
@@ -12,82 +13,63 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 namespace {
 
-// Far more than the few short lines it holds: anything larger is not this file.
-constexpr std::size_t kMaxFileSize = 4096;
+const char* const kHeader =
+    "# Réglages de Gloamwatch (1 : oui, 0 : non). Vos lignes et commentaires sont gardés à chaque changement.";
 
-// Why the text is not a settings file, or an empty text when it is one; fills settings as it goes.
-std::string readSettingsText(const std::string& text, Settings& settings) {
-    const std::vector<SettingSlot> slots = settingSlots(settings);
-    if (text.find('\0') != std::string::npos) {
-        return "ce n'est pas un fichier texte";
+// One line on standard error for every key whose value is not understood, and every line passed
+// over: the others keep what they say.
+std::string readSettingsFile(const SettingsFile& file, Settings& settings) {
+    std::vector<std::string> problems;
+    for (const SettingsLineProblem& line : linesNotUnderstood(file)) {
+        problems.push_back("ligne " + std::to_string(line.lineNumber) + " " + line.reason);
     }
-    std::set<std::string> seen;
-    std::size_t start = 0;
-    int lineNumber = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string line = trimmed(text.substr(start, end - start));
-        start = end + 1;
-        ++lineNumber;
-        if (line.empty() || line.front() == '#') {
+    for (const SettingSlot& slot : settingSlots(settings)) {
+        const std::optional<std::string> value = settingValue(file, slot.key);
+        if (!value) {
             continue;
         }
-        const std::string where = "ligne " + std::to_string(lineNumber);
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            return where + " sans « = »";
+        if (*value == "0" || *value == "1") {
+            *slot.flag = *value == "1";
+        } else if (value->empty()) {
+            problems.push_back(std::string("« ") + slot.key + " » sans valeur");
+        } else {
+            problems.push_back(std::string("« ") + slot.key + " » vaut « " + *value + " », ni 0 ni 1");
         }
-        const std::string key = trimmed(line.substr(0, equals));
-        const std::string value = trimmed(line.substr(equals + 1));
-        if (key.empty()) {
-            return where + " sans nom de réglage";
-        }
-        if (key == kSearchEndKey) {
-            if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string::npos) {
-                return where + " : « " + key + " » vaut « " + value + " », pas un nombre de secondes";
-            }
-            settings.searchEnd = std::stoll(value);
-            continue;
-        }
-        const SettingSlot* known = nullptr;
-        for (const SettingSlot& candidate : slots) {
-            known = key == candidate.key ? &candidate : known;
-        }
-        if (known == nullptr) {
-            continue;  // a later version's choice: kept by that version, not understood by this one
-        }
-        if (!seen.insert(key).second) {
-            return where + " : « " + key + " » en double";
-        }
-        if (value.empty()) {
-            return where + " : « " + key + " » sans valeur";
-        }
-        if (value != "0" && value != "1") {
-            return where + " : « " + key + " » vaut « " + value + " », ni 0 ni 1";
-        }
-        *known->flag = value == "1";
     }
-    return "";
+    if (const std::optional<std::string> value = settingValue(file, kSearchEndKey)) {
+        if (value->empty() || value->size() > 18 || value->find_first_not_of("0123456789") != std::string::npos) {
+            problems.push_back(std::string("« ") + kSearchEndKey + " » vaut « " + *value +
+                               " », pas un nombre de secondes");
+        } else {
+            settings.searchEnd = std::stoll(*value);
+        }
+    }
+    if (problems.empty()) {
+        return "";
+    }
+    std::string said = problems.front();
+    if (problems.size() > 1) {
+        said += " (et " + std::to_string(problems.size() - 1) + " autre" + (problems.size() > 2 ? "s" : "") + ")";
+    }
+    return said;
 }
 
-std::string settingsText(Settings settings) {
-    std::string text = "# Réglages de Gloamwatch, réécrits par l'horloge à chaque changement (1 : oui, 0 : non)\n";
-    for (const SettingSlot& slot : settingSlots(settings)) {
-        text += std::string(slot.key) + "=" + (*slot.flag ? "1" : "0") + "\n";
+// The file as it stands on the disk, for a save to keep what the player wrote in it; a new one when
+// there is none or it cannot be read.
+SettingsFile currentSettingsFile(const std::string& path) {
+    const CarefulRead file = readFileCarefully(path, kMaxSettingsFileSize);
+    if (file.problem != ReadProblem::None || file.bytes.find('\0') != std::string::npos) {
+        SettingsFile fresh;
+        fresh.lines.push_back(kHeader);
+        return fresh;
     }
-    if (settings.searchEnd > 0) {
-        text += std::string(kSearchEndKey) + "=" + std::to_string(settings.searchEnd) + "\n";
-    }
-    return text;
+    return parseSettingsFile(file.bytes);
 }
 
 }  // namespace
@@ -128,7 +110,7 @@ Settings loadSettings(const std::string& path) {
         return Settings{};
     }
     // Read as the feed and the key are: a FIFO in its place would hold the start-up for good.
-    const CarefulRead file = readFileCarefully(path, kMaxFileSize);
+    const CarefulRead file = readFileCarefully(path, kMaxSettingsFileSize);
     std::string problem;
     switch (file.problem) {
     case ReadProblem::None:
@@ -144,18 +126,32 @@ Settings loadSettings(const std::string& path) {
         problem = "illisible";
         break;
     }
+    if (problem.empty() && file.bytes.find('\0') != std::string::npos) {
+        problem = "ce n'est pas un fichier texte";
+    }
+    if (!problem.empty()) {
+        logLine(LogLevel::Warning,
+                "Réglages ignorés, options remises à leurs valeurs de départ : « " + path + " », " + problem);
+        return Settings{};
+    }
     Settings settings;
-    if (problem.empty()) {
-        problem = readSettingsText(file.bytes, settings);
+    const std::string passedOver = readSettingsFile(parseSettingsFile(file.bytes), settings);
+    if (!passedOver.empty()) {
+        logLine(LogLevel::Warning, "Réglages : « " + path + " », passé outre : " + passedOver);
     }
-    if (problem.empty()) {
-        return settings;
-    }
-    logLine(LogLevel::Warning,
-            "Réglages ignorés, options remises à leurs valeurs de départ : « " + path + " », " + problem);
-    return Settings{};
+    return settings;
 }
 
 bool saveSettings(const std::string& path, const Settings& settings) {
-    return replaceFileWhole(path, settingsText(settings));
+    SettingsFile file = currentSettingsFile(path);
+    Settings values = settings;
+    for (const SettingSlot& slot : settingSlots(values)) {
+        setSettingValue(file, slot.key, *slot.flag ? "1" : "0");
+    }
+    if (settings.searchEnd > 0) {
+        setSettingValue(file, kSearchEndKey, std::to_string(settings.searchEnd));
+    } else {
+        eraseSetting(file, kSearchEndKey);
+    }
+    return replaceFileWhole(path, settingsFileText(file));
 }

@@ -38,12 +38,16 @@ void keepPanelMode(Settings& settings, PanelMode mode);
 constexpr const char* kSettingsFileName = "settings.txt";
 
 // The saved choices. No file: the start-up values, silently. A file that cannot be read, that is
-// not a plain file (refused without waiting on it) or whose every line is not understood: the
-// start-up values, and one French line on stderr.
+// not a plain file (refused without waiting on it), is not text or is larger than 64 KiB: the
+// start-up values, and one French line on stderr. Otherwise each choice takes the value of its last
+// line; a line not understood, or a choice whose value is neither 0 nor 1, is passed over with one
+// line on stderr for the whole file, the other choices read as they stand.
 // A key this version does not know is passed over (a later version may have written it), and a
 // key missing from the file keeps its start-up value.
 Settings loadSettings(const std::string& path);
 
-// The file written whole or not at all (replaceFileWhole). False when it could not be written; the
-// old file is then left as it was.
+// The file written whole or not at all (replaceFileWhole). The lines the clock does not own
+// (unknown keys, comments, blank lines) stay where the player put them; each choice is written on
+// its last line, or added at the end. False when it could not be written; the old file is then left
+// as it was.
 bool saveSettings(const std::string& path, const Settings& settings);

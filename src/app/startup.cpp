@@ -111,8 +111,6 @@ void startUp(AppState& state) {
     }
 
     CityState& city = state.city;
-    // Left by a refresh that was cut short: the feed beside it is whole.
-    std::remove((city.paths.feed + ".tmp").c_str());
     readCityReportIfChanged(city, state.fonts.panelFont.get());
     state.cityPanel.panelBoxColor = mapColour(state.window.screen, kPanelBoxColour);
 

@@ -167,7 +167,7 @@ using MultiPtr = std::unique_ptr<CURLM, MultiCleanup>;
 // The transfer driven a tenth of a second at a time: the progress callback is asked at each step,
 // so a cancelled transfer ends within that, where a plain perform may wait a second on a silent
 // server before asking.
-CURLcode performInSteps(CURL* handle) {
+CURLcode performInSteps(CURL* handle, const std::atomic<bool>& cancel) {
     constexpr int kStepMs = 100;
     const MultiPtr multi(curl_multi_init());
     if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) {
@@ -176,6 +176,11 @@ CURLcode performInSteps(CURL* handle) {
     CURLcode result = CURLE_OK;
     int running = 1;
     while (running > 0) {
+        // Asked here too, so that a transfer given up ends at this step whatever it is waiting for.
+        if (cancel.load()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
         if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
@@ -447,6 +452,9 @@ FeedAnswer downloadFeed(const FeedRequest& request, const DownloadLimits& limits
     // A body encoded without being asked for stays as it came, and is then no feed.
     curl_easy_setopt(handle, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // The name is resolved on a thread of libcurl's, under the limits below and the cancel flag; one
+    // that hangs is left to end by itself, never waited for, when the transfer is given up.
+    curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
@@ -457,7 +465,7 @@ FeedAnswer downloadFeed(const FeedRequest& request, const DownloadLimits& limits
         curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, stopWhenCancelled);
         curl_easy_setopt(handle, CURLOPT_XFERINFODATA, transfer.cancel);
-        result = performInSteps(handle);
+        result = performInSteps(handle, *transfer.cancel);
     } else {
         result = curl_easy_perform(handle);
     }

@@ -4,6 +4,7 @@
 
 #include "clock/time_of_day.h"
 
+#include <array>
 #include <ctime>
 
 // The day/night row counts to daybreak before 07:00, to nightfall until 19:00, and to nothing after.
@@ -20,6 +21,9 @@ struct ClockState {
     AttackPhase attackPhase = AttackPhase::Coming;
     TimeOfDay attackCountdown;
     time_t lastSoundCheck = 0;  // moments up to this instant have been rung
+    // The local date (year * 10000 + month * 100 + day) on which each of the day's moments last
+    // rang, in the order of their table: a clock set back across a moment does not ring it twice.
+    std::array<int, 16> momentRungOn{};
     // The current target's last second has been looked for up to this instant. Arming a target sets
     // it back before the arming second, which the moments may already have passed.
     time_t searchOverCheck = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <tuple>
 #include <limits>
 
 namespace {
@@ -17,21 +19,31 @@ bool isMoment(const std::tm& local, const DayMoment& moment, bool optionPiston) 
            local.tm_min == moment.minute && local.tm_sec == 0;
 }
 
+static_assert(std::size(kDayMoments) <= std::tuple_size<decltype(ClockState::momentRungOn)>::value,
+              "one date kept for each of the day's moments");
+
+int localDate(const std::tm& local) {
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
 // Every second since the last one rung is looked at once, so a moment rings once however many
-// Ticks fall in its second, and also when no Tick fell in it at all.
+// Ticks fall in its second, and also when no Tick fell in it at all. A moment rings once a date:
+// a clock set back (by hand, by a time server) passes it again without a second sound.
 void collectDueMoments(ClockState& clock, time_t now, bool optionPiston, std::vector<DueAlert>& due) {
     if (now > clock.lastSoundCheck) {
         const time_t first = std::max<time_t>(clock.lastSoundCheck + 1, now - kCatchUpSeconds);
         for (time_t t = first; t <= now; ++t) {
             const std::tm local = localTime(t);
-            for (const DayMoment& moment : kDayMoments) {
-                if (isMoment(local, moment, optionPiston)) {
+            for (std::size_t i = 0; i < std::size(kDayMoments); ++i) {
+                const DayMoment& moment = kDayMoments[i];
+                if (isMoment(local, moment, optionPiston) && clock.momentRungOn[i] != localDate(local)) {
+                    clock.momentRungOn[i] = localDate(local);
                     due.push_back({moment.moment, moment.sample});
                 }
             }
         }
     }
-    // A clock set back starts over from its new instant; what it passes again rings again.
+    // A clock set back starts over from its new instant.
     clock.lastSoundCheck = now;
 }
 

@@ -1,70 +1,225 @@
 #include "ui/desktop_notifier.h"
 
-#include <libnotify/notify.h>
+#include <gio/gio.h>
 
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
-constexpr time_t kRetryAfter = 3600;
+constexpr time_t kAskAbsentAgainAfter = 3600;
+// How long a notice may wait for the bus and then for the service's answer before it is given up.
+constexpr gint64 kNoticeLifeUs = 5 * G_USEC_PER_SEC;
+constexpr int kNoticeLifeMs = 5000;
 
 struct ObjectUnref {
-    void operator()(NotifyNotification* notification) const { g_object_unref(notification); }
+    void operator()(gpointer object) const { g_object_unref(object); }
 };
-using NotificationPtr = std::unique_ptr<NotifyNotification, ObjectUnref>;
+using ConnectionPtr = std::unique_ptr<GDBusConnection, ObjectUnref>;
+using CancellablePtr = std::unique_ptr<GCancellable, ObjectUnref>;
 
 struct ErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
 };
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
-void reportOnce(DesktopNotifier& notifier, const char* reason) {
+struct VariantUnref {
+    void operator()(GVariant* variant) const { g_variant_unref(variant); }
+};
+using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
+
+}  // namespace
+
+struct WaitingNotice {
+    Notice notice;
+    gint64 deadlineUs = 0;  // on GLib's monotonic clock
+};
+
+// Every member is touched on the loop's thread alone: GLib runs the answers' callbacks from the
+// default main context, which only the loop iterates.
+struct NoticeChannel {
+    ConnectionPtr connection;
+    CancellablePtr connecting;        // set while a connection is being made
+    std::deque<WaitingNotice> waiting;  // notices handed over before the connection was made
+    int callsOut = 0;
+    std::vector<std::string> absent;  // why the bus or the service is not there, since the last tend
+};
+
+namespace {
+
+using ChannelRef = std::shared_ptr<NoticeChannel>;
+
+// Where the session bus listens, read without running anything: with neither the address a session
+// sets nor the runtime folder's socket, there is no session bus (GLib would start one through X).
+std::string sessionBusAddress() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0') {
+        return address;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') {
+        return "";
+    }
+    const std::string socket = std::string(runtime) + "/bus";
+    struct stat status {};
+    if (stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
+        return "";
+    }
+    gchar* escaped = g_dbus_address_escape_value(socket.c_str());
+    const std::string result = std::string("unix:path=") + escaped;
+    g_free(escaped);
+    return result;
+}
+
+// A service that is not there, or could not be started: worth a rest. A timeout, an answer that is
+// an error or a connection that closed under the call is not.
+bool serviceAbsent(const GError* error) {
+    return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
+           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND) ||
+           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_EXEC_FAILED) ||
+           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_CHILD_EXITED) ||
+           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_FAILED);
+}
+
+void onNotifyAnswered(GObject* source, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<ChannelRef> channel(static_cast<ChannelRef*>(data));
+    GError* raw = nullptr;
+    const VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
+    const ErrorPtr error(raw);
+    --(*channel)->callsOut;
+    if (error && serviceAbsent(error.get())) {
+        (*channel)->absent.push_back(error->message);
+    }
+}
+
+void sendNotice(const ChannelRef& channel, const Notice& notice) {
+    GVariantBuilder hints;
+    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string("gloamwatch"));
+    // A critical notification stays until the player dismisses it (0 low, 1 normal, 2 critical).
+    g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(notice.critical ? 2 : 1));
+    GVariant* const parameters = g_variant_new("(susssasa{sv}i)", "Gloamwatch", 0u, "gloamwatch",
+                                               notice.title.c_str(), notice.body.c_str(), nullptr, &hints, -1);
+    ++channel->callsOut;
+    g_dbus_connection_call(channel->connection.get(), "org.freedesktop.Notifications",
+                           "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "Notify",
+                           parameters, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kNoticeLifeMs, nullptr,
+                           onNotifyAnswered, new ChannelRef(channel));
+}
+
+void sendWaiting(const ChannelRef& channel) {
+    const gint64 now = g_get_monotonic_time();
+    while (!channel->waiting.empty()) {
+        if (channel->waiting.front().deadlineUs > now) {
+            sendNotice(channel, channel->waiting.front().notice);
+        }
+        channel->waiting.pop_front();
+    }
+}
+
+void onConnected(GObject*, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<ChannelRef> channel(static_cast<ChannelRef*>(data));
+    GError* raw = nullptr;
+    ConnectionPtr connection(g_dbus_connection_new_for_address_finish(result, &raw));
+    const ErrorPtr error(raw);
+    (*channel)->connecting.reset();
+    if (!connection) {
+        (*channel)->waiting.clear();
+        (*channel)->absent.push_back(error ? error->message : "bus de session injoignable");
+        return;
+    }
+    (*channel)->connection = std::move(connection);
+    sendWaiting(*channel);
+}
+
+// The connection is made by GLib away from the loop (a bus that is stopped holds that, not the
+// loop); only one is being made at a time, however long it takes.
+void connectToSessionBus(const ChannelRef& channel) {
+    const std::string address = sessionBusAddress();
+    if (address.empty()) {
+        channel->waiting.clear();
+        channel->absent.push_back("pas de bus de session");
+        return;
+    }
+    channel->connecting.reset(g_cancellable_new());
+    g_dbus_connection_new_for_address(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, channel->connecting.get(), onConnected, new ChannelRef(channel));
+}
+
+void reportOnce(DesktopNotifier& notifier, const std::string& reason) {
     if (!notifier.reported) {
         notifier.reported = true;
         notifier.unavailableUntold = true;
-        std::fprintf(stderr, "Notifications du bureau indisponibles : %s\n", reason);
+        std::fprintf(stderr, "Notifications du bureau indisponibles : %s\n", reason.c_str());
     }
 }
 
 }  // namespace
 
 void openDesktopNotifier(DesktopNotifier& notifier) {
-    notifier.open = notify_init("Gloamwatch");
+    notifier.channel = std::make_shared<NoticeChannel>();
 }
 
 void showNotice(DesktopNotifier& notifier, const Notice& notice, time_t now) {
-    if (!notifier.open) {
-        reportOnce(notifier, "initialisation impossible");
+    if (!notifier.channel) {
         return;
     }
-    // Each attempt without a service costs a search of the session bus, and memory that GLib
-    // keeps: a session without one is asked again only after a while.
-    if (notifier.lastFailure != 0 && now >= notifier.lastFailure && now - notifier.lastFailure < kRetryAfter) {
+    tendDesktopNotifier(notifier, now);
+    if (notifier.absentSince != 0 && now >= notifier.absentSince && now - notifier.absentSince < kAskAbsentAgainAfter) {
         return;
     }
-    const NotificationPtr notification(
-        notify_notification_new(notice.title.c_str(), notice.body.c_str(), "gloamwatch"));
-    if (!notification) {
-        reportOnce(notifier, "notification impossible");
+    NoticeChannel& channel = *notifier.channel;
+    if (channel.connection && g_dbus_connection_is_closed(channel.connection.get())) {
+        channel.connection.reset();  // the bus went away: the next connection says whether it is back
+    }
+    if (channel.connection) {
+        sendNotice(notifier.channel, notice);
         return;
     }
-    notify_notification_set_app_name(notification.get(), "Gloamwatch");
-    // A critical notification stays until the player dismisses it.
-    notify_notification_set_urgency(notification.get(), notice.critical ? NOTIFY_URGENCY_CRITICAL : NOTIFY_URGENCY_NORMAL);
-    GError* raw = nullptr;
-    if (!notify_notification_show(notification.get(), &raw)) {
-        const ErrorPtr error(raw);
-        notifier.lastFailure = now;
-        reportOnce(notifier, error ? error->message : "service absent");
-    } else {
-        notifier.lastFailure = 0;
+    channel.waiting.push_back({notice, g_get_monotonic_time() + kNoticeLifeUs});
+    if (!channel.connecting) {
+        connectToSessionBus(notifier.channel);
+    }
+    tendDesktopNotifier(notifier, now);
+}
+
+void tendDesktopNotifier(DesktopNotifier& notifier, time_t now) {
+    if (!notifier.channel) {
+        return;
+    }
+    NoticeChannel& channel = *notifier.channel;
+    // The answers GLib holds for us; a bounded number, so that nothing keeps the loop here.
+    for (int i = 0; i < 64 && (channel.callsOut > 0 || channel.connecting) &&
+                    g_main_context_iteration(nullptr, FALSE);
+         ++i) {
+    }
+    const gint64 monotonic = g_get_monotonic_time();
+    while (!channel.waiting.empty() && channel.waiting.front().deadlineUs <= monotonic) {
+        channel.waiting.pop_front();  // the bus did not answer in time: this one is given up
+    }
+    if (!channel.absent.empty()) {
+        notifier.absentSince = now;
+        reportOnce(notifier, channel.absent.front());
+        channel.absent.clear();
     }
 }
 
+bool noticesUnderWay(const DesktopNotifier& notifier) {
+    return notifier.channel && (notifier.channel->callsOut > 0 || !notifier.channel->waiting.empty());
+}
+
 void closeDesktopNotifier(DesktopNotifier& notifier) {
-    if (notifier.open) {
-        notify_uninit();
-        notifier.open = false;
+    if (notifier.channel && notifier.channel->connecting) {
+        g_cancellable_cancel(notifier.channel->connecting.get());
     }
+    // The calls still out keep the channel until GLib answers them, which it does only if asked.
+    notifier.channel.reset();
 }

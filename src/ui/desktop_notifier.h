@@ -1,20 +1,38 @@
-// Desktop notifications through the desktop's own service (libnotify over D-Bus).
+// Desktop notifications through the desktop's own service (org.freedesktop.Notifications on the
+// session bus), sent without ever waiting on the bus: the loop hands a notice over and goes on, and
+// the answers are taken at its next passes.
 #pragma once
 
 #include "ui/notices.h"
 
 #include <ctime>
+#include <memory>
+
+// What GLib's answers write into; kept alive by every call still out, so that a notifier closed
+// with a call under way is never written after it is gone.
+struct NoticeChannel;
 
 struct DesktopNotifier {
-    bool open = false;
-    bool reported = false;  // a missing service is told once on standard error, not at every alert
+    std::shared_ptr<NoticeChannel> channel;
+    bool reported = false;  // a missing bus or service is told once on standard error, not at every alert
     bool unavailableUntold = false;  // and once to the player, on the window (app/player_notes)
-    time_t lastFailure = 0;  // a service that was missing is asked again an hour later, not before
+    // A bus or a service that is not there is asked again an hour later, not before. A service that
+    // is slow or does not answer is asked again at the next alert.
+    time_t absentSince = 0;
 };
 
 void openDesktopNotifier(DesktopNotifier& notifier);
 
-// Shows the notice; without a notification service, says so once and carries on.
+// Hands the notice over to the session bus and returns at once. Given up after a few seconds when
+// the bus or the service does not answer; without a bus or a service, says so once and carries on.
 void showNotice(DesktopNotifier& notifier, const Notice& notice, time_t now);
 
+// Takes the answers that came since the last call, without waiting for any: the loop calls it at
+// each pass.
+void tendDesktopNotifier(DesktopNotifier& notifier, time_t now);
+
+// Whether a notice is still on its way (waiting for the bus or for the service's answer).
+bool noticesUnderWay(const DesktopNotifier& notifier);
+
+// Drops whatever is under way, without waiting for anything.
 void closeDesktopNotifier(DesktopNotifier& notifier);

@@ -3,7 +3,8 @@
 
 It owns org.freedesktop.Notifications, answers as a notification daemon does, and appends each
 Notify call to --log as one JSON object a line (app name, summary, body). It writes "ready" to
---ready once it owns the name, and stops by itself after --lifetime seconds.
+--ready once it owns the name, and stops by itself after --lifetime seconds. With --answer silent
+it never answers a call (a service that hangs), with --answer slow it answers each after 5 s.
 """
 
 import argparse
@@ -19,27 +20,37 @@ PATH = "/org/freedesktop/Notifications"
 
 
 class Notifications(dbus.service.Object):
-    def __init__(self, bus, log):
+    def __init__(self, bus, log, answer):
         super().__init__(bus, PATH)
         self.log = log
+        self.answer = answer
         self.next_id = 1
 
-    @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u")
-    def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, timeout):
+    def reply(self, ok, value):
+        if self.answer == "silent":
+            return
+        if self.answer == "slow":
+            GLib.timeout_add(5000, lambda: ok(value) and False)
+            return
+        ok(value)
+
+    @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u",
+                         async_callbacks=("ok", "err"))
+    def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, timeout, ok, err):
         with open(self.log, "a", encoding="utf-8") as log:
             urgency = int(hints["urgency"]) if "urgency" in hints else None
             log.write(json.dumps({"app": str(app_name), "summary": str(summary), "body": str(body),
                                   "urgency": urgency}, ensure_ascii=False) + "\n")
         self.next_id += 1
-        return dbus.UInt32(self.next_id - 1)
+        self.reply(ok, dbus.UInt32(self.next_id - 1))
 
     @dbus.service.method(NAME, in_signature="", out_signature="as")
     def GetCapabilities(self):
         return ["body"]
 
-    @dbus.service.method(NAME, in_signature="", out_signature="ssss")
-    def GetServerInformation(self):
-        return ("gloamwatch-test", "gloamwatch", "1", "1.2")
+    @dbus.service.method(NAME, in_signature="", out_signature="ssss", async_callbacks=("ok", "err"))
+    def GetServerInformation(self, ok, err):
+        self.reply(lambda value: ok(*value), ("gloamwatch-test", "gloamwatch", "1", "1.2"))
 
     @dbus.service.method(NAME, in_signature="u", out_signature="")
     def CloseNotification(self, notification_id):
@@ -51,12 +62,13 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--ready", required=True)
     parser.add_argument("--lifetime", type=float, default=120.0)
+    parser.add_argument("--answer", choices=["at-once", "slow", "silent"], default="at-once")
     options = parser.parse_args()
 
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     name = dbus.service.BusName(NAME, bus, do_not_queue=True)
-    service = Notifications(bus, options.log)
+    service = Notifications(bus, options.log, options.answer)
     loop = GLib.MainLoop()
     GLib.timeout_add(int(options.lifetime * 1000), loop.quit)
     with open(options.ready, "w", encoding="utf-8") as ready:

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Two clocks on one player folder: the second says so on standard error and in a notification and
+# leaves at once with status 0, without touching a file; the first removed at its start the
+# temporary files a killed writer had left, and goes on.
+#   tests/e2e/test_second_clock.sh path/to/gloamwatch
+if [ -z "${GW_PRIVATE_BUS:-}" ]; then
+    GW_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
+
+log="$E2E_WORK/notifications.log"
+/usr/bin/python3 "$E2E_ROOT/tests/e2e/fake_notifications.py" --log "$log" \
+    --ready "$E2E_WORK/service-ready" --lifetime 120 &
+E2E_PIDS+=($!)
+wait_for 15 test -f "$E2E_WORK/service-ready" || fail "the notification service did not start"
+
+data="$E2E_WORK/data"
+for name in city_fr.xml.tmp city_fr.xml.Ab12Cd settings.txt.tmp settings.txt.x9Y8z7; do
+    echo "half written" >"$data/$name"
+done
+echo "keep me" >"$data/city_fr.xml.old"
+E2E_SETTINGS='fouineur=1'
+start_clock
+for name in city_fr.xml.tmp city_fr.xml.Ab12Cd settings.txt.tmp settings.txt.x9Y8z7; do
+    [ ! -e "$data/$name" ] || fail "the stale temporary $name was left"
+done
+[ -e "$data/city_fr.xml.old" ] || fail "a file that is no temporary was removed"
+
+# What the second clock must leave as it stands, a temporary file of the first's included.
+echo "being written" >"$data/settings.txt.Qq1Ww2"
+listing() {
+    (cd "$data" && find . -printf '%p %s %T@ %m\n' | sort && cat ./*)
+}
+before=$(listing)
+started=$(date +%s.%N)
+set +e
+(cd "$E2E_WORK" && exec "$GW_BINARY" >"$E2E_WORK/second-stdout.txt" 2>"$E2E_WORK/second-stderr.txt")
+status=$?
+set -e
+took=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
+[ "$status" -eq 0 ] || fail "the second clock ended with status $status"
+awk -v t="$took" 'BEGIN { exit !(t < 3) }' || fail "the second clock took $took s to leave"
+[ "$(listing)" = "$before" ] || fail "the second clock touched the player's files"
+[ "$(wc -l <"$E2E_WORK/second-stderr.txt")" -eq 1 ] &&
+    grep -q "^Gloamwatch tourne déjà sur le dossier « .*data » : cette horloge-ci s'arrête.$" \
+        "$E2E_WORK/second-stderr.txt" || fail "the second clock said: $(cat "$E2E_WORK/second-stderr.txt")"
+wait_for 5 grep -q "Gloamwatch tourne déjà" "$log" || fail "no notification from the second clock"
+
+# The first goes on as it was.
+kill -0 "$GW_PID" || fail "the first clock stopped"
+grep -Eq '^GW - ' <<<"$(caption)" || fail "the first clock's caption: $(caption)"
+stop_clock || fail "the first clock did not stop cleanly"
+echo "PASS: second clock"

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# A name server that never answers, as a player behind a broken network meets it: getaddrinfo,
+# preloaded, holds every lookup for a minute. A pressed refresh is still over within its 20 s (the
+# next press is taken and asks again), and the clock closes within a second while a lookup hangs.
+#   tests/e2e/test_stuck_resolver.sh path/to/gloamwatch build-folder
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
+presses_only
+PRELOAD="$(realpath "$2")/libgw_hanging_getaddrinfo.so"
+[ -f "$PRELOAD" ] || fail "no resolver stand-in at $PRELOAD"
+
+printf 'cle\n' >"$E2E_WORK/data/apikey_fr.txt"
+printf 'https://hordes.invalid\n' >"$E2E_WORK/data/feed_address.txt"
+lookups="$E2E_WORK/lookups.log"
+touch "$lookups"
+
+start_clock env LD_PRELOAD="$PRELOAD" GW_RESOLVER_LOG="$lookups" GW_RESOLVER_HANG=60
+click_at 466 100
+press_refresh
+wait_for 5 test "$(wc -l <"$lookups")" -ge 1 || fail "the press did not look the server's name up"
+first=$(date +%s.%N)
+
+# A press while the refresh runs is ignored: one 21 s after the first is taken only if the first
+# refresh ended within its 20 s.
+sleep "$(awk -v first="$first" -v now="$(date +%s.%N)" 'BEGIN { w = first + 21 - now; print (w > 0 ? w : 0) }')"
+press_refresh
+wait_for 3 test "$(wc -l <"$lookups")" -ge 2 ||
+    fail "the refresh was not over 22 s after the press: the lookup held it"
+
+# Closing while a lookup hangs: the clock is gone within a second.
+before=$(date +%s.%N)
+stop_clock || fail "the clock did not stop cleanly"
+after=$(date +%s.%N)
+awk -v a="$before" -v b="$after" 'BEGIN { exit !(b - a < 1.0) }' ||
+    fail "the clock took $(awk -v a="$before" -v b="$after" 'BEGIN { print b - a }') s to close during a lookup"
+echo "PASS: stuck resolver"

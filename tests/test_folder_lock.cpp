@@ -1,0 +1,89 @@
+// One clock per player folder, and the temporary files a killed writer left behind.
+#include "app/folder_lock.h"
+#include "temp_folder.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FolderLock, ASecondClockOnTheFolderFindsItHeldUntilTheFirstLetsGo) {
+    TempFolder temp;
+    FolderLock first = lockPlayerFolder(temp.path.string());
+    ASSERT_EQ(first.outcome, FolderLockOutcome::Taken);
+    FolderLock second = lockPlayerFolder(temp.path.string());
+    EXPECT_EQ(second.outcome, FolderLockOutcome::HeldElsewhere);
+    EXPECT_EQ(second.fd, -1);
+    EXPECT_EQ(namesIn(temp.path), std::vector<std::string>{kLockFileName});
+    releaseFolderLock(first);
+    second = lockPlayerFolder(temp.path.string());
+    EXPECT_EQ(second.outcome, FolderLockOutcome::Taken);
+    releaseFolderLock(second);
+}
+
+// A link in the lock file's place is not followed, a FIFO does not hold the start-up, and a folder
+// the player made read-only still locks with the file already there.
+TEST(FolderLock, WhatStandsInTheLockFilesPlace) {
+    TempFolder temp;
+    const std::string folder = temp.path.string();
+    const fs::path lockFile = temp.path / kLockFileName;
+
+    fs::create_symlink(temp.path / "elsewhere", lockFile);
+    EXPECT_EQ(lockPlayerFolder(folder).outcome, FolderLockOutcome::Unavailable);
+    EXPECT_FALSE(fs::exists(temp.path / "elsewhere"));
+    fs::remove(lockFile);
+
+    ASSERT_EQ(mkfifo(lockFile.c_str(), 0600), 0);
+    EXPECT_EQ(lockPlayerFolder(folder).outcome, FolderLockOutcome::Unavailable);
+    fs::remove(lockFile);
+
+    std::ofstream(lockFile.string()) << "";
+    fs::permissions(lockFile, fs::perms::owner_read);
+    FolderLock lock = lockPlayerFolder(folder);
+    EXPECT_EQ(lock.outcome, FolderLockOutcome::Taken);
+    EXPECT_EQ(lockPlayerFolder(folder).outcome, FolderLockOutcome::HeldElsewhere);
+    releaseFolderLock(lock);
+}
+
+TEST(FolderLock, OnlyTheTemporariesOfTheGivenFilesAreRemoved) {
+    TempFolder temp;
+    const std::vector<std::string> left = {"city_fr.xml.tmp", "city_fr.xml.a1B2c3", "settings.txt.XXXXXX",
+                                           "settings.txt.tmp"};
+    const std::vector<std::string> kept = {
+        "apikey_fr.txt",   "city_fr.xml",      "settings.txt",        "city_fr.xml.a1B2c",  // five characters
+        "city_fr.xml.old", "city_fr.xml.a-b_c!", "notes.txt.tmp",      "settings.txt.1234567",
+        "xcity_fr.xml.tmp"};
+    for (const std::string& name : left) {
+        std::ofstream((temp.path / name).string()) << "half";
+    }
+    for (const std::string& name : kept) {
+        std::ofstream((temp.path / name).string()) << "kept";
+    }
+    // A folder with a temporary's name is no temporary file.
+    fs::create_directory(temp.path / "settings.txt.Folder");
+    removeStaleTemporaries(temp.path.string(), {"city_fr.xml", "settings.txt"});
+    std::vector<std::string> expected = kept;
+    expected.push_back("settings.txt.Folder");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(temp.path), expected);
+}
+
+}  // namespace
