@@ -163,7 +163,7 @@ void startUp(AppState& state) {
 
     state.now = clockNow(state.clock);
     state.clockState.lastSoundCheck = state.now;
-    state.clockState.attackBlinkCounter = 0;
+    state.window.attackBlinkStep = 0;
     resumeSearchTarget(state.clockState, state.now, static_cast<time_t>(saved.searchEnd), state.input.options[Option::Fouineur]);
 
     // The first Tick counts one blink step, as the first of a run of Ticks a step apart would.
