@@ -18,7 +18,7 @@ lookups="$E2E_WORK/lookups.log"
 touch "$lookups"
 
 start_clock env LD_PRELOAD="$PRELOAD" GW_RESOLVER_LOG="$lookups" GW_RESOLVER_HANG=60
-click_at 466 100
+open_city_panel
 press_refresh
 wait_for 5 test "$(wc -l <"$lookups")" -ge 1 || fail "the press did not look the server's name up"
 first=$(date +%s.%N)
