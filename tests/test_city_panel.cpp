@@ -277,8 +277,8 @@ TEST_F(CityPanelTest, TheLongestTextsStayInsideTheirBoxesAndColumns) {
     const Frame plain = tick(PanelMode::Spare, "");
     // Forty citizens, a town's most: both columns run down to y 440, inside the box.
     const Frame city = tick(PanelMode::City, longestTown(40));
-    const CityReport& report = state->city.cityReport;
-    ASSERT_EQ(report.status, ReportStatus::Ready);
+    const TownLines report = shownLines(state->city);
+    ASSERT_EQ(state->city.town.status, ReportStatus::Ready);
     constexpr int kFaint = 4;
     EXPECT_EQ(inkIn(city, plain, {693, 130, 22, 330}, kFaint), 0) << "past the left boxes";
     EXPECT_EQ(inkIn(city, plain, {706, 0, 9, 480}, kFaint), 0) << "into the citizens' box";
@@ -323,7 +323,7 @@ TEST_F(CityPanelTest, MessageLinesStayInsideTheWindow) {
     state->city.refreshFailure =
         "erreur HTTP 503 : le serveur est momentanément indisponible, réessayez plus tard s'il vous plaît";
     const Frame city = tick(PanelMode::City, "<hordes><error code=\"" + std::string(200, 'x') + "\"/></hordes>");
-    ASSERT_EQ(state->city.cityReport.status, ReportStatus::FeedError);
+    ASSERT_EQ(state->city.town.status, ReportStatus::FeedError);
     // The code, too long for the first line's end, goes on below it and is cut at the window's edge.
     EXPECT_GT(inkIn(city, plain, {900, 215, 66, 16}), 10) << "the error line runs to the edge";
     EXPECT_EQ(inkIn(city, plain, {966, 0, 2, 480}, 4), 0);
@@ -536,7 +536,7 @@ TEST_F(CityPanelTest, ATownsNameShrinksBeforeItIsCut) {
     ASSERT_NE(fitText(heading, longTitle, 705 - 500 + 1), longTitle) << "a name that fits the heading face";
     ASSERT_EQ(fitText(panel, longTitle, 705 - 500 + 1), longTitle);
     const Frame shrunk = tick(PanelMode::City, town(longName));
-    EXPECT_EQ(state->city.cityReport.titleLine, longTitle);
+    EXPECT_EQ(shownLines(state->city).titleLine, longTitle);
     const Rows longRows = inkRows(shrunk, plain, title);
     EXPECT_LT(longRows.last - longRows.first, shortRows.last - shortRows.first) << "drawn in the smaller face";
     EXPECT_EQ(inkIn(shrunk, plain, {706, 0, 262, 40}), 0) << "past x 705";
@@ -568,7 +568,7 @@ TEST_F(CityPanelTest, TheFirstMessageLineGoesOnBelowWhereItIsLong) {
     const Frame plain = tick(PanelMode::Spare, "");
     state->city.paths.keyShown = "/home/joueur/.local/share/gloamwatch/apikey_fr.txt";
     const Frame refused = tick(PanelMode::City, "<hordes><error code=\"invalid_keys\"/></hordes>");
-    ASSERT_EQ(state->city.cityReport.messageLines[0],
+    ASSERT_EQ(shownLines(state->city).messageLines[0],
               "Clé refusée par le serveur : vérifiez /home/joueur/.local/share/gloamwatch/apikey_fr.txt.");
     EXPECT_GT(inkIn(refused, plain, {560, 200, 406, 14}), 50);
     EXPECT_GT(inkIn(refused, plain, {560, 215, 406, 14}), 50) << "the path's end, below";

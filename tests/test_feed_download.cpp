@@ -417,7 +417,7 @@ TEST(PlayerNameTest, TheClockFindsThePlayerByName) {
             writeFile(kPseudoFile, name);
         }
         auto state = startHeadless(onAPlainDay(14, 0, 0));
-        EXPECT_EQ(state->city.cityReport.ownerPlace, place) << (name ? name : "no pseudo.txt");
+        EXPECT_EQ(state->city.town.ownerPlace, place) << (name ? name : "no pseudo.txt");
         shutDown(*state);
     }
 }

@@ -53,7 +53,7 @@ TEST(PlayerFolderInUse, ThePanelNamesTheKeyUnderTheHome) {
     usePlayerFolder(*state, player.folder, player.home.path.string());
     std::ofstream(player.folder + "/city_fr.xml") << "<hordes><error code=\"invalid_keys\"/></hordes>";
     startUp(*state);
-    EXPECT_EQ(state->city.cityReport.messageLines[0],
+    EXPECT_EQ(shownLines(state->city).messageLines[0],
               "Clé refusée par le serveur : vérifiez ~/.local/share/gloamwatch/apikey_fr.txt.");
 
     fs::remove(player.folder + "/city_fr.xml");

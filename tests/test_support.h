@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "city/feed_stamp.h"
 #include "city/feed_worker.h"
+#include "city/panel_words.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -128,6 +129,11 @@ inline bool awaitFeedReading(AppState& state, int seconds = 15) {
         runTick(state);
     }
     return state.city.feedStamp == stamp;
+}
+
+// The panel's words for the town the city holds now.
+inline TownLines shownLines(const CityState& city) {
+    return townLines(city.town, city.paths.keyShown);
 }
 
 // A file's bytes, or nothing when it cannot be read.

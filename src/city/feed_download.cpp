@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "base/whole_file.h"
 #include "city/city_state.h"
+#include "city/panel_words.h"
 #include "clock/time_of_day.h"
 
 #include <curl/curl.h>

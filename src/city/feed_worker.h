@@ -1,5 +1,5 @@
-// The one thread besides the loop: it downloads the feed and reads the feed file into a report, so
-// that the window never waits on the network or on a large file. It owns its libcurl handle; the
+// The one thread besides the loop: it downloads the feed and reads the feed file into the town's
+// facts, so that the window never waits on the network or on a large file. It owns its libcurl handle; the
 // loop and it meet only at the hand-over point below, under its lock, and a descriptor it writes
 // wakes the loop when something is there to take.
 #pragma once
@@ -23,8 +23,8 @@ struct FeedJob {
 };
 
 // What the worker hands back: the outcome of a refresh (why it failed, empty when the feed was
-// replaced, and what the server said of its limits), and the feed file read into a report, after a
-// refresh or when asked.
+// replaced, and what the server said of its limits), and the feed file read into the town's facts,
+// after a refresh or when asked.
 struct WorkerOutcome {
     std::optional<FeedOutcome> refresh;
     std::optional<FeedReading> reading;
