@@ -411,12 +411,12 @@ std::vector<std::string> everyFailureReason() {
         "serveur indisponible\u00a0; prochaine demande à demain 23:59",
     };
     for (const std::string key : {"data/apikey_fr.txt", "~/.local/share/gloamwatch/apikey_fr.txt"}) {
-        reasons.push_back("collez votre «\u00a0clé d'API\u00a0» du jeu dans " +
+        reasons.push_back("collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans " +
                           key);
         for (const char* code : {"not_in_game", "horde_attacking", "invalid_keys", "user_not_found",
                                  "version_check", "xml_not_found", "maintenance", "missing_key", "disabled_feed",
                                  "rate_limit_reached", "only_available_to_secure_request"}) {
-            reasons.push_back(feedErrorMessage(code, key));
+            reasons.push_back(feedErrorReason(code, key));
         }
     }
     return reasons;
@@ -569,7 +569,7 @@ TEST_F(CityPanelTest, TheFirstMessageLineGoesOnBelowWhereItIsLong) {
     state->city.paths.keyShown = "/home/joueur/.local/share/gloamwatch/apikey_fr.txt";
     const Frame refused = tick(PanelMode::City, "<hordes><error code=\"invalid_keys\"/></hordes>");
     ASSERT_EQ(shownLines(state->city).messageLines[0],
-              "Clé refusée par le serveur : vérifiez /home/joueur/.local/share/gloamwatch/apikey_fr.txt.");
+              "Clé refusée par le serveur, vérifiez /home/joueur/.local/share/gloamwatch/apikey_fr.txt.");
     EXPECT_GT(inkIn(refused, plain, {560, 200, 406, 14}), 50);
     EXPECT_GT(inkIn(refused, plain, {560, 215, 406, 14}), 50) << "the path's end, below";
     EXPECT_EQ(inkIn(refused, plain, {476, 0, 492, 200}), 0);

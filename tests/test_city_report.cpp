@@ -190,17 +190,17 @@ TEST_F(CityReportTest, AnErrorCodeHidesWhateverTownDataCameWithIt) {
         {"<hordes><error code=\"not_in_game\"/>" + town + "</hordes>",
          "Impossible d'afficher les données car vous n'êtes pas en ville."},
         {"<hordes>" + town + "<error code=\"horde_attacking\"/></hordes>",
-         "La horde attaque : les données reviendront après 00:40."},
+         "La horde attaque, les données reviendront après 00:40."},
         {"<hordes><error code=\"horde_attacking\"/></hordes>",
-         "La horde attaque : les données reviendront après 00:40."},
+         "La horde attaque, les données reviendront après 00:40."},
         {"<hordes><error code=\"invalid_keys\"/></hordes>",
-         "Clé refusée par le serveur : vérifiez data/apikey_fr.txt."},
+         "Clé refusée par le serveur, vérifiez data/apikey_fr.txt."},
         {"<hordes><error code=\"user_not_found\"/></hordes>",
-         "Clé inconnue du serveur : vérifiez data/apikey_fr.txt."},
+         "Clé inconnue du serveur, vérifiez data/apikey_fr.txt."},
         {"<hordes><error code=\"version_check\"/></hordes>",
-         "Le serveur ne fournit pas les données pour l'instant."},
+         "Le serveur ne fournit pas les données pour l'instant, réessayez plus tard."},
         {"<hordes><error code=\"xml_not_found\"/></hordes>",
-         "Le serveur ne fournit pas les données pour l'instant."},
+         "Le serveur ne fournit pas les données pour l'instant, réessayez plus tard."},
         {"<hordes><error code=\"maintenance\"/></hordes>",
          "Erreur dans la récupération des données : maintenance."},
         {"<hordes><error code=\"horde_attacking \"/></hordes>",
@@ -228,7 +228,7 @@ TEST_F(CityReportTest, ARefusedKeyNamesTheKeyFileTheReaderIsGiven) {
     city.paths.keyShown = "/home/joueur/.config/gloamwatch/cle.txt";
     read();
     EXPECT_EQ(report.messageLines[0],
-              "Clé refusée par le serveur : vérifiez /home/joueur/.config/gloamwatch/cle.txt.");
+              "Clé refusée par le serveur, vérifiez /home/joueur/.config/gloamwatch/cle.txt.");
 }
 
 TEST_F(CityReportTest, ADocumentWhoseRootIsNotHordesIsNoFeed) {
@@ -990,25 +990,42 @@ TEST_F(CityReportTest, ThePlayersPlaceFromTheOwnerElseFromTheirName) {
 }
 
 // Each of the codes MyHordes answers with, in the player's words; the original game's beside them.
+// A failed refresh's bracket quotes the reason as a piece of its sentence; the panel shows it as a
+// sentence of its own where the feed holds the code in place of a town.
 TEST(FeedErrorMessageTest, EveryCodeInFrench) {
     const std::string key = "~/.local/share/gloamwatch/apikey_fr.txt";
     struct Case {
         const char* code;
+        std::string reason;
         std::string message;
     };
     const Case cases[] = {
-        {"not_in_game", "Impossible d'afficher les données car vous n'êtes pas en ville."},
-        {"horde_attacking", "La horde attaque : les données reviendront après 00:40."},
-        {"missing_key", "Aucune clé reçue : vérifiez " + key + "."},
-        {"user_not_found", "Clé inconnue du serveur : vérifiez " + key + "."},
-        {"disabled_feed", "Votre ville a fermé son flux : le serveur ne donne plus ses données."},
-        {"rate_limit_reached", "Trop de demandes : le serveur n'en accepte plus pour l'instant."},
-        {"only_available_to_secure_request", "Clé d'application refusée par le serveur : vérifiez appkey.txt."},
-        {"invalid_keys", "Clé refusée par le serveur : vérifiez " + key + "."},
-        {"xml_not_found", "Le serveur ne fournit pas les données pour l'instant."},
-        {"autre_chose", "Erreur dans la récupération des données : autre_chose."},
+        {"not_in_game", "vous n'êtes pas en ville",
+         "Impossible d'afficher les données car vous n'êtes pas en ville."},
+        {"horde_attacking", "la horde attaque, les données reviendront après 00:40",
+         "La horde attaque, les données reviendront après 00:40."},
+        {"missing_key", "aucune clé reçue par le serveur, vérifiez " + key,
+         "Aucune clé reçue par le serveur, vérifiez " + key + "."},
+        {"user_not_found", "clé inconnue du serveur, vérifiez " + key, "Clé inconnue du serveur, vérifiez " + key + "."},
+        {"disabled_feed", "votre ville a fermé son flux et le serveur ne donne plus ses données",
+         "Votre ville a fermé son flux et le serveur ne donne plus ses données."},
+        {"rate_limit_reached", "trop de demandes, le serveur n'en accepte plus pour l'instant",
+         "Trop de demandes, le serveur n'en accepte plus pour l'instant."},
+        {"only_available_to_secure_request", "clé d'application refusée par le serveur, vérifiez appkey.txt",
+         "Clé d'application refusée par le serveur, vérifiez appkey.txt."},
+        {"invalid_keys", "clé refusée par le serveur, vérifiez " + key,
+         "Clé refusée par le serveur, vérifiez " + key + "."},
+        {"xml_not_found", "le serveur ne fournit pas les données pour l'instant, réessayez plus tard",
+         "Le serveur ne fournit pas les données pour l'instant, réessayez plus tard."},
+        {"version_check", "le serveur ne fournit pas les données pour l'instant, réessayez plus tard",
+         "Le serveur ne fournit pas les données pour l'instant, réessayez plus tard."},
+        {"autre_chose", "le serveur répond «\u00a0autre_chose\u00a0», réessayez plus tard",
+         "Erreur dans la récupération des données : autre_chose."},
+        {"", "le serveur répond «\u00a0\u00a0», réessayez plus tard", "Erreur dans la récupération des données : ."},
     };
     for (const Case& c : cases) {
+        EXPECT_EQ(feedErrorReason(c.code, key), c.reason) << c.code;
         EXPECT_EQ(feedErrorMessage(c.code, key), c.message) << c.code;
+        EXPECT_EQ(frenchPieceFaults(c.reason), "") << c.code;
     }
 }

@@ -191,7 +191,7 @@ TEST_F(FeedDownloadTest, AMissingKeyFileIsCreatedForItsOwnerAlone) {
     struct stat info {};
     ASSERT_EQ(stat(kApiKeyFile, &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(city.refreshFailure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans data/apikey_fr.txt");
+    EXPECT_EQ(city.refreshFailure, "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/apikey_fr.txt");
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 }
 
@@ -446,7 +446,7 @@ TEST(ApiKeyTest, TheKeyIsTheTrimmedFirstLineAtMostThirtyTwoLong) {
         writeFile(kApiKeyFile, c.file);
         const ApiKey read = readApiKey(kApiKeyFile, kApiKeyFile);
         EXPECT_EQ(read.key, c.key);
-        EXPECT_EQ(read.failure, c.key.empty() ? "collez votre «\u00a0clé d'API\u00a0» du jeu dans data/apikey_fr.txt" : "");
+        EXPECT_EQ(read.failure, c.key.empty() ? "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/apikey_fr.txt" : "");
         EXPECT_EQ(fileBytes(kApiKeyFile), c.file) << "the key file is only read";
     }
 }
@@ -530,9 +530,9 @@ TEST_F(FeedDownloadTest, AnErrorCodeReplacesATownOnlyWhenThePlayerLeftIt) {
         std::string reason;  // empty: the served feed replaces the previous one
     };
     const Case cases[] = {
-        {"town.xml", "horde_attacking.xml", "La horde attaque : les données reviendront après 00:40."},
-        {"latin1.xml", "horde_attacking.xml", "La horde attaque : les données reviendront après 00:40."},
-        {"town.xml", "invalid_keys.xml", "Clé refusée par le serveur : vérifiez data/apikey_fr.txt."},
+        {"town.xml", "horde_attacking.xml", "la horde attaque, les données reviendront après 00:40"},
+        {"latin1.xml", "horde_attacking.xml", "la horde attaque, les données reviendront après 00:40"},
+        {"town.xml", "invalid_keys.xml", "clé refusée par le serveur, vérifiez data/apikey_fr.txt"},
         {"town.xml", "not_in_game.xml", ""},
         // No town to keep: the error is the best the file can hold.
         {"not_in_game.xml", "horde_attacking.xml", ""},
@@ -562,12 +562,12 @@ TEST_F(FeedDownloadTest, AnErrorCodeReplacesATownOnlyWhenThePlayerLeftIt) {
     paths.key = "data/cle_du_joueur.txt";
     paths.keyShown = "~/jeux/cle_du_joueur.txt";
     EXPECT_EQ(fetchCityFeed(paths, original()).failure,
-              "Clé refusée par le serveur : vérifiez ~/jeux/cle_du_joueur.txt.");
+              "clé refusée par le serveur, vérifiez ~/jeux/cle_du_joueur.txt");
     EXPECT_EQ(server.requests().back(), "GET /xml/?k=cle HTTP/1.1") << "the key read where it is";
 }
 
 TEST_F(FeedDownloadTest, WithoutAKeyToSendNothingIsAsked) {
-    const std::string noKey = "collez votre «\u00a0clé d'API\u00a0» du jeu dans data/apikey_fr.txt";
+    const std::string noKey = "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/apikey_fr.txt";
     struct Case {
         std::string name;
         std::function<void()> make;
@@ -731,11 +731,11 @@ TEST(FeedTlsTest, ASelfSignedCertificateIsRefused) {
 // The file is read and made where it is, and named as the player knows it.
 TEST(ApiKeyTest, TheMessageNamesTheKeyFileAsItWasShown) {
     ScopedWorkDir workDir;
-    EXPECT_EQ(readApiKey("data/cle.txt", "~/jeux/cle.txt").failure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans ~/jeux/cle.txt");
+    EXPECT_EQ(readApiKey("data/cle.txt", "~/jeux/cle.txt").failure, "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/jeux/cle.txt");
     EXPECT_TRUE(fs::exists("data/cle.txt"));
-    EXPECT_EQ(readApiKey("data/cle.txt", "~/jeux/cle.txt").failure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans ~/jeux/cle.txt")
+    EXPECT_EQ(readApiKey("data/cle.txt", "~/jeux/cle.txt").failure, "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/jeux/cle.txt")
         << "an empty key file";
-    EXPECT_EQ(readApiKey("data/cle.txt", "data/cle.txt").failure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans data/cle.txt");
+    EXPECT_EQ(readApiKey("data/cle.txt", "data/cle.txt").failure, "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/cle.txt");
     EXPECT_EQ(readApiKey("data/absent/cle.txt", "data/absent/cle.txt").failure, "dossier data/absent introuvable, relancez l'horloge pour le recréer");
 }
 

@@ -55,9 +55,10 @@ const char* const kUnreadableAppKey = "clé d'application illisible";
 const char* const kTooManyRequests = "trop de demandes";
 const char* const kUnavailable = "serveur indisponible";
 
+// Where the key comes from, named as the game's site names it, and where it goes; short enough to
+// stand whole over a town.
 std::string noKeyMessage(const std::string& shownPath) {
-    return "collez votre «\u00a0clé d'API\u00a0» du jeu dans " +
-           shownPath;
+    return "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans " + shownPath;
 }
 
 std::string httpFailure(long status) {
@@ -355,7 +356,7 @@ std::string refusalOf(const FeedCheck& answer, const std::string& feedPath, cons
     if (answer.errorCode == "not_in_game" || checkFeedFile(feedPath.c_str()).content != FeedContent::Town) {
         return "";
     }
-    return feedErrorMessage(answer.errorCode, keyShown);
+    return feedErrorReason(answer.errorCode, keyShown);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "city/panel_words.h"
 
+#include <optional>
+#include <string>
+
 namespace {
 
 // What a text the feed left out shows as.
@@ -19,6 +22,41 @@ std::string counted(int32_t count, const char* singular, const char* plural) {
 bool singularText(const std::string& text) {
     const std::size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
     return text.size() == sign + 1 && (text[sign] == '0' || text[sign] == '1');
+}
+
+// The words of the codes the servers are known to send, as a piece of a sentence (lower-case,
+// without a full stop); none for any other code.
+std::optional<std::string> knownFeedError(const std::string& code, const std::string& keyShown) {
+    // The codes real feeds carry; the attack's comes every night, just when players look.
+    if (code == "not_in_game") {
+        return "vous n'êtes pas en ville";
+    }
+    if (code == "horde_attacking") {
+        return "la horde attaque, les données reviendront après 00:40";
+    }
+    if (code == "invalid_keys") {
+        return "clé refusée par le serveur, vérifiez " + keyShown;
+    }
+    // MyHordes' own codes.
+    if (code == "user_not_found") {
+        return "clé inconnue du serveur, vérifiez " + keyShown;
+    }
+    if (code == "missing_key") {
+        return "aucune clé reçue par le serveur, vérifiez " + keyShown;
+    }
+    if (code == "disabled_feed") {
+        return "votre ville a fermé son flux et le serveur ne donne plus ses données";
+    }
+    if (code == "rate_limit_reached") {
+        return "trop de demandes, le serveur n'en accepte plus pour l'instant";
+    }
+    if (code == "only_available_to_secure_request") {
+        return "clé d'application refusée par le serveur, vérifiez appkey.txt";
+    }
+    if (code == "version_check" || code == "xml_not_found") {
+        return "le serveur ne fournit pas les données pour l'instant, réessayez plus tard";
+    }
+    return std::nullopt;
 }
 
 void fillTownLines(TownLines& lines, const TownFacts& town) {
@@ -77,37 +115,24 @@ TownLines townLines(const TownFacts& town, const std::string& keyShown) {
     return lines;
 }
 
+std::string feedErrorReason(const std::string& code, const std::string& keyShown) {
+    if (std::optional<std::string> known = knownFeedError(code, keyShown)) {
+        return *known;
+    }
+    return "le serveur répond «\u00a0" + code + "\u00a0», réessayez plus tard";
+}
+
 std::string feedErrorMessage(const std::string& code, const std::string& keyShown) {
-    // The codes real feeds carry; the attack's comes every night, just when players look.
     if (code == "not_in_game") {
         return "Impossible d'afficher les données car vous n'êtes pas en ville.";
     }
-    if (code == "horde_attacking") {
-        return "La horde attaque : les données reviendront après 00:40.";
+    std::optional<std::string> sentence = knownFeedError(code, keyShown);
+    if (!sentence) {
+        return "Erreur dans la récupération des données : " + code + ".";
     }
-    if (code == "invalid_keys") {
-        return "Clé refusée par le serveur : vérifiez " + keyShown + ".";
-    }
-    // MyHordes' own codes.
-    if (code == "user_not_found") {
-        return "Clé inconnue du serveur : vérifiez " + keyShown + ".";
-    }
-    if (code == "missing_key") {
-        return "Aucune clé reçue : vérifiez " + keyShown + ".";
-    }
-    if (code == "disabled_feed") {
-        return "Votre ville a fermé son flux : le serveur ne donne plus ses données.";
-    }
-    if (code == "rate_limit_reached") {
-        return "Trop de demandes : le serveur n'en accepte plus pour l'instant.";
-    }
-    if (code == "only_available_to_secure_request") {
-        return "Clé d'application refusée par le serveur : vérifiez appkey.txt.";
-    }
-    if (code == "version_check" || code == "xml_not_found") {
-        return "Le serveur ne fournit pas les données pour l'instant.";
-    }
-    return "Erreur dans la récupération des données : " + code + ".";
+    // A reason begins with a plain lower-case letter: the line says the same words as a sentence.
+    (*sentence)[0] = static_cast<char>((*sentence)[0] - 'a' + 'A');
+    return *sentence + ".";
 }
 
 std::string refreshingLine() {

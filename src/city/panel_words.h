@@ -32,7 +32,9 @@ struct TownLines {
 // whose key was refused.
 TownLines townLines(const TownFacts& town, const std::string& keyShown);
 
-// An error code of the feed in the player's words, a refused key named as keyShown.
+// An error code of the feed in the player's words, a refused key named as keyShown: as a piece of a
+// sentence for a failed refresh's bracket, and as the sentence the panel shows in place of a town.
+std::string feedErrorReason(const std::string& code, const std::string& keyShown);
 std::string feedErrorMessage(const std::string& code, const std::string& keyShown);
 
 // Shown where the refresh label or the failure stands while a download runs.
