@@ -1,4 +1,5 @@
 #include "clock/countdowns.h"
+#include "ui/clock_words.h"
 
 #include "test_support.h"
 
@@ -38,6 +39,8 @@ struct ClockRig {
         std::array<unsigned, kSoundCount> playCounts{};
     } sounds;
     std::vector<AlertMoment> moments;  // every moment rung, in order
+    ClockWords words;  // as the window words the last Tick
+    int blinkStep = 0;
 };
 
 // The clock alone, as start-up would leave it: no window, fonts, audio or files needed, so hours of
@@ -57,15 +60,15 @@ protected:
         rearmSearchTarget(state.clockState, state.now, state.input.optionFouineur);
     }
 
-    // The clock's share of one Tick.
-    void tick() {
+    // The clock's share of one Tick, steps blink steps after the last one.
+    void tick(int64_t steps = 1) {
         state.now = clockNow(state.clock);
         for (const DueAlert& alert : updateClock(state.clockState, state.now, state.input.optionFouineur,
                                                  state.input.optionPiston)) {
             ++state.sounds.playCounts[static_cast<int>(alert.sample)];
             state.moments.push_back(alert.moment);
         }
-        updateCaption(state.clockState, state.now);
+        state.words = clockWords(state.clockState, state.blinkStep, steps, false, "");
     }
     void tickAfter(int64_t milliseconds) {
         stepTestClock(state.clock, milliseconds);
@@ -95,7 +98,7 @@ protected:
         return rings;
     }
 
-    std::string caption() const { return state.clockState.captionText; }
+    std::string caption() const { return state.words.caption; }
 };
 
 }  // namespace
@@ -118,8 +121,8 @@ TEST_F(ClockTest, DayNightRowTurnsAtDaybreakAndNightfall) {
     for (const Case& c : cases) {
         startAt(onAPlainDay(c.h, c.m, c.s));
         tick();
-        EXPECT_EQ(state.clockState.dayNightLabel, c.label) << c.h << ":" << c.m << ":" << c.s;
-        EXPECT_EQ(state.clockState.dayNightText, c.value) << c.h << ":" << c.m << ":" << c.s;
+        EXPECT_EQ(state.words.dayNightLabel, c.label) << c.h << ":" << c.m << ":" << c.s;
+        EXPECT_EQ(state.words.dayNightValue, c.value) << c.h << ":" << c.m << ":" << c.s;
     }
 }
 
@@ -141,13 +144,13 @@ TEST_F(ClockTest, AttackRowCountsToTheAttackThenToItsEnd) {
         const std::string at = std::to_string(c.h) + ":" + std::to_string(c.m) + ":" + std::to_string(c.s);
         startAt(onAPlainDay(c.h, c.m, c.s));
         tick();
-        EXPECT_EQ(state.clockState.attackLabel, c.label) << at;
-        EXPECT_EQ(state.clockState.attackText, c.value) << at;
+        EXPECT_EQ(state.words.attackLabel, c.label) << at;
+        EXPECT_EQ(state.words.attackValue, c.value) << at;
         if (c.attackUnderWay) {
-            EXPECT_EQ(state.clockState.searchText, "Attaque") << at;
-            EXPECT_EQ(caption(), "GW - " + state.clockState.attackText) << at;
+            EXPECT_EQ(state.words.searchValue, "Attaque") << at;
+            EXPECT_EQ(caption(), "GW - " + state.words.attackValue) << at;
         } else {
-            EXPECT_EQ(state.clockState.searchText, "02:00:00") << at;
+            EXPECT_EQ(state.words.searchValue, "02:00:00") << at;
             EXPECT_EQ(caption(), "GW - 02:00:00") << at;
         }
     }
@@ -158,7 +161,7 @@ TEST_F(ClockTest, BlinkingWordChangesEveryFourTicksAndResumesTheNextNight) {
     std::string seen;
     for (int i = 0; i < 12; ++i) {
         tick();
-        seen += state.clockState.searchText == "Attaque" ? 'A' : state.clockState.searchText == "en cours" ? 'e' : '?';
+        seen += state.words.searchValue == "Attaque" ? 'A' : state.words.searchValue == "en cours" ? 'e' : '?';
         stepTestClock(state.clock, 250);
     }
     EXPECT_EQ(seen, "AAAAeeeeAAAA");
@@ -166,14 +169,49 @@ TEST_F(ClockTest, BlinkingWordChangesEveryFourTicksAndResumesTheNextNight) {
     holdUntil(onAPlainDay(0, 39, 59), 500);
     tickAfter(0);  // counter 4 -> 5
     tickAfter(250);
-    EXPECT_EQ(state.clockState.searchText, "en cours");
+    EXPECT_EQ(state.words.searchValue, "en cours");
     tickAfter(250);  // 00:40:00: the countdown again; the counter stays where it was
-    EXPECT_EQ(state.clockState.searchText, formatTimeOfDay(state.clockState.searchCountdown));
-    EXPECT_EQ(state.clockState.attackBlinkCounter, 6);
+    EXPECT_EQ(state.words.searchValue, formatTimeOfDay(state.clockState.searchCountdown));
+    EXPECT_EQ(state.blinkStep, 6);
     holdUntil(onAPlainDay(0, 0, 0) + 86400);
     tick();
-    EXPECT_EQ(state.clockState.searchText, "en cours");
-    EXPECT_EQ(state.clockState.attackBlinkCounter, 7);
+    EXPECT_EQ(state.words.searchValue, "en cours");
+    EXPECT_EQ(state.blinkStep, 7);
+}
+
+// The loop may run many Ticks in one blink step (events) or none for several (held up): the word
+// shown is the one of the last step that passed, the turn kept across them.
+TEST_F(ClockTest, TheAttacksWordFollowsTheBlinkStepsNotTheTicks) {
+    struct Step {
+        int64_t steps;
+        const char* word;
+        int blinkStep;  // the place in the turn after it
+    };
+    const std::vector<Step> steps = {
+        {1, "Attaque", 1},  {0, "Attaque", 1}, {0, "Attaque", 1}, {3, "Attaque", 4}, {1, "en cours", 5},
+        {9, "en cours", 6}, {2, "en cours", 0}, {0, "en cours", 0}, {1, "Attaque", 1}, {16, "Attaque", 1},
+    };
+    startAt(onAPlainDay(0, 5, 0));
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        tick(steps[i].steps);
+        EXPECT_EQ(state.words.searchValue, steps[i].word) << "Tick " << i;
+        EXPECT_EQ(state.blinkStep, steps[i].blinkStep) << "Tick " << i;
+    }
+}
+
+// An entry being typed takes the search value's place and the caption's, except during the attack,
+// whose end the caption keeps while the word still blinks beneath the entry.
+TEST_F(ClockTest, AnEntryBeingTypedShowsInTheValueAndTheCaptionOutsideTheAttack) {
+    for (const bool attack : {false, true}) {
+        state = ClockRig{};
+        startAt(attack ? onAPlainDay(0, 10, 0) : onAPlainDay(12, 0, 0));
+        tick();
+        const int stepBefore = state.blinkStep;
+        const ClockWords words = clockWords(state.clockState, state.blinkStep, 1, true, "01:3");
+        EXPECT_EQ(words.searchValue, "01:3") << attack;
+        EXPECT_EQ(words.caption, attack ? "GW - 00:29:59" : "GW - 01:3") << attack;
+        EXPECT_EQ(state.blinkStep, attack ? stepBefore + 1 : stepBefore) << attack;
+    }
 }
 
 TEST_F(ClockTest, FixedMomentsRingOncePerOccurrence) {
@@ -330,7 +368,7 @@ TEST_F(ClockTest, SearchCountdownEndsRingsOnceAndStartsOver) {
         std::vector<std::string> shown;
         for (int i = 0; i < 12; ++i) {  // 11:59:58.00 to 12:00:00.75
             tick();
-            shown.push_back(state.clockState.searchText);
+            shown.push_back(state.words.searchValue);
             stepTestClock(state.clock, 250);
         }
         EXPECT_EQ(shown[4], "00:00:01");
@@ -339,7 +377,7 @@ TEST_F(ClockTest, SearchCountdownEndsRingsOnceAndStartsOver) {
         EXPECT_EQ(shown[9], c.fouineur ? "01:30:00" : "02:00:00");
         EXPECT_EQ(plays(SoundId::SearchOver), 1u);
         tick();  // 12:00:01
-        EXPECT_EQ(state.clockState.searchText, c.afterRearm);
+        EXPECT_EQ(state.words.searchValue, c.afterRearm);
         EXPECT_EQ(caption(), std::string("GW - ") + c.afterRearm);
     }
 }
@@ -348,7 +386,7 @@ TEST_F(ClockTest, FirstTickAfterStartShowsTheFullPeriod) {
     startAt(onAPlainDay(10, 20, 30), 600);
     EXPECT_EQ(state.clockState.searchTarget, onAPlainDay(12, 20, 30));
     tickAfter(250);
-    EXPECT_EQ(state.clockState.searchText, "02:00:00");
+    EXPECT_EQ(state.words.searchValue, "02:00:00");
     EXPECT_EQ(caption(), "GW - 02:00:00");
 }
 
@@ -405,16 +443,16 @@ TEST_F(ClockTest, SearchTargetAcrossAChangeOfTimeTakesTwoRealHours) {
         startAt(c.start);
         holdUntil(c.start + 3600);
         tick();
-        EXPECT_EQ(state.clockState.searchText, "01:00:00") << c.night;
+        EXPECT_EQ(state.words.searchValue, "01:00:00") << c.night;
         holdUntil(c.start + 7199);
         tick();
-        EXPECT_EQ(state.clockState.searchText, "00:00:01") << c.night;
+        EXPECT_EQ(state.words.searchValue, "00:00:01") << c.night;
         EXPECT_EQ(plays(SoundId::SearchOver), 1u) << c.night;
         tickAfter(1000);
-        EXPECT_EQ(state.clockState.searchText, "00:00:00") << c.night;
+        EXPECT_EQ(state.words.searchValue, "00:00:00") << c.night;
         EXPECT_EQ(readClockField(state.now, ClockField::hour), c.localHourAtEnd) << c.night;
         tickAfter(250);
-        EXPECT_EQ(state.clockState.searchText, "02:00:00") << c.night;
+        EXPECT_EQ(state.words.searchValue, "02:00:00") << c.night;
     }
 }
 
@@ -436,8 +474,8 @@ TEST_F(ClockTest, DayAndAttackCountdownsCountRealSecondsOnTheNightsTheClocksChan
         state = ClockRig{};
         startAt(c.at);
         tick();
-        EXPECT_EQ(state.clockState.dayNightText, c.dayNight) << ctime(&c.at);
-        EXPECT_EQ(state.clockState.attackText, c.attack) << ctime(&c.at);
+        EXPECT_EQ(state.words.dayNightValue, c.dayNight) << ctime(&c.at);
+        EXPECT_EQ(state.words.attackValue, c.attack) << ctime(&c.at);
     }
 }
 
@@ -445,14 +483,14 @@ TEST_F(ClockTest, HeldUpLoopStillEndsTheSearchCountdown) {
     startAt(onAPlainDay(10, 0, 0));
     holdUntil(onAPlainDay(11, 59, 58), 500);
     tick();
-    EXPECT_EQ(state.clockState.searchText, "00:00:02");
+    EXPECT_EQ(state.words.searchValue, "00:00:02");
     holdUntil(onAPlainDay(12, 0, 3));  // a download held the loop over the last two seconds
     tick();
     EXPECT_EQ(plays(SoundId::SearchOver), 1u);
-    EXPECT_EQ(state.clockState.searchText, "00:00:00");
+    EXPECT_EQ(state.words.searchValue, "00:00:00");
     EXPECT_EQ(state.clockState.searchTarget, onAPlainDay(14, 0, 3));
     tickAfter(250);
-    EXPECT_EQ(state.clockState.searchText, "02:00:00");
+    EXPECT_EQ(state.words.searchValue, "02:00:00");
 
     // Held up far longer: the countdown still starts over, but the sound is no longer due.
     holdUntil(onAPlainDay(13, 59, 0));
@@ -460,7 +498,7 @@ TEST_F(ClockTest, HeldUpLoopStillEndsTheSearchCountdown) {
     holdUntil(onAPlainDay(14, 5, 0));
     tick();
     EXPECT_EQ(plays(SoundId::SearchOver), 1u);
-    EXPECT_EQ(state.clockState.searchText, "00:00:00");
+    EXPECT_EQ(state.words.searchValue, "00:00:00");
     EXPECT_EQ(state.clockState.searchTarget, onAPlainDay(16, 5, 0));
 }
 
@@ -484,9 +522,9 @@ TEST_F(ClockTest, TypedDurationArmsTheTargetAndOneInThePastStartsOverAtOnce) {
         stepTestClock(state.clock, 150);
         armSearchTarget(state.clockState, state.now, parseTimeOfDay(c.typed, ":"));
         tickAfter(100);
-        EXPECT_EQ(state.clockState.searchText, c.nextTick) << c.typed;
+        EXPECT_EQ(state.words.searchValue, c.nextTick) << c.typed;
         tickAfter(1000);
-        EXPECT_EQ(state.clockState.searchText, c.secondLater) << c.typed;
+        EXPECT_EQ(state.words.searchValue, c.secondLater) << c.typed;
         EXPECT_EQ(plays(SoundId::SearchOver), 0u) << c.typed;
     }
 }
@@ -525,7 +563,7 @@ TEST_F(ClockTest, ATargetTypedASecondOrTwoAheadRingsOnceAtItsEnd) {
             tick();
             if (plays(SoundId::SearchOver) != before) {
                 rings.push_back(Ring{SoundId::SearchOver, state.now});
-                shownAtRing = state.clockState.searchText;
+                shownAtRing = state.words.searchValue;
             }
             stepTestClock(state.clock, 250);
         }
@@ -542,11 +580,11 @@ TEST_F(ClockTest, ExtremeDurationsNeitherOverflowNorWrap) {
     EXPECT_EQ(state.clockState.searchTarget, onAPlainDay(10, 0, 0) + int64_t{3600} * kMax + int64_t{60} * kMax + kMax);
     tick();
     EXPECT_EQ(state.clockState.searchCountdown.hours, kMax);
-    EXPECT_EQ(state.clockState.searchText.substr(0, 10), "2147483647");
+    EXPECT_EQ(state.words.searchValue.substr(0, 10), "2147483647");
 
     armSearchTarget(state.clockState, state.now, TimeOfDay{kMin, kMin, -1e300});
     tick();
-    EXPECT_EQ(state.clockState.searchText, "00:00:00");
+    EXPECT_EQ(state.words.searchValue, "00:00:00");
     EXPECT_EQ(state.clockState.searchTarget, state.now + 7200);
 }
 
@@ -646,10 +684,10 @@ TEST_F(ClockOnScreenTest, RowsShowTheirIconLabelsAndValues) {
 
         TTF_Font* rowFont = state->fonts.rowFont.get();
         TTF_Font* digitFont = state->fonts.digitFont.get();
-        expectText(state->window.dayNightRow.label.get(), rowFont, state->clockState.dayNightLabel, kWhite, at + " day/night label");
-        expectText(state->window.dayNightRow.valueText.get(), digitFont, state->clockState.dayNightText, kBlack, at + " day/night value");
-        expectText(state->window.attackRow.label.get(), rowFont, state->clockState.attackLabel, kWhite, at + " attack label");
-        expectText(state->window.attackRow.valueText.get(), digitFont, state->clockState.attackText, kBlack, at + " attack value");
+        expectText(state->window.dayNightRow.label.get(), rowFont, state->window.words.dayNightLabel, kWhite, at + " day/night label");
+        expectText(state->window.dayNightRow.valueText.get(), digitFont, state->window.words.dayNightValue, kBlack, at + " day/night value");
+        expectText(state->window.attackRow.label.get(), rowFont, state->window.words.attackLabel, kWhite, at + " attack label");
+        expectText(state->window.attackRow.valueText.get(), digitFont, state->window.words.attackValue, kBlack, at + " attack value");
         shutDown(*state);
         state.reset();
     }
@@ -693,8 +731,8 @@ TEST_F(ClockOnScreenTest, StartUpArmsTheSearchForTwoHoursFromItsOwnSecond) {
     EXPECT_EQ(state->clockState.searchTarget, onAPlainDay(12, 20, 30));
     stepTestClock(state->clock, 900);
     tick();
-    EXPECT_EQ(state->clockState.searchText, "02:00:00");
-    EXPECT_EQ(state->clockState.captionText, "GW - 02:00:00");
+    EXPECT_EQ(state->window.words.searchValue, "02:00:00");
+    EXPECT_EQ(state->window.words.caption, "GW - 02:00:00");
     // Every sound of the moment the program started is behind it.
     EXPECT_EQ(state->clockState.lastSoundCheck, onAPlainDay(10, 20, 30));
 }

@@ -1,5 +1,6 @@
 // Refreshing the feed against a real HTTP server on the loopback, started by each test.
 #include "city/feed_download.h"
+#include "city/city_state.h"
 
 #include "feed_server.h"
 #include "test_support.h"
@@ -19,6 +20,22 @@
 #include <vector>
 
 namespace {
+
+// The player's words for an outcome, as the panel shows them.
+std::string said(const RefreshOutcome& outcome, const std::string& keyShown = kApiKeyFile) {
+    return refreshOutcomeText(outcome, keyShown);
+}
+std::string said(RefreshResult result, const std::string& keyShown = kApiKeyFile) {
+    RefreshOutcome outcome;
+    outcome.result = result;
+    return refreshOutcomeText(outcome, keyShown);
+}
+
+// A pressed refresh as the loop takes its outcome back: in the player's words, where the panel
+// reads them.
+void refreshCityFeed(CityState& city, const DownloadLimits& limits = DownloadLimits{}) {
+    city.refreshFailure = said(fetchCityFeed(city.paths, city.feedBaseAddress, limits), city.paths.keyShown);
+}
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -64,7 +81,7 @@ protected:
     void withKey(const std::string& key) const { writeFile(kApiKeyFile, key); }
     void withPreviousFeed() const { writeFile(kCityFeedFile, kPreviousFeed); }
     fs::path fixture(const std::string& name) const { return workDir.previous / "tests/fixtures/city" / name; }
-    std::string fetch() const { return fetchCityFeed(FeedPaths{}, original()).failure; }
+    std::string fetch() const { return said(fetchCityFeed(FeedPaths{}, original())); }
     bool onlyTheFeedIsInData() const {
         for (const auto& entry : fs::directory_iterator("data")) {
             const std::string name = entry.path().filename().string();
@@ -119,7 +136,7 @@ TEST_F(FeedDownloadTest, EachKindOfAddressIsAskedAsItsServerExpects) {
             writeFile(kAppKeyFile, c.appKeyFile);
         }
         withPreviousFeed();
-        EXPECT_EQ(fetchCityFeed(FeedPaths{}, readBack(c.address)).failure, "");
+        EXPECT_EQ(said(fetchCityFeed(FeedPaths{}, readBack(c.address))), "");
         ASSERT_EQ(server.requests().size(), ++requests);
         EXPECT_EQ(server.requests().back(), c.request);
         EXPECT_EQ(server.requestHeaders("Accept-Language").back(), c.language);
@@ -129,7 +146,7 @@ TEST_F(FeedDownloadTest, EachKindOfAddressIsAskedAsItsServerExpects) {
     // An application key file that cannot be read stops the refresh before anything is sent.
     fs::remove(kAppKeyFile);
     fs::create_directory(kAppKeyFile);
-    EXPECT_EQ(fetchCityFeed(FeedPaths{}, server.address()).failure, "clé d'application illisible");
+    EXPECT_EQ(said(fetchCityFeed(FeedPaths{}, server.address())), "clé d'application illisible");
     EXPECT_EQ(server.requests().size(), requests);
 }
 
@@ -166,8 +183,8 @@ TEST_F(FeedDownloadTest, TheServersLimitsAreRead) {
         SCOPED_TRACE(c.mode + " " + c.body.filename().string() + " " + (c.headers.empty() ? "" : c.headers[0]));
         fs::remove(kCityFeedFile);
         server.answer(c.mode, c.body, c.headers);
-        const FeedOutcome outcome = fetchCityFeed(FeedPaths{}, server.address());
-        EXPECT_EQ(outcome.failure, c.failure);
+        const RefreshOutcome outcome = fetchCityFeed(FeedPaths{}, server.address());
+        EXPECT_EQ(said(outcome), c.failure);
         EXPECT_EQ(outcome.limits.refused, c.refused);
         EXPECT_EQ(outcome.limits.retryAfterSeconds, c.retryAfterSeconds);
         EXPECT_EQ(outcome.limits.retryAt, c.retryAt);
@@ -444,9 +461,9 @@ TEST(ApiKeyTest, TheKeyIsTheTrimmedFirstLineAtMostThirtyTwoLong) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         writeFile(kApiKeyFile, c.file);
-        const ApiKey read = readApiKey(kApiKeyFile, kApiKeyFile);
+        const ApiKey read = readApiKey(kApiKeyFile);
         EXPECT_EQ(read.key, c.key);
-        EXPECT_EQ(read.failure, c.key.empty() ? "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/apikey_fr.txt" : "");
+        EXPECT_EQ(said(read.failure), c.key.empty() ? "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/apikey_fr.txt" : "");
         EXPECT_EQ(fileBytes(kApiKeyFile), c.file) << "the key file is only read";
     }
 }
@@ -561,7 +578,7 @@ TEST_F(FeedDownloadTest, AnErrorCodeReplacesATownOnlyWhenThePlayerLeftIt) {
     FeedPaths paths;
     paths.key = "data/cle_du_joueur.txt";
     paths.keyShown = "~/jeux/cle_du_joueur.txt";
-    EXPECT_EQ(fetchCityFeed(paths, original()).failure,
+    EXPECT_EQ(said(fetchCityFeed(paths, original()), paths.keyShown),
               "clé refusée par le serveur, vérifiez ~/jeux/cle_du_joueur.txt");
     EXPECT_EQ(server.requests().back(), "GET /xml/?k=cle HTTP/1.1") << "the key read where it is";
 }
@@ -639,7 +656,7 @@ TEST_F(FeedDownloadTest, ARefusedAddressIsNeverAsked) {
           "http://127.0.0.1:" + port + "/?x=", "http://127.0.0.1:" + port + "#", "ftp://127.0.0.1:" + port,
           std::string("http://"), "http:///127.0.0.1:" + port}) {
         SCOPED_TRACE(address);
-        EXPECT_EQ(fetchCityFeed(FeedPaths{}, address).failure, "adresse du serveur invalide dans feed_address.txt");
+        EXPECT_EQ(said(fetchCityFeed(FeedPaths{}, address)), "adresse du serveur invalide dans feed_address.txt");
         EXPECT_TRUE(server.requests().empty());
         EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
     }
@@ -722,7 +739,7 @@ TEST(FeedTlsTest, ASelfSignedCertificateIsRefused) {
     writeFile(kApiKeyFile, "cle-secrete\n");
     writeFile(kCityFeedFile, kPreviousFeed);
     EXPECT_EQ(server.address().rfind("https://127.0.0.1:", 0), 0u);
-    EXPECT_EQ(fetchCityFeed(FeedPaths{}, server.address()).failure, "certificat du serveur refusé");
+    EXPECT_EQ(said(fetchCityFeed(FeedPaths{}, server.address())), "certificat du serveur refusé");
     EXPECT_TRUE(server.requests().empty()) << "no request line crosses a refused handshake";
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
     EXPECT_FALSE(temporaryLeftBeside(kCityFeedFile));
@@ -731,12 +748,48 @@ TEST(FeedTlsTest, ASelfSignedCertificateIsRefused) {
 // The file is read and made where it is, and named as the player knows it.
 TEST(ApiKeyTest, TheMessageNamesTheKeyFileAsItWasShown) {
     ScopedWorkDir workDir;
-    EXPECT_EQ(readApiKey("data/cle.txt", "~/jeux/cle.txt").failure, "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/jeux/cle.txt");
+    EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "~/jeux/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/jeux/cle.txt");
     EXPECT_TRUE(fs::exists("data/cle.txt"));
-    EXPECT_EQ(readApiKey("data/cle.txt", "~/jeux/cle.txt").failure, "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/jeux/cle.txt")
+    EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "~/jeux/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/jeux/cle.txt")
         << "an empty key file";
-    EXPECT_EQ(readApiKey("data/cle.txt", "data/cle.txt").failure, "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/cle.txt");
-    EXPECT_EQ(readApiKey("data/absent/cle.txt", "data/absent/cle.txt").failure, "dossier data/absent introuvable, relancez l'horloge pour le recréer");
+    EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "data/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/cle.txt");
+    EXPECT_EQ(said(readApiKey("data/absent/cle.txt").failure, "data/absent/cle.txt"), "dossier data/absent introuvable, relancez l'horloge pour le recréer");
+}
+
+// Every way a refresh can fail, as the bracket "[Échec de l'actualisation : …]" quotes it: a piece
+// of a French sentence. A server that failed or could not answer tells the player to try again
+// later, or until when the clock waits.
+TEST(RefreshWordsTest, EveryFailureReadsAsAPieceOfTheBracketsSentence) {
+    const std::string key = "~/.local/share/gloamwatch/apikey_fr.txt";
+    const time_t now = onAPlainDay(14, 0, 0);
+    const auto last = static_cast<int>(RefreshResult::ServerError);
+    for (int value = static_cast<int>(RefreshResult::Done) + 1; value <= last; ++value) {
+        RefreshOutcome outcome;
+        outcome.result = static_cast<RefreshResult>(value);
+        for (long status : {404L, 500L, 502L}) {
+            outcome.httpStatus = status;
+            for (const char* code : {"horde_attacking", "invalid_keys", "xml_not_found", "maintenance", ""}) {
+                outcome.serverCode = code;
+                std::string text = said(outcome, key);
+                SCOPED_TRACE(text);
+                EXPECT_EQ(frenchPieceFaults(text), "");
+                const RefreshResult result = outcome.result;
+                const bool waitedOn = result == RefreshResult::TooManyRequests || result == RefreshResult::Unavailable;
+                if (waitedOn) {
+                    text = pausedFailure(text, now + 600, now);
+                    EXPECT_EQ(frenchPieceFaults(text), "");
+                    EXPECT_NE(text.find("prochaine demande à 14:10"), std::string::npos);
+                }
+                const bool serverFailed = result == RefreshResult::TimedOut || result == RefreshResult::Unexpected ||
+                                          result == RefreshResult::EmptyAnswer || result == RefreshResult::TooLarge ||
+                                          result == RefreshResult::NetworkError ||
+                                          (result == RefreshResult::HttpError && status >= 500);
+                if (serverFailed) {
+                    EXPECT_EQ(text.size() - text.rfind(", réessayez plus tard"), std::string(", réessayez plus tard").size());
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ protected:
     FeedJob job() const { return FeedJob{FeedPaths{}, server.address() + "/xml", DownloadLimits{}}; }
 
     // The refresh's outcome; the reading of the file that comes with it is checked to be there.
-    static std::optional<FeedOutcome> awaitOutcome(FeedWorker& worker, int seconds = 15) {
+    static std::optional<RefreshOutcome> awaitOutcome(FeedWorker& worker, int seconds = 15) {
         const auto deadline = Clock::now() + std::chrono::seconds(seconds);
         while (Clock::now() < deadline) {
             WorkerOutcome outcome = takeFeedOutcome(worker);
@@ -59,9 +59,9 @@ TEST_F(FeedWorkerTest, OneJobAtATimeAndItsOutcomeOnce) {
     EXPECT_FALSE(takeFeedOutcome(worker).refresh.has_value()) << "nothing asked, nothing to take";
     ASSERT_TRUE(offerFeedJob(worker, job()));
     EXPECT_FALSE(offerFeedJob(worker, job())) << "a second job while the first is not taken back";
-    const std::optional<FeedOutcome> outcome = awaitOutcome(worker);
+    const std::optional<RefreshOutcome> outcome = awaitOutcome(worker);
     ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(outcome->failure, "");
+    EXPECT_EQ(outcome->result, RefreshResult::Done);
     EXPECT_FALSE(outcome->limits.refused);
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
     EXPECT_FALSE(takeFeedOutcome(worker).refresh.has_value()) << "an outcome is handed back once";
@@ -70,9 +70,9 @@ TEST_F(FeedWorkerTest, OneJobAtATimeAndItsOutcomeOnce) {
     // with what the server said of its limits.
     server.answer("503", townFixture);
     ASSERT_TRUE(offerFeedJob(worker, job()));
-    const std::optional<FeedOutcome> refused = awaitOutcome(worker);
+    const std::optional<RefreshOutcome> refused = awaitOutcome(worker);
     ASSERT_TRUE(refused.has_value());
-    EXPECT_EQ(refused->failure, "serveur indisponible");
+    EXPECT_EQ(refused->result, RefreshResult::Unavailable);
     EXPECT_TRUE(refused->limits.refused);
     EXPECT_EQ(server.requests().size(), 2u);
     stopFeedWorker(worker);
@@ -147,7 +147,7 @@ TEST_F(FeedWorkerTest, TheLoopTicksOnWhileTheServerHangs) {
         runTick(*state);
     }
     EXPECT_TRUE(state->city.refreshing) << "the server has not answered";
-    EXPECT_EQ(state->clockState.searchText, "01:59:57") << "three seconds of Ticks went by";
+    EXPECT_EQ(state->window.words.searchValue, "01:59:57") << "three seconds of Ticks went by";
     EXPECT_EQ(state->sounds.playCounts[static_cast<int>(SoundId::Click)], 0u);
     shutDown(*state);
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);

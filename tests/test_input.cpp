@@ -317,7 +317,7 @@ TEST_F(Input, AnEntryItCannotUseIsRefusedInTheBoxAndTheCountdownGoesOn) {
         }
         stepTestClock(state->clock, kBlinkPhaseMs);
         runTick(*state);
-        EXPECT_EQ(state->window.searchRow.valueShown, state->clockState.searchText) << typed;
+        EXPECT_EQ(state->window.searchRow.valueShown, state->window.words.searchValue) << typed;
         EXPECT_EQ(state->input.refusalTicks, 0) << typed;
     }
 }
@@ -494,13 +494,13 @@ TEST_F(Input, KeyIsAppliedOnceAndTheCaretBlinksAtEachStep) {
         runTick(*state);
         carets.push_back(state->input.caretText);
         EXPECT_EQ(state->input.typedText, "1");
-        EXPECT_EQ(state->clockState.searchText, "1");
+        EXPECT_EQ(state->window.words.searchValue, "1");
     }
     EXPECT_EQ(carets, (std::vector<std::string>{"|", " ", "|"}));
     click(kNowhere);
     runTick(*state);
     EXPECT_EQ(state->input.caretText, " ");
-    EXPECT_NE(state->clockState.searchText, "1") << "the countdown is back";
+    EXPECT_NE(state->window.words.searchValue, "1") << "the countdown is back";
 }
 
 // The whole road of a one-second entry, as the loop runs it: the Tick of the second has already come
@@ -517,7 +517,7 @@ TEST_F(Input, TypedOneSecondEndsWithSearchOverOnce) {
     for (int i = 0; i < 12; ++i) {
         stepTestClock(state->clock, 250);
         runTick(*state);
-        shown.push_back(state->clockState.searchText);
+        shown.push_back(state->window.words.searchValue);
     }
     EXPECT_EQ(searchOvers(), 1u);
     EXPECT_EQ(shown[0], "00:00:01");

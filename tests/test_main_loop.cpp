@@ -55,7 +55,7 @@ TEST_P(MainLoop, IdleItPresentsOneFrameAtEachSecondAndSleepsBetween) {
         EXPECT_EQ(presented[i], 1000 * static_cast<int64_t>(i)) << "frame " << i;
     }
     EXPECT_EQ(state->wakeUps - wakeUpsBefore, 20u) << "one wait a second, each to the next second";
-    EXPECT_EQ(state->clockState.searchText, "01:59:40");
+    EXPECT_EQ(state->window.words.searchValue, "01:59:40");
 }
 
 TEST_P(MainLoop, ATickThatChangesNothingPresentsNothing) {
@@ -99,10 +99,10 @@ TEST_F(LoopTiming, TheDigitsTurnAtTheWallClocksSecond) {
     start(onAPlainDay(10, 20, 30));
     stepTestClock(state->clock, 600);  // the clock starts 600 ms into its second
     runPass(*state);
-    EXPECT_EQ(state->clockState.searchText, "02:00:00");
+    EXPECT_EQ(state->window.words.searchValue, "02:00:00");
     EXPECT_EQ(clockNowMs(state->clock) % 1000, 0) << "the wait ends on the second";
     runPass(*state);
-    EXPECT_EQ(state->clockState.searchText, "01:59:59");
+    EXPECT_EQ(state->window.words.searchValue, "01:59:59");
     EXPECT_EQ(state->window.captionShown, "GW - 01:59:59");
 }
 

@@ -330,13 +330,13 @@ int darkPixelsInValueArea(AppState& state) {
 
 TEST_F(MainWindowTest, AnEntryJustBegunShowsTheCaretAlone) {
     runTick(*state);
-    ASSERT_FALSE(state->clockState.searchText.empty());
+    ASSERT_FALSE(state->window.words.searchValue.empty());
     EXPECT_GT(darkPixelsInValueArea(*state), 20) << "the countdown is shown while idle";
 
     clickAt(*state, 350, 150);
     stepTestClock(state->clock, kBlinkPhaseMs);
     runTick(*state);
-    EXPECT_TRUE(state->clockState.searchText.empty());
+    EXPECT_TRUE(state->window.words.searchValue.empty());
     EXPECT_FALSE(state->window.searchRow.valueText);
     ASSERT_TRUE(state->window.caretImage);
     EXPECT_EQ(state->input.caretText, "|");
@@ -468,7 +468,7 @@ TEST_F(MainWindowTest, APictureMissingMidRunIsSaidOnceAndTheClockGoesOn) {
     EXPECT_EQ(said.rfind("Erreur de blit : ", 0), 0u) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_TRUE(state->running);
-    EXPECT_EQ(state->clockState.searchText, "01:59:58") << "the countdown went on";
+    EXPECT_EQ(state->window.words.searchValue, "01:59:58") << "the countdown went on";
 }
 
 }  // namespace

@@ -83,10 +83,10 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
         stepTestClock(state->clock, kStepMs);
         runTick(*state);
 
-        ++attackLabels[state->clockState.attackLabel];
-        ++dayNightLabels[state->clockState.dayNightLabel];
-        if (state->clockState.searchText == "Attaque" || state->clockState.searchText == "en cours") {
-            ++searchWords[state->clockState.searchText];
+        ++attackLabels[state->window.words.attackLabel];
+        ++dayNightLabels[state->window.words.dayNightLabel];
+        if (state->window.words.searchValue == "Attaque" || state->window.words.searchValue == "en cours") {
+            ++searchWords[state->window.words.searchValue];
         }
         if (state->city.town.status != ReportStatus::Ready || state->city.town.citizenCount != 40) {
             ++ticksWithoutTheTown;

@@ -152,8 +152,11 @@ TEST(SoundBank, ADeviceThatWillNotReopenIsToldOnceAndTriedAtEachRequest) {
     breakOutput();
     ::testing::internal::CaptureStderr();
     playSample(bank, SoundId::Click);
+    EXPECT_TRUE(bank.silenceUntold) << "the player is to be told as well";
+    bank.silenceUntold = false;  // as the window does once it told
     playSample(bank, SoundId::ReturnAlert);
     expectToldOnce(::testing::internal::GetCapturedStderr());
+    EXPECT_FALSE(bank.silenceUntold) << "told the player twice for one silence";
     EXPECT_FALSE(bank.open);
 
     mendOutput();
@@ -171,6 +174,7 @@ TEST(SoundBank, ADeviceThatWillNotReopenIsToldOnceAndTriedAtEachRequest) {
     ::testing::internal::CaptureStderr();
     playSample(bank, SoundId::Click);
     expectToldOnce(::testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(bank.silenceUntold) << "a new silence is told to the player again";
     mendOutput();
     closeSoundBank(bank);
 }

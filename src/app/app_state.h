@@ -37,8 +37,7 @@ struct AppState {
     std::string settingsPath;  // empty: the options are not remembered (the tests)
     LogMemory said;            // the shell's lasting problems, said once: a settings save, a frame
     std::string settingsShown = "data/settings.txt";  // as the player would type it, "~" for the home
-    bool settingsSaveFailed = false;     // said once: the first save that failed
-    bool settingsNotSavedUntold = false;
+    bool settingsNotSavedUntold = false;  // a failed save, said on standard error, waits to be told
 
     MainWindow window;       // ui/main_window
     InputState input;        // ui/input

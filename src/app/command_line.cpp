@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "city/feed_download.h"
+
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
     if (arguments.empty()) {
@@ -35,7 +37,7 @@ std::string usageText(const std::string& installedRuntimeFolder) {
            "  appkey.txt        une clé d'application (facultative), envoyée au serveur MyHordes\n"
            "  pseudo.txt        votre pseudo (facultatif) : dit si vous êtes dehors quand le\n"
            "                    serveur ne le dit pas (sans clé d'application)\n"
-           "  feed_address.txt  le serveur (facultatif) : https://myhordes.eu sans ce fichier ;\n"
+           "  feed_address.txt  le serveur (facultatif) : " + std::string(kDefaultFeedBaseAddress) + " sans ce fichier ;\n"
            "                    un autre serveur MyHordes par son adresse (https://myhordes.de),\n"
            "                    un serveur de l'ancien format par une adresse finie par /xml\n"
            "                    (https://www.hordes.fr/xml)\n"

@@ -50,21 +50,22 @@ std::string cityPanelLook(const AppState& state) {
 FrameLooks frameLooks(const AppState& state) {
     FrameLooks looks;
     auto look = [&looks](FrameBox box) -> std::string& { return looks[static_cast<std::size_t>(box)]; };
-    const ClockState& clock = state.clockState;
     const InputState& input = state.input;
+    const MainWindow& window = state.window;
+    const ClockWords& words = window.words;
     look(FrameBox::Date) = formatDateLine(state.now);
     const bool refused = input.refusalTicks > 0 && !input.editMode;
-    look(FrameBox::SearchValue) = clock.searchText + '\n' + input.caretText + '\n' +
-                                  std::to_string(state.window.caretPos.x) + (input.editMode ? "\nedit" : "") +
+    look(FrameBox::SearchValue) = words.searchValue + '\n' + input.caretText + '\n' +
+                                  std::to_string(window.caretPos.x) + (input.editMode ? "\nedit" : "") +
                                   (refused ? "\nrefused" : "");
-    look(FrameBox::AttackRow) = clock.attackLabel;
-    look(FrameBox::AttackValue) = clock.attackText;
-    look(FrameBox::DayNightRow) = clock.dayNightLabel + (clock.dayNightIcon == DayNightIcon::Dawn ? "\ndawn" : "\nfire");
-    look(FrameBox::DayNightValue) = clock.dayNightText;
+    look(FrameBox::AttackRow) = words.attackLabel;
+    look(FrameBox::AttackValue) = words.attackValue;
+    const bool dawn = state.clockState.dayPhase == DayPhase::BeforeDawn;
+    look(FrameBox::DayNightRow) = words.dayNightLabel + (dawn ? "\ndawn" : "\nfire");
+    look(FrameBox::DayNightValue) = words.dayNightValue;
     for (const OptionEntry& entry : kOptionRows) {
         look(FrameBox::Options) += input.options[entry.option] ? '1' : '0';
     }
-    const MainWindow& window = state.window;
     look(FrameBox::Credits) = state.now < window.noteUntil ? window.noteText : std::string();
     look(FrameBox::CityPanel) = cityPanelLook(state);
     return looks;

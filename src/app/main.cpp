@@ -77,9 +77,9 @@ std::string settleFolders() {
 // says why it stops, on standard error and to a player who started it from a menu.
 [[noreturn]] void leaveTheFolderToTheOtherClock(const std::string& folder) {
     const std::string message = secondClockMessage(pathForPlayer(folder, homeFolder()));
-    std::fprintf(stderr, "%s\n", message.c_str());
     DesktopNotifier notifier;
-    notifier.reported = true;  // the line above is all this clock says, with or without a bus
+    // Said as the notifier's own line: it is all this clock says, with or without a bus.
+    logOnce(notifier.said, kNoticesUnavailable, LogLevel::Error, message);
     openDesktopNotifier(notifier);
     showNotice(notifier, Notice{"Gloamwatch tourne déjà", message}, std::time(nullptr));
     // A bus that does not answer is given up as any notice is.

@@ -80,23 +80,19 @@ void runTick(AppState& state) {
     state.now = clockNow(state.clock);
     const int64_t steps = blinkSteps(state, nowMs);
     ClockState& clock = state.clockState;
-    // The word's turn repeats every eight steps.
     ringAlerts(state, updateClock(clock, state.now, state.input.options[Option::Fouineur],
-                                  state.input.options[Option::Piston], static_cast<int>(steps % 8)));
-    renderClockRows(state.window, state.fonts, clock);
+                                  state.input.options[Option::Piston]));
     if (state.input.editMode) {
         blinkCaret(state.input, state.lastPhase);
-        clock.searchText = state.input.typedText;
     }
     // The refusal stands for a number of blink steps of the wall clock, however many Ticks ran.
     state.input.refusalTicks = static_cast<int>(std::max<int64_t>(0, state.input.refusalTicks - steps));
-    renderSearchValue(state.window, state.fonts, clock.searchText, state.input);
+    renderClockRows(state.window, state.fonts, clock, state.input, steps);
     tendRefresh(state);
 
-    updateCaption(clock, state.now);
-    if (clock.captionText != state.window.captionShown) {
-        SDL_WM_SetCaption(clock.captionText.c_str(), nullptr);
-        state.window.captionShown = clock.captionText;
+    if (state.window.words.caption != state.window.captionShown) {
+        SDL_WM_SetCaption(state.window.words.caption.c_str(), nullptr);
+        state.window.captionShown = state.window.words.caption;
     }
     tellPlayerNotes(state);
     paintFrame(state);

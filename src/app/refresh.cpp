@@ -4,6 +4,7 @@
 #include "city/feed_download.h"
 #include "city/feed_reading.h"
 #include "city/feed_worker.h"
+#include "city/refresh_outcome.h"
 
 #include <memory>
 
@@ -46,12 +47,12 @@ void tendRefresh(AppState& state) {
     }
     if (outcome.refresh) {
         city.refreshing = false;
-        const FeedOutcome& refresh = *outcome.refresh;
-        city.refreshFailure = refresh.failure;
-        noteRefreshResult(city.autoRefresh, refresh.failure.empty());
+        const RefreshOutcome& refresh = *outcome.refresh;
+        noteRefreshResult(city.autoRefresh, refresh.result == RefreshResult::Done);
         noteServerLimits(city.autoRefresh, refresh.limits, state.now);
+        city.refreshFailure = refreshOutcomeText(refresh, city.paths.keyShown);
         if (refresh.limits.refused) {
-            city.refreshFailure = pausedFailure(refresh.failure, city.autoRefresh.notBefore, state.now);
+            city.refreshFailure = pausedFailure(city.refreshFailure, city.autoRefresh.notBefore, state.now);
         }
         // A press is answered; a refresh the clock made by itself every ten minutes is not heard.
         if (city.refreshPressed) {

@@ -107,9 +107,10 @@ void saveSettingsOf(AppState& state) {
     settings.options = state.input.options;
     keepPanelMode(settings, state.input.panelMode);
     settings.searchEnd = state.clockState.searchTarget;
-    if (!saveSettings(state.settingsPath, settings) && !state.settingsSaveFailed) {
-        std::fprintf(stderr, "Options non enregistrées : impossible d'écrire « %s »\n", state.settingsPath.c_str());
-        state.settingsSaveFailed = true;
+    // Said once in the clock's life, on standard error and to the player.
+    if (!saveSettings(state.settingsPath, settings) &&
+        logOnce(state.said, "settings", LogLevel::Error,
+                "Options non enregistrées : impossible d'écrire « " + state.settingsPath + " »", SayAgain::Never)) {
         state.settingsNotSavedUntold = true;
     }
 }
@@ -163,7 +164,7 @@ void startUp(AppState& state) {
 
     state.now = clockNow(state.clock);
     state.clockState.lastSoundCheck = state.now;
-    state.clockState.attackBlinkCounter = 0;
+    state.window.attackBlinkStep = 0;
     resumeSearchTarget(state.clockState, state.now, static_cast<time_t>(saved.searchEnd), state.input.options[Option::Fouineur]);
 
     // The first Tick counts one blink step, as the first of a run of Ticks a step apart would.

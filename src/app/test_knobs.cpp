@@ -1,7 +1,8 @@
 #include "app/test_knobs.h"
 
+#include "base/log.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -29,6 +30,7 @@ bool divideWaits(const char* value, RefreshWaits& waits, DownloadLimits& limits)
 void applyTestKnobs(RefreshWaits& waits, DownloadLimits& limits) {
     const char* value = std::getenv(kWaitDivisorKnob);
     if (value != nullptr && !divideWaits(value, waits, limits)) {
-        std::fprintf(stderr, "%s=%s ignoré : un nombre entier de 2 à 100 est attendu.\n", kWaitDivisorKnob, value);
+        logLine(LogLevel::Warning,
+                std::string(kWaitDivisorKnob) + "=" + value + " ignoré : un nombre entier de 2 à 100 est attendu.");
     }
 }

@@ -18,6 +18,12 @@ struct LogMemory {
     std::map<std::string, std::string> lastSaid;
 };
 
-// Says the line unless it is the one last said under the key. An empty line says nothing and
-// forgets the key: the next problem under it is said again.
-void logOnce(LogMemory& memory, const std::string& key, LogLevel level, const std::string& line);
+// When a problem that lasts is said again: when its words change (another reason, another file), or
+// never while it lasts, whatever details its words carry (an output's or a bus's reason).
+enum class SayAgain { WhenWordsChange, Never };
+
+// Says the line unless the key already holds it (SayAgain::WhenWordsChange) or holds any line
+// (SayAgain::Never); returns whether it said it. An empty line says nothing and forgets the key: the
+// next problem under it is said again.
+bool logOnce(LogMemory& memory, const std::string& key, LogLevel level, const std::string& line,
+             SayAgain again = SayAgain::WhenWordsChange);

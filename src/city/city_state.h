@@ -25,7 +25,7 @@ struct CityState {
     FeedPaths paths;
     std::string feedBaseAddress = kDefaultFeedBaseAddress;
     DownloadLimits limits;
-    std::string refreshFailure;  // why the last refresh failed; empty after a good one
+    std::string refreshFailure;  // the last refresh's outcome in the player's words (refreshOutcomeText)
 
     // The download: made on the worker's thread, one at a time, pressed or by itself.
     // None until start-up. Held so that code that only reads the city's record needs no thread

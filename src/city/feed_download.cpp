@@ -4,7 +4,6 @@
 #include "base/text.h"
 #include "base/whole_file.h"
 #include "city/city_state.h"
-#include "city/panel_words.h"
 #include "clock/time_of_day.h"
 
 #include <curl/curl.h>
@@ -39,49 +38,19 @@ struct SlistFree {
 };
 using SlistPtr = std::unique_ptr<curl_slist, SlistFree>;
 
-// Each says what happened and what the player can do; U+00A0 keeps a number with its unit and a
-// sign with the word before it.
-const char* const kUnreachable = "serveur injoignable, vérifiez votre connexion puis réessayez";
-const char* const kTimedOut = "le serveur ne répond pas, réessayez plus tard";
-const char* const kTooLarge = "réponse trop grande, réessayez plus tard";
-const char* const kNetworkError = "erreur réseau, réessayez plus tard";
-const char* const kBadAddress = "adresse du serveur invalide dans feed_address.txt";
-const char* const kCertificate = "certificat du serveur refusé";
-const char* const kUnexpected = "réponse inattendue du serveur, réessayez plus tard";
-const char* const kEmptyAnswer = "réponse vide du serveur, réessayez plus tard";
-const char* const kUnreadableKey = "clé illisible";
-const char* const kInterrupted = "actualisation interrompue";
-const char* const kUnreadableAppKey = "clé d'application illisible";
-const char* const kTooManyRequests = "trop de demandes";
-const char* const kUnavailable = "serveur indisponible";
-
-// Where the key comes from, named as the game's site names it, and where it goes; short enough to
-// stand whole over a town.
-std::string noKeyMessage(const std::string& shownPath) {
-    return "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans " + shownPath;
-}
-
-std::string httpFailure(long status) {
-    const std::string code = "HTTP\u00a0" + std::to_string(status);
-    return status >= 500 ? "erreur du serveur (" + code + "), réessayez plus tard" : "erreur " + code;
-}
-
-// Why a file could not be made in the player's folder, the folder named as the player knows it.
-std::string folderProblem(const std::string& filePath, const std::string& shownFile) {
-    const auto parentOf = [](const std::string& path) {
-        const std::size_t slash = path.find_last_of('/');
-        return slash == std::string::npos || slash == 0 ? std::string(slash == 0 ? "/" : ".") : path.substr(0, slash);
-    };
-    const std::string folder = parentOf(filePath);
-    const std::string shown = parentOf(shownFile);
+// Why a file could not be made in the player's folder.
+RefreshResult folderProblem(const std::string& filePath) {
+    const std::size_t slash = filePath.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos || slash == 0 ? std::string(slash == 0 ? "/" : ".") : filePath.substr(0, slash);
     struct stat info {};
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        return "dossier " + shown + " introuvable, relancez l'horloge pour le recréer";
+        return RefreshResult::FolderMissing;
     }
     if (access(folder.c_str(), W_OK) != 0) {
-        return "dossier " + shown + " en lecture seule, rendez-le modifiable";
+        return RefreshResult::FolderReadOnly;
     }
-    return "impossible d'écrire dans le dossier " + shown;
+    return RefreshResult::FolderUnwritable;
 }
 
 // The first line of a plain file, or the errno that kept it from being read (EINVAL for anything
@@ -116,14 +85,14 @@ FirstLine readFirstLine(const std::string& path) {
 
 // The key gives access to the player's account: a key file made here is the owner's alone, and is
 // never made through a link, which would put it wherever the link points.
-std::string createEmptyKeyFile(const std::string& path, const std::string& shownPath) {
+RefreshResult createEmptyKeyFile(const std::string& path) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         close(fd);
-        return noKeyMessage(shownPath);
+        return RefreshResult::NoKey;
     }
     // Something is there that could not be opened: a dangling link, or a file just made.
-    return errno == EEXIST ? kUnreadableKey : folderProblem(path, shownPath);
+    return errno == EEXIST ? RefreshResult::UnreadableKey : folderProblem(path);
 }
 
 bool isLoopbackHost(const std::string& host) {
@@ -163,24 +132,24 @@ size_t writeBody(char* data, size_t size, size_t count, void* record) {
     return bytes;
 }
 
-std::string transferFailure(CURLcode result, const BodySink& sink) {
+RefreshResult transferFailure(CURLcode result, const BodySink& sink) {
     if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-        return kTooLarge;
+        return RefreshResult::TooLarge;
     }
     switch (result) {
     case CURLE_OPERATION_TIMEDOUT:
-        return kTimedOut;
+        return RefreshResult::TimedOut;
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-        return kUnreachable;
+        return RefreshResult::Unreachable;
     case CURLE_PEER_FAILED_VERIFICATION:
-        return kCertificate;
+        return RefreshResult::Certificate;
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
-        return kBadAddress;
+        return RefreshResult::BadAddress;
     default:
-        return kNetworkError;
+        return RefreshResult::NetworkError;
     }
 }
 
@@ -340,13 +309,15 @@ ServerLimits limitsOf(CURL* handle, long status) {
     return limits;
 }
 
-// Why a feed that came back must not replace the file, or "".
-std::string refusalOf(const FeedCheck& answer, const std::string& feedPath, const std::string& keyShown) {
+// Whether a feed that came back may replace the file: Done when it may.
+RefreshOutcome refusalOf(const FeedCheck& answer, const std::string& feedPath) {
+    RefreshOutcome outcome;
     switch (answer.content) {
     case FeedContent::NotAFeed:
-        return kUnexpected;
+        outcome.result = RefreshResult::Unexpected;
+        return outcome;
     case FeedContent::Town:
-        return "";
+        return outcome;
     case FeedContent::Error:
         break;
     }
@@ -354,9 +325,11 @@ std::string refusalOf(const FeedCheck& answer, const std::string& feedPath, cons
     // town came (the attack, a refused key, a server out of service), and the last town is worth
     // more than that, unless there is none to keep.
     if (answer.errorCode == "not_in_game" || checkFeedFile(feedPath.c_str()).content != FeedContent::Town) {
-        return "";
+        return outcome;
     }
-    return feedErrorReason(answer.errorCode, keyShown);
+    outcome.result = RefreshResult::ServerError;
+    outcome.serverCode = answer.errorCode;
+    return outcome;
 }
 
 }  // namespace
@@ -396,20 +369,20 @@ std::optional<FeedRequest> feedRequest(const std::string& baseAddress, const std
     return request;
 }
 
-ApiKey readApiKey(const std::string& path, const std::string& shownPath) {
+ApiKey readApiKey(const std::string& path) {
     ApiKey result;
     const FirstLine line = readFirstLine(path);
     if (line.error == ENOENT) {
-        result.failure = createEmptyKeyFile(path, shownPath);
+        result.failure = createEmptyKeyFile(path);
         return result;
     }
     if (line.error != 0) {
-        result.failure = kUnreadableKey;
+        result.failure = RefreshResult::UnreadableKey;
         return result;
     }
     result.key = trimmed(trimmed(line.text).substr(0, kMaxKeyLength));
     if (result.key.empty()) {
-        result.failure = noKeyMessage(shownPath);
+        result.failure = RefreshResult::NoKey;
     }
     return result;
 }
@@ -423,7 +396,7 @@ ApiKey readAppKey(const std::string& path) {
     result.key = trimmed(line.text);
     if (line.error != 0 || result.key.size() > kMaxAppKeyLength) {
         result.key.clear();
-        result.failure = kUnreadableAppKey;
+        result.failure = RefreshResult::UnreadableAppKey;
     }
     return result;
 }
@@ -452,7 +425,7 @@ FeedAnswer downloadFeed(const FeedRequest& request, const DownloadLimits& limits
     }
     CURL* const handle = transfer.handle != nullptr ? transfer.handle : ownHandle.get();
     if (handle == nullptr) {
-        answer.failure = kNetworkError;
+        answer.failure = RefreshResult::NetworkError;
         return answer;
     }
     BodySink sink;
@@ -462,7 +435,7 @@ FeedAnswer downloadFeed(const FeedRequest& request, const DownloadLimits& limits
     for (const std::string& header : request.headers) {
         curl_slist* longer = curl_slist_append(headers.get(), header.c_str());
         if (longer == nullptr) {
-            answer.failure = kNetworkError;
+            answer.failure = RefreshResult::NetworkError;
             return answer;
         }
         headers.release();
@@ -504,50 +477,50 @@ FeedAnswer downloadFeed(const FeedRequest& request, const DownloadLimits& limits
     // The list lives as long as the handle may read it.
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
     if (result == CURLE_ABORTED_BY_CALLBACK) {
-        answer.failure = kInterrupted;
+        answer.failure = RefreshResult::Interrupted;
     } else if (result != CURLE_OK) {
         answer.failure = transferFailure(result, sink);
     } else if (status == 429) {
-        answer.failure = kTooManyRequests;
+        answer.failure = RefreshResult::TooManyRequests;
     } else if (status == 503) {
-        answer.failure = kUnavailable;
+        answer.failure = RefreshResult::Unavailable;
     } else if (status < 200 || status > 299) {
         // A redirection is not followed, so its body is never the feed.
-        answer.failure = httpFailure(status);
+        answer.failure = RefreshResult::HttpError;
+        answer.httpStatus = status;
     } else if (status == 204 || answer.body.empty()) {
-        answer.failure = kEmptyAnswer;
+        answer.failure = RefreshResult::EmptyAnswer;
     }
-    if (!answer.failure.empty()) {
+    if (answer.failure != RefreshResult::Done) {
         answer.body.clear();
     }
     return answer;
 }
 
-std::string feedBodyRefusal(const std::string& body, const std::string& feedPath,
-                            const std::string& keyShown) {
-    return refusalOf(checkFeedDocument(body), feedPath, keyShown);
+RefreshOutcome feedBodyRefusal(const std::string& body, const std::string& feedPath) {
+    return refusalOf(checkFeedDocument(body), feedPath);
 }
 
-FeedOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,
-                          const DownloadLimits& limits, const Transfer& transfer) {
-    FeedOutcome outcome;
+RefreshOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,
+                             const DownloadLimits& limits, const Transfer& transfer) {
+    RefreshOutcome outcome;
     if (!feedAddressAllowed(baseAddress)) {
-        outcome.failure = kBadAddress;
+        outcome.result = RefreshResult::BadAddress;
         return outcome;
     }
-    const ApiKey key = readApiKey(paths.key, paths.keyShown);
-    if (!key.failure.empty()) {
-        outcome.failure = key.failure;
+    const ApiKey key = readApiKey(paths.key);
+    if (key.failure != RefreshResult::Done) {
+        outcome.result = key.failure;
         return outcome;
     }
     const ApiKey appKey = readAppKey(paths.appKey);
-    if (!appKey.failure.empty()) {
-        outcome.failure = appKey.failure;
+    if (appKey.failure != RefreshResult::Done) {
+        outcome.result = appKey.failure;
         return outcome;
     }
     const std::optional<FeedRequest> request = feedRequest(baseAddress, key.key, appKey.key);
     if (!request) {
-        outcome.failure = kBadAddress;
+        outcome.result = RefreshResult::BadAddress;
         return outcome;
     }
     const FeedAnswer answer = downloadFeed(*request, limits, transfer);
@@ -556,39 +529,29 @@ FeedOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress
     if (!appKey.key.empty()) {
         outcome.limits.windowSeconds *= 2;
     }
-    if (!answer.failure.empty()) {
-        outcome.failure = answer.failure;
+    if (answer.failure != RefreshResult::Done) {
+        outcome.result = answer.failure;
+        outcome.httpStatus = answer.httpStatus;
         return outcome;
     }
     if (transfer.cancel != nullptr && transfer.cancel->load()) {
-        outcome.failure = kInterrupted;  // the program is closing: the feed stays as it was
+        outcome.result = RefreshResult::Interrupted;  // the program is closing: the feed stays as it was
         return outcome;
     }
     const FeedCheck check = checkFeedDocument(answer.body);
     // Asked too often, the server says so in a feed: that says nothing of the town, old or none.
     if (check.content == FeedContent::Error && check.errorCode == "rate_limit_reached") {
         outcome.limits.refused = true;
-        outcome.failure = kTooManyRequests;
+        outcome.result = RefreshResult::TooManyRequests;
         return outcome;
     }
-    outcome.failure = refusalOf(check, paths.feed, paths.keyShown);
-    if (outcome.failure.empty() && !replaceFileWhole(paths.feed, answer.body)) {
-        outcome.failure = folderProblem(paths.feed, paths.keyShown);
+    const RefreshOutcome refusal = refusalOf(check, paths.feed);
+    outcome.result = refusal.result;
+    outcome.serverCode = refusal.serverCode;
+    if (outcome.result == RefreshResult::Done && !replaceFileWhole(paths.feed, answer.body)) {
+        outcome.result = folderProblem(paths.feed);
     }
     return outcome;
-}
-
-std::string pausedFailure(const std::string& reason, time_t notBefore, time_t now) {
-    // Shown to the minute, never earlier than the instant itself.
-    const std::tm until = localTime(notBefore + 59);
-    const std::tm today = localTime(now);
-    const bool sameDay = until.tm_yday == today.tm_yday && until.tm_year == today.tm_year;
-    return reason + "\u00a0; prochaine demande à " + (sameDay ? "" : "demain ") +
-           formatTwoDigits(until.tm_hour) + ":" + formatTwoDigits(until.tm_min);
-}
-
-void refreshCityFeed(CityState& city, const DownloadLimits& limits) {
-    city.refreshFailure = fetchCityFeed(city.paths, city.feedBaseAddress, limits).failure;
 }
 
 bool apiKeyPresent(const std::string& path) {

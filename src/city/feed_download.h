@@ -3,6 +3,7 @@
 
 #include "city/auto_refresh.h"
 #include "city/city_report.h"
+#include "city/refresh_outcome.h"
 
 #include <curl/curl.h>
 
@@ -12,8 +13,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-struct CityState;
 
 struct CurlCleanup {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -86,13 +85,12 @@ std::optional<FeedRequest> feedRequest(const std::string& baseAddress, const std
 // The player's key, or why there is none to send.
 struct ApiKey {
     std::string key;
-    std::string failure;  // in the player's words; empty when key holds a key
+    RefreshResult failure = RefreshResult::Done;  // Done when key holds a key
 };
 
 // The first line of the key file, trimmed, at most 32 characters. A missing key file is created
 // empty, readable by its owner alone; anything but a plain file is refused without waiting on it.
-// The failures name the file as shownPath.
-ApiKey readApiKey(const std::string& path, const std::string& shownPath);
+ApiKey readApiKey(const std::string& path);
 
 // The optional application key (data/appkey.txt): empty when there is none. Read as the key is;
 // failure is set only for a file that is there and cannot be read.
@@ -106,39 +104,23 @@ std::string readPlayerName(const std::string& path);
 // server said of its limits.
 struct FeedAnswer {
     std::string body;
-    std::string failure;  // in the player's words; empty when body is the answer
+    RefreshResult failure = RefreshResult::Done;  // Done when body is the answer
+    long httpStatus = 0;                          // for HttpError
     ServerLimits limits;
 };
 
 FeedAnswer downloadFeed(const FeedRequest& request, const DownloadLimits& limits = DownloadLimits{},
                         const Transfer& transfer = Transfer{});
 
-// Why a downloaded body must not replace the feed file at feedPath, or an empty text when it may: it
-// must be a feed, and an error code may replace a town only when the player has left the town. A
-// refused key is named as keyShown.
-std::string feedBodyRefusal(const std::string& body, const std::string& feedPath,
-                            const std::string& keyShown);
-
-// How a whole refresh ended: why it failed, in the player's words ("" when the file was replaced),
-// and what the server said of its limits.
-struct FeedOutcome {
-    std::string failure;
-    ServerLimits limits;
-};
+// Whether a downloaded body may replace the feed file at feedPath (Done) or why not: it must be a
+// feed, and an error code may replace a town only when the player has left the town.
+RefreshOutcome feedBodyRefusal(const std::string& body, const std::string& feedPath);
 
 // A whole refresh: the address checked, the keys read, the feed downloaded and, when it may,
 // written over the feed file.
-FeedOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,
-                          const DownloadLimits& limits = DownloadLimits{}, const Transfer& transfer = Transfer{});
-
-// A refused refresh's reason with the instant before which the clock asks no more, as the panel
-// shows it: "trop de demandes ; prochaine demande à 14:35".
-std::string pausedFailure(const std::string& reason, time_t notBefore, time_t now);
+RefreshOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,
+                             const DownloadLimits& limits = DownloadLimits{}, const Transfer& transfer = Transfer{});
 
 // Whether the key file holds a key, read without creating it or waiting on it: the automatic
 // refresh asks only while a key is set.
 bool apiKeyPresent(const std::string& path);
-
-// The action of a press in the city panel: refreshes the feed and keeps why it failed in
-// refreshFailure.
-void refreshCityFeed(CityState& city, const DownloadLimits& limits = DownloadLimits{});

@@ -34,7 +34,7 @@ void runFeedWorker(FeedWorker& worker) {
         std::optional<FeedPaths> readAsked = std::move(worker.readAsked);
         worker.readAsked.reset();
         lock.unlock();
-        std::optional<FeedOutcome> refresh;
+        std::optional<RefreshOutcome> refresh;
         if (job) {
             if (!curlReady) {
                 curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;

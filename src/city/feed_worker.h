@@ -22,11 +22,10 @@ struct FeedJob {
     DownloadLimits limits;
 };
 
-// What the worker hands back: the outcome of a refresh (why it failed, empty when the feed was
-// replaced, and what the server said of its limits), and the feed file read into the town's facts,
-// after a refresh or when asked.
+// What the worker hands back: the outcome of a refresh (how it ended and what the server said of its
+// limits), and the feed file read into the town's facts, after a refresh or when asked.
 struct WorkerOutcome {
-    std::optional<FeedOutcome> refresh;
+    std::optional<RefreshOutcome> refresh;
     std::optional<FeedReading> reading;
 };
 

@@ -1,28 +1,25 @@
-// What the clock knows between two Ticks: the search target, the three countdowns and their texts.
+// What the clock knows between two Ticks: the search target, the three countdowns and the phases of
+// the day and of the attack. Numbers only: the window words them.
 #pragma once
 
 #include "clock/time_of_day.h"
 
 #include <array>
 #include <ctime>
-#include <string>
 
-// The day/night row's picture: the dawn before 07:00, the camp fire after.
-enum class DayNightIcon { Dawn, CampFire };
+// The day/night row counts to daybreak before 07:00, to nightfall until 19:00, and to nothing after.
+enum class DayPhase { BeforeDawn, Day, Night };
+
+// The attack row counts to the next attack, or, while one is under way (00:00 to 00:40), to its end.
+enum class AttackPhase { Coming, UnderWay };
 
 struct ClockState {
     time_t searchTarget = 0;  // the instant at which the search countdown ends
     TimeOfDay searchCountdown{2, 0, 0.0};
-    std::string searchText;
+    DayPhase dayPhase = DayPhase::Day;
     TimeOfDay dayNightCountdown;
-    std::string dayNightText;
-    std::string dayNightLabel;
-    DayNightIcon dayNightIcon = DayNightIcon::CampFire;
+    AttackPhase attackPhase = AttackPhase::Coming;
     TimeOfDay attackCountdown;
-    std::string attackText;
-    std::string attackLabel;
-    int attackBlinkCounter = 0;
-    std::string captionText;
     time_t lastSoundCheck = 0;  // moments up to this instant have been rung
     // The local date (year * 10000 + month * 100 + day) on which each of the day's moments last
     // rang, in the order of their table: a clock set back across a moment does not ring it twice.

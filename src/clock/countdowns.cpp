@@ -87,42 +87,27 @@ void updateSearchCountdown(ClockState& clock, time_t now, bool optionFouineur) {
         rearmSearchTarget(clock, now, optionFouineur);
     }
     clock.searchCountdown = splitSeconds(remaining);
-    clock.searchText = formatTimeOfDay(clock.searchCountdown);
 }
 
 void updateDayNightRow(ClockState& clock, time_t now) {
     const int hour = readClockField(now, ClockField::hour);
     if (hour < 7) {
+        clock.dayPhase = DayPhase::BeforeDawn;
         clock.dayNightCountdown = splitSeconds(secondsUntilToday(now, 6, 59, 59));
-        clock.dayNightText = formatTimeOfDay(clock.dayNightCountdown);
-        clock.dayNightLabel = "Le jour se lève dans :";
-        clock.dayNightIcon = DayNightIcon::Dawn;
     } else {
+        clock.dayPhase = hour > 18 ? DayPhase::Night : DayPhase::Day;
         clock.dayNightCountdown = splitSeconds(secondsUntilToday(now, 18, 59, 59));
-        clock.dayNightText = formatTimeOfDay(clock.dayNightCountdown);
-        clock.dayNightLabel = "La nuit tombe dans :";
-        clock.dayNightIcon = DayNightIcon::CampFire;
-        if (hour > 18) {
-            clock.dayNightLabel = "Il fait nuit, la horde approche...";
-            clock.dayNightText = "--:--:--";
-        }
     }
 }
 
-void updateAttackRow(ClockState& clock, time_t now, int blinkSteps) {
+void updateAttackRow(ClockState& clock, time_t now) {
     if (isAttackWindow(now)) {
-        // Four steps of each word, a second each, over the search row's value. No step since the
-        // last Tick: the word shown then stays.
-        const int shown = (clock.attackBlinkCounter + blinkSteps + 7) % 8;
-        clock.searchText = shown <= 3 ? "Attaque" : "en cours";
-        clock.attackBlinkCounter = (clock.attackBlinkCounter + blinkSteps) % 8;
+        clock.attackPhase = AttackPhase::UnderWay;
         clock.attackCountdown = splitSeconds(secondsUntilToday(now, 0, 39, 59));
-        clock.attackLabel = "Fin de l'attaque zombie :";
     } else {
+        clock.attackPhase = AttackPhase::Coming;
         clock.attackCountdown = splitSeconds(secondsUntilToday(now, 23, 59, 59));
-        clock.attackLabel = "Prochaine attaque zombie :";
     }
-    clock.attackText = formatTimeOfDay(clock.attackCountdown);
 }
 
 }  // namespace
@@ -154,18 +139,13 @@ void armSearchTarget(ClockState& clock, time_t now, const TimeOfDay& duration) {
 }
 
 std::vector<DueAlert> updateClock(ClockState& clock, time_t now, bool optionFouineur,
-                                  bool optionPiston, int blinkSteps) {
+                                  bool optionPiston) {
     std::vector<DueAlert> due;
     // Before any re-arm of this Tick, so that a target whose last second no Tick saw still rings.
     collectDueMoments(clock, now, optionPiston, due);
     collectSearchOver(clock, now, due);
     updateSearchCountdown(clock, now, optionFouineur);
     updateDayNightRow(clock, now);
-    updateAttackRow(clock, now, blinkSteps);
+    updateAttackRow(clock, now);
     return due;
-}
-
-void updateCaption(ClockState& clock, time_t now) {
-    // During the attack the end of the attack matters more than the blinking word.
-    clock.captionText = "GW - " + (isAttackWindow(now) ? clock.attackText : clock.searchText);
 }

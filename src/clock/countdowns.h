@@ -1,4 +1,4 @@
-// The three countdown rows, the search target, the caption and the sounds of fixed moments.
+// The three countdowns, the search target and the sounds of fixed moments.
 #pragma once
 
 #include "clock/clock_state.h"
@@ -17,15 +17,10 @@ struct DueAlert {
     }
 };
 
-// The first step of every Tick, at the instant now: countdowns, texts, labels and which day/night
-// picture to show. Returns the moments that came since the previous Tick, for the caller to ring.
-// blinkSteps: the blink steps (a quarter of a second each) since the previous Tick, modulo 8; during
-// the attack the word shown is the one of the last of them, each word standing four steps.
+// The first step of every Tick, at the instant now: the countdowns and the phases of the day and of
+// the attack. Returns the moments that came since the previous Tick, for the caller to ring.
 std::vector<DueAlert> updateClock(ClockState& clock, time_t now, bool optionFouineur,
-                                  bool optionPiston, int blinkSteps = 1);
-
-// "GW - " and the countdown the player cares about now.
-void updateCaption(ClockState& clock, time_t now);
+                                  bool optionPiston);
 
 // Now plus 2 h, or plus 1 h 30 while the scavenger option is on.
 void rearmSearchTarget(ClockState& clock, time_t now, bool optionFouineur);

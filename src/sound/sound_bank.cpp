@@ -1,10 +1,11 @@
 #include "sound/sound_bank.h"
 
 #include "base/fatal.h"
+#include "base/log.h"
 
 #include <SDL.h>
 
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -112,16 +113,15 @@ bool wakeDevice(SoundBank& bank) {
         return true;
     }
     if (openDevice(bank) && (bank.samples[0] || loadSamples(bank))) {
-        bank.silent = false;
+        logOnce(bank.said, "audio", LogLevel::Error, "");
         return true;
     }
     if (bank.open) {
         Mix_CloseAudio();
         bank.open = false;
     }
-    if (!bank.silent) {
-        std::fprintf(stderr, "Impossible d'ouvrir la sortie audio : %s\n", Mix_GetError());
-        bank.silent = true;
+    if (logOnce(bank.said, "audio", LogLevel::Error, std::string("Impossible d'ouvrir la sortie audio : ") + Mix_GetError(),
+                SayAgain::Never)) {
         bank.silenceUntold = true;
     }
     return false;

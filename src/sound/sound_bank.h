@@ -3,6 +3,7 @@
 // silence all evening long for a clock that rings a few times.
 #pragma once
 
+#include "base/log.h"
 #include "sound/sound_id.h"
 
 #include <SDL_mixer.h>
@@ -23,8 +24,9 @@ struct SoundBank {
     bool loaded = false;  // the audio subsystem was started by openSoundBank
     bool open = false;    // the audio device is open at this moment
     int quietTicks = 0;   // Ticks in a row during which nothing played
-    bool silent = false;  // the last try to open a device failed: the clock goes on without sound
-    bool silenceUntold = false;  // for the player, who does not read standard error (app/ tells)
+    // A device that will not open is said once on standard error until one opens again...
+    LogMemory said;
+    bool silenceUntold = false;  // ...and then once to the player, who does not read it (app/ tells)
     std::array<ChunkPtr, kSoundCount> samples;
     std::array<unsigned, kSoundCount> playCounts{};  // every request, heard or not
 };

@@ -2,7 +2,6 @@
 
 #include <gio/gio.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -154,11 +153,12 @@ void connectToSessionBus(const ChannelRef& channel) {
         nullptr, channel->connecting.get(), onConnected, new ChannelRef(channel));
 }
 
+// Said once in the clock's life, whatever the reason: an hour later the bus is asked again, and a
+// bus still missing then is no news.
 void reportOnce(DesktopNotifier& notifier, const std::string& reason) {
-    if (!notifier.reported) {
-        notifier.reported = true;
+    if (logOnce(notifier.said, kNoticesUnavailable, LogLevel::Warning,
+                "Notifications du bureau indisponibles : " + reason, SayAgain::Never)) {
         notifier.unavailableUntold = true;
-        std::fprintf(stderr, "Notifications du bureau indisponibles : %s\n", reason.c_str());
     }
 }
 

@@ -3,19 +3,26 @@
 // the answers are taken at its next passes.
 #pragma once
 
+#include "base/log.h"
 #include "ui/notices.h"
 
 #include <ctime>
 #include <memory>
+#include <string>
 
 // What GLib's answers write into; kept alive by every call still out, so that a notifier closed
 // with a call under way is never written after it is gone.
 struct NoticeChannel;
 
+// The key under which the notifier's memory keeps what it said of a missing bus or service.
+inline const std::string kNoticesUnavailable = "notifications";
+
 struct DesktopNotifier {
     std::shared_ptr<NoticeChannel> channel;
-    bool reported = false;  // a missing bus or service is told once on standard error, not at every alert
-    bool unavailableUntold = false;  // and once to the player, on the window (app/player_notes)
+    // A missing bus or service is said once on standard error (under kNoticesUnavailable), not at
+    // every alert...
+    LogMemory said;
+    bool unavailableUntold = false;  // ...and once to the player, on the window (app/player_notes)
     // A bus or a service that is not there is asked again an hour later, not before. A service that
     // is slow or does not answer is asked again at the next alert.
     time_t absentSince = 0;

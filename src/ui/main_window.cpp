@@ -220,23 +220,8 @@ SDL_Surface* copyOf(SDL_Surface* picture) {
     return picture == nullptr ? nullptr : SDL_ConvertSurface(picture, picture->format, picture->flags);
 }
 
-}  // namespace
-
-void renderClockRows(MainWindow& window, const FontSet& fonts, const ClockState& clock) {
-    CountdownRow& dayNight = window.dayNightRow;
-    if (!dayNight.icon || window.dayNightIconShown != clock.dayNightIcon) {
-        dayNight.icon.reset(copyOf(clock.dayNightIcon == DayNightIcon::Dawn ? window.dawnIcon.get()
-                                                                            : window.campFireIcon.get()));
-        window.dayNightIconShown = clock.dayNightIcon;
-    }
-    keepRowText(dayNight.label, dayNight.labelText, fonts.rowFont.get(), clock.dayNightLabel, kWhite);
-
-    CountdownRow& attack = window.attackRow;
-    keepRowText(attack.label, attack.labelText, fonts.rowFont.get(), clock.attackLabel, kWhite);
-    keepRowText(attack.valueText, attack.valueShown, fonts.digitFont.get(), clock.attackText, kBlack);
-    keepRowText(dayNight.valueText, dayNight.valueShown, fonts.digitFont.get(), clock.dayNightText, kBlack);
-}
-
+// Renders the search value and the caret, and places the caret right after the typed text, never
+// outside the value box.
 void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::string& searchText,
                        const InputState& input) {
     TTF_Font* digitFont = fonts.digitFont.get();
@@ -260,6 +245,28 @@ void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::stri
     const int rightmost = row.boxRect.x + row.boxRect.w - caretWidth;
     const int x = std::max<int>(row.boxRect.x, std::min(row.valuePos.x + textWidth, rightmost));
     window.caretPos = placeAt(x, row.valuePos.y);
+}
+
+}  // namespace
+
+void renderClockRows(MainWindow& window, const FontSet& fonts, const ClockState& clock, const InputState& input,
+                     int64_t blinkSteps) {
+    window.words = clockWords(clock, window.attackBlinkStep, blinkSteps, input.editMode, input.typedText);
+    const ClockWords& words = window.words;
+
+    CountdownRow& dayNight = window.dayNightRow;
+    const DayNightIcon icon = clock.dayPhase == DayPhase::BeforeDawn ? DayNightIcon::Dawn : DayNightIcon::CampFire;
+    if (!dayNight.icon || window.dayNightIconShown != icon) {
+        dayNight.icon.reset(copyOf(icon == DayNightIcon::Dawn ? window.dawnIcon.get() : window.campFireIcon.get()));
+        window.dayNightIconShown = icon;
+    }
+    keepRowText(dayNight.label, dayNight.labelText, fonts.rowFont.get(), words.dayNightLabel, kWhite);
+
+    CountdownRow& attack = window.attackRow;
+    keepRowText(attack.label, attack.labelText, fonts.rowFont.get(), words.attackLabel, kWhite);
+    keepRowText(attack.valueText, attack.valueShown, fonts.digitFont.get(), words.attackValue, kBlack);
+    keepRowText(dayNight.valueText, dayNight.valueShown, fonts.digitFont.get(), words.dayNightValue, kBlack);
+    renderSearchValue(window, fonts, words.searchValue, input);
 }
 
 void paintSearchBox(MainWindow& window, bool editing) {

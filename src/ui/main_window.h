@@ -3,6 +3,7 @@
 #pragma once
 
 #include "clock/clock_state.h"
+#include "ui/clock_words.h"
 #include "ui/fonts.h"
 #include "ui/input.h"
 #include "ui/layout.h"
@@ -14,12 +15,17 @@
 #include <ctime>
 #include <string>
 
+// The day/night row's picture: the dawn before 07:00, the camp fire after.
+enum class DayNightIcon { Dawn, CampFire };
+
 struct MainWindow {
     SDL_Surface* screen = nullptr;  // belongs to SDL; replaced when the window is made anew
     // The caption last given to the window manager: it changes once a second, and each setting is
     // a round trip to the X server.
     std::string captionShown;
     Sint16 windowWidth = kNarrowWidth;
+    ClockWords words;         // what the clock's rows and the caption say at this Tick
+    int attackBlinkStep = 0;  // the place in the attack word's turn of eight blink steps
 
     CountdownRow searchRow;
     CountdownRow attackRow;
@@ -59,14 +65,11 @@ void buildMainWindow(MainWindow& window, const FontSet& fonts);
 // change, so every Tick copies this tile instead of blending the picture pixel by pixel again.
 void prepareBackgroundTile(MainWindow& window, SDL_Surface* picture);
 
-// The images of the clock's changing texts: the attack and day/night labels and values, and the
-// day/night picture.
-void renderClockRows(MainWindow& window, const FontSet& fonts, const ClockState& clock);
-
-// Renders the search value and the caret for this Tick, and places the caret right after the typed
-// text, never outside the value box.
-void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::string& searchText,
-                       const InputState& input);
+// Words the clock's numbers for this Tick (window.words; blinkSteps: the blink steps since the last
+// Tick, which turn the attack's word) and renders what changed: the three rows' labels and values,
+// the day/night picture, the search value or the refusal, the caret.
+void renderClockRows(MainWindow& window, const FontSet& fonts, const ClockState& clock, const InputState& input,
+                     int64_t blinkSteps);
 
 // Shows the note in place of the credit lines from now for a few minutes, wrapped to their width.
 void showNote(MainWindow& window, const FontSet& fonts, const std::string& text, time_t now);

@@ -77,7 +77,7 @@ void checkCountdown(const AppState& state) {
     if (remaining <= 0 || remaining > kLongestApplied) {
         broken(state, "a countdown of " + std::to_string(remaining) + " s");
     }
-    const std::string& text = state.clockState.searchText;
+    const std::string& text = state.window.words.searchValue;
     const std::size_t hourDigits = text.size() - 6;
     bool shaped = (text.size() == 8 || text.size() == 9) && text[hourDigits] == ':' &&
                   text[hourDigits + 3] == ':';
@@ -145,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 // The next Tick counts down to it, or starts over from a time already past.
                 updateClock(state.clockState, state.now, state.input.options[Option::Fouineur],
                             state.input.options[Option::Piston]);
+                renderClockRows(state.window, state.fonts, state.clockState, state.input, 1);
                 checkCountdown(state);
             } else if (state.clockState.searchTarget != targetBefore) {
                 broken(state, "an entry that was not applied moved the target");
@@ -154,9 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The Tick's share: the caret blinks (a step per key) and the typed text is rendered.
         if (state.input.editMode) {
             blinkCaret(state.input, ++state.lastPhase);
-            state.clockState.searchText = state.input.typedText;
         }
-        renderSearchValue(state.window, state.fonts, state.clockState.searchText, state.input);
+        renderClockRows(state.window, state.fonts, state.clockState, state.input, 1);
         if (state.input.editMode) {
             checkCaret(state);
         }

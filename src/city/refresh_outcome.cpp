@@ -1,0 +1,77 @@
+#include "city/refresh_outcome.h"
+
+#include "city/panel_words.h"
+#include "clock/time_of_day.h"
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+// Each says what happened and what the player can do; U+00A0 keeps a number with its unit and a
+// sign with the word before it.
+std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string& keyShown) {
+    switch (outcome.result) {
+    case RefreshResult::Done:
+        return "";
+    case RefreshResult::BadAddress:
+        return "adresse du serveur invalide dans feed_address.txt";
+    case RefreshResult::NoKey:
+        // Where the key comes from, named as the game's site names it, and where it goes; short
+        // enough to stand whole over a town.
+        return "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans " + keyShown;
+    case RefreshResult::UnreadableKey:
+        return "clé illisible";
+    case RefreshResult::UnreadableAppKey:
+        return "clé d'application illisible";
+    case RefreshResult::FolderMissing:
+        return "dossier " + folderOf(keyShown) + " introuvable, relancez l'horloge pour le recréer";
+    case RefreshResult::FolderReadOnly:
+        return "dossier " + folderOf(keyShown) + " en lecture seule, rendez-le modifiable";
+    case RefreshResult::FolderUnwritable:
+        return "impossible d'écrire dans le dossier " + folderOf(keyShown);
+    case RefreshResult::Unreachable:
+        return "serveur injoignable, vérifiez votre connexion puis réessayez";
+    case RefreshResult::TimedOut:
+        return "le serveur ne répond pas, réessayez plus tard";
+    case RefreshResult::TooLarge:
+        return "réponse trop grande, réessayez plus tard";
+    case RefreshResult::NetworkError:
+        return "erreur réseau, réessayez plus tard";
+    case RefreshResult::Certificate:
+        return "certificat du serveur refusé";
+    case RefreshResult::Interrupted:
+        return "actualisation interrompue";
+    case RefreshResult::TooManyRequests:
+        return "trop de demandes";
+    case RefreshResult::Unavailable:
+        return "serveur indisponible";
+    case RefreshResult::HttpError: {
+        const std::string code = "HTTP\u00a0" + std::to_string(outcome.httpStatus);
+        return outcome.httpStatus >= 500 ? "erreur du serveur (" + code + "), réessayez plus tard" : "erreur " + code;
+    }
+    case RefreshResult::EmptyAnswer:
+        return "réponse vide du serveur, réessayez plus tard";
+    case RefreshResult::Unexpected:
+        return "réponse inattendue du serveur, réessayez plus tard";
+    case RefreshResult::ServerError:
+        return feedErrorReason(outcome.serverCode, keyShown);
+    }
+    return "";
+}
+
+std::string pausedFailure(const std::string& reason, time_t notBefore, time_t now) {
+    // Shown to the minute, never earlier than the instant itself.
+    const std::tm until = localTime(notBefore + 59);
+    const std::tm today = localTime(now);
+    const bool sameDay = until.tm_yday == today.tm_yday && until.tm_year == today.tm_year;
+    return reason + "\u00a0; prochaine demande à " + (sameDay ? "" : "demain ") +
+           formatTwoDigits(until.tm_hour) + ":" + formatTwoDigits(until.tm_min);
+}

@@ -1,0 +1,46 @@
+// How a refresh of the feed ended, as numbers and codes, and the one function that words it for the
+// player.
+#pragma once
+
+#include "city/auto_refresh.h"
+
+#include <ctime>
+#include <string>
+
+enum class RefreshResult {
+    Done,  // the feed file holds the answer, or the player has left the town and it says so
+    BadAddress,
+    NoKey,
+    UnreadableKey,
+    UnreadableAppKey,
+    FolderMissing,     // the key's folder, where the feed is kept too
+    FolderReadOnly,
+    FolderUnwritable,
+    Unreachable,
+    TimedOut,
+    TooLarge,
+    NetworkError,
+    Certificate,
+    Interrupted,       // the program is closing
+    TooManyRequests,   // an HTTP 429 or the feed's rate_limit_reached
+    Unavailable,       // an HTTP 503
+    HttpError,         // any other status outside 2xx: httpStatus
+    EmptyAnswer,
+    Unexpected,        // an answer that is no feed
+    ServerError,       // a feed carrying an error code instead of a town: serverCode
+};
+
+struct RefreshOutcome {
+    RefreshResult result = RefreshResult::Done;
+    long httpStatus = 0;     // HttpError
+    std::string serverCode;  // ServerError
+    ServerLimits limits;     // what the server said of its limits
+};
+
+// The player's words for an outcome, "" for Done. The key file is named as keyShown, its folder
+// (where the feed is kept too) by the same path.
+std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string& keyShown);
+
+// An outcome's words with the instant before which the clock asks no more, as the panel shows them:
+// "trop de demandes ; prochaine demande à 14:35".
+std::string pausedFailure(const std::string& reason, time_t notBefore, time_t now);
