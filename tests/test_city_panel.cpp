@@ -390,33 +390,16 @@ TEST_F(CityPanelTest, WhoIsOutsideIsDrawnInOrange) {
 
 namespace {
 
-// Every reason a refresh can fail with, as the download and the feed's error codes word them, the
-// key named as the clock run from its folder names it and as an installed clock does.
+// Every reason a refresh can fail with, as the panel is given it, the key named as the clock run
+// from its folder names it and as an installed clock does; a wait named at its longest.
 std::vector<std::string> everyFailureReason() {
-    std::vector<std::string> reasons = {
-        "serveur injoignable, vérifiez votre connexion puis réessayez",
-        "le serveur ne répond pas, réessayez plus tard",
-        "réponse trop grande, réessayez plus tard",
-        "dossier ~/.local/share/gloamwatch en lecture seule, rendez-le modifiable",
-        "erreur réseau, réessayez plus tard",
-        "adresse du serveur invalide dans feed_address.txt",
-        "certificat du serveur refusé",
-        "réponse inattendue du serveur, réessayez plus tard",
-        "réponse vide du serveur, réessayez plus tard",
-        "clé illisible",
-        "actualisation interrompue",
-        "erreur du serveur (HTTP\u00a0503), réessayez plus tard",
-        "clé d'application illisible",
-        "trop de demandes\u00a0; prochaine demande à demain 23:59",
-        "serveur indisponible\u00a0; prochaine demande à demain 23:59",
-    };
+    std::vector<std::string> reasons;
+    const time_t now = onAPlainDay(14, 0, 0);
+    const time_t tomorrowLate = onAPlainDay(23, 59, 0) + 24 * 3600 - 59;
     for (const std::string key : {"data/apikey_fr.txt", "~/.local/share/gloamwatch/apikey_fr.txt"}) {
-        reasons.push_back("collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans " +
-                          key);
-        for (const char* code : {"not_in_game", "horde_attacking", "invalid_keys", "user_not_found",
-                                 "version_check", "xml_not_found", "maintenance", "missing_key", "disabled_feed",
-                                 "rate_limit_reached", "only_available_to_secure_request"}) {
-            reasons.push_back(feedErrorReason(code, key));
+        for (const RefreshOutcome& outcome : everyFailedRefresh()) {
+            const std::string reason = refreshOutcomeText(outcome, key);
+            reasons.push_back(waitedOn(outcome) ? pausedFailure(reason, tomorrowLate, now) : reason);
         }
     }
     return reasons;

@@ -296,7 +296,7 @@ TEST_F(FeedDownloadTest, OnlyTheWebIsFetched) {
 TEST_F(FeedDownloadTest, AMissingDataFolderIsAFailureNotACrash) {
     fs::remove_all("data");
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "dossier data introuvable, relancez l'horloge pour le recréer");
+    EXPECT_EQ(city.refreshFailure, "dossier data absent, relancez l'horloge pour le recréer");
     EXPECT_TRUE(server.requests().empty()) << "nothing is fetched that could not be kept";
     EXPECT_FALSE(fs::exists("data"));
 }
@@ -753,7 +753,7 @@ TEST(ApiKeyTest, TheMessageNamesTheKeyFileAsItWasShown) {
     EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "~/jeux/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/jeux/cle.txt")
         << "an empty key file";
     EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "data/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/cle.txt");
-    EXPECT_EQ(said(readApiKey("data/absent/cle.txt").failure, "data/absent/cle.txt"), "dossier data/absent introuvable, relancez l'horloge pour le recréer");
+    EXPECT_EQ(said(readApiKey("data/perdu/cle.txt").failure, "data/perdu/cle.txt"), "dossier data/perdu absent, relancez l'horloge pour le recréer");
 }
 
 // Every way a refresh can fail, as the bracket "[Échec de l'actualisation : …]" quotes it: a piece
@@ -762,32 +762,23 @@ TEST(ApiKeyTest, TheMessageNamesTheKeyFileAsItWasShown) {
 TEST(RefreshWordsTest, EveryFailureReadsAsAPieceOfTheBracketsSentence) {
     const std::string key = "~/.local/share/gloamwatch/apikey_fr.txt";
     const time_t now = onAPlainDay(14, 0, 0);
-    const auto last = static_cast<int>(RefreshResult::ServerError);
-    for (int value = static_cast<int>(RefreshResult::Done) + 1; value <= last; ++value) {
-        RefreshOutcome outcome;
-        outcome.result = static_cast<RefreshResult>(value);
-        for (long status : {404L, 500L, 502L}) {
-            outcome.httpStatus = status;
-            for (const char* code : {"horde_attacking", "invalid_keys", "xml_not_found", "maintenance", ""}) {
-                outcome.serverCode = code;
-                std::string text = said(outcome, key);
-                SCOPED_TRACE(text);
-                EXPECT_EQ(frenchPieceFaults(text), "");
-                const RefreshResult result = outcome.result;
-                const bool waitedOn = result == RefreshResult::TooManyRequests || result == RefreshResult::Unavailable;
-                if (waitedOn) {
-                    text = pausedFailure(text, now + 600, now);
-                    EXPECT_EQ(frenchPieceFaults(text), "");
-                    EXPECT_NE(text.find("prochaine demande à 14:10"), std::string::npos);
-                }
-                const bool serverFailed = result == RefreshResult::TimedOut || result == RefreshResult::Unexpected ||
-                                          result == RefreshResult::EmptyAnswer || result == RefreshResult::TooLarge ||
-                                          result == RefreshResult::NetworkError ||
-                                          (result == RefreshResult::HttpError && status >= 500);
-                if (serverFailed) {
-                    EXPECT_EQ(text.size() - text.rfind(", réessayez plus tard"), std::string(", réessayez plus tard").size());
-                }
-            }
+    const std::string later = ", réessayez plus tard";
+    for (const RefreshOutcome& outcome : everyFailedRefresh()) {
+        std::string text = said(outcome, key);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(frenchPieceFaults(text), "");
+        if (waitedOn(outcome)) {
+            text = pausedFailure(text, now + 600, now);
+            EXPECT_EQ(frenchPieceFaults(text), "");
+            EXPECT_NE(text.find("prochaine demande à 14:10"), std::string::npos);
+        }
+        const RefreshResult result = outcome.result;
+        const bool serverFailed = result == RefreshResult::TimedOut || result == RefreshResult::Unexpected ||
+                                  result == RefreshResult::EmptyAnswer || result == RefreshResult::TooLarge ||
+                                  result == RefreshResult::NetworkError ||
+                                  (result == RefreshResult::HttpError && outcome.httpStatus >= 500);
+        if (serverFailed) {
+            EXPECT_EQ(text.size() - text.rfind(later), later.size());
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "city/feed_stamp.h"
 #include "city/feed_worker.h"
 #include "city/panel_words.h"
+#include "city/refresh_outcome.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Paris has summer time, so the same tests cover the changes to and from it.
 inline void useParisTime() {
@@ -169,6 +171,38 @@ inline std::string frenchPieceFaults(const std::string& text) {
         }
     }
     return faults;
+}
+
+// Every way a refresh can fail: each result, an HTTP failure of the client's and of the server's,
+// and the server's codes, known and not.
+inline std::vector<RefreshOutcome> everyFailedRefresh() {
+    std::vector<RefreshOutcome> outcomes;
+    const int last = static_cast<int>(RefreshResult::ServerError);
+    for (int value = static_cast<int>(RefreshResult::Done) + 1; value <= last; ++value) {
+        RefreshOutcome outcome;
+        outcome.result = static_cast<RefreshResult>(value);
+        if (outcome.result == RefreshResult::HttpError) {
+            for (long status : {404L, 503L}) {
+                outcome.httpStatus = status;
+                outcomes.push_back(outcome);
+            }
+        } else if (outcome.result == RefreshResult::ServerError) {
+            for (const char* code : {"not_in_game", "horde_attacking", "invalid_keys", "user_not_found",
+                                     "version_check", "xml_not_found", "maintenance", "missing_key",
+                                     "disabled_feed", "rate_limit_reached", "only_available_to_secure_request", ""}) {
+                outcome.serverCode = code;
+                outcomes.push_back(outcome);
+            }
+        } else {
+            outcomes.push_back(outcome);
+        }
+    }
+    return outcomes;
+}
+
+// Whether the clock waits on the server after such an outcome, the failure line naming until when.
+inline bool waitedOn(const RefreshOutcome& outcome) {
+    return outcome.result == RefreshResult::TooManyRequests || outcome.result == RefreshResult::Unavailable;
 }
 
 // A file's bytes, or nothing when it cannot be read.
