@@ -32,25 +32,26 @@ std::string withoutTrailingSlash(std::string path) {
     return path;
 }
 
-// mkdir -p, every folder made here owner-only. Returns errno's text for the first failure.
-std::string makeFolders(const fs::path& folder) {
+// mkdir -p, every folder made here owner-only. Returns errno's value for the first part that could
+// not be made, 0 once every part is a folder.
+int makeFolders(const fs::path& folder) {
     fs::path built;
     for (const fs::path& part : folder) {
         built /= part;
         struct stat info {};
         if (stat(built.c_str(), &info) == 0) {
             if (!S_ISDIR(info.st_mode)) {
-                return std::strerror(ENOTDIR);
+                return ENOTDIR;
             }
             continue;
         }
         if (mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
-            return std::strerror(errno);
+            return errno;
         }
         // Whatever the umask: the player's key will be in here.
         chmod(built.c_str(), 0700);
     }
-    return "";
+    return 0;
 }
 
 }  // namespace
@@ -113,9 +114,10 @@ PlayerFolder resolvePlayerFolder(const std::string& workingDirectory, const std:
         return result;
     }
     const std::string folder = withoutTrailingSlash((base / "gloamwatch").lexically_normal().string());
-    const std::string failure = makeFolders(folder);
-    if (!failure.empty()) {
-        result.problem = "Impossible de créer le dossier de vos fichiers « " + folder + " » : " + failure;
+    const int failure = makeFolders(folder);
+    if (failure != 0) {
+        result.problem =
+            "Impossible de créer le dossier de vos fichiers « " + folder + " » : " + std::strerror(failure);
         return result;
     }
     result.folder = folder;
