@@ -108,8 +108,8 @@ struct RunningClock {
         }
         // A feed that did not read would leave only the three hint lines to draw, and time nothing.
         const int citizens = shape == Case::City1000 ? 1000 : kSampleCitizens;
-        if (state->city.cityReport.status != ReportStatus::Ready ||
-            state->city.cityReport.citizenCount != citizens) {
+        if (state->city.town.status != ReportStatus::Ready ||
+            state->city.town.citizenCount != citizens) {
             throw std::runtime_error("the feed of the case was not read as a town of " +
                                      std::to_string(citizens) + " citizens");
         }
@@ -316,17 +316,18 @@ struct Expected {
     int citizens = 0;
 };
 
-void checkRead(const CityReport& report, const Expected& expected, const std::string& name) {
+void checkRead(const CityState& city, const Expected& expected, const std::string& name) {
+    const TownLines report = shownLines(city);
     std::string problem;
-    if (report.status != ReportStatus::Ready) {
+    if (city.town.status != ReportStatus::Ready) {
         problem = "the feed was not read as a town (" + report.messageLines[0] + ")";
     } else if (numberIn(report.waterLine, kWaterLabel) != expected.water) {
         problem = "the water line reads \"" + report.waterLine + "\", not " + std::to_string(expected.water);
     } else if (numberIn(report.bankLines[0], kFoodAndDrugLabel) != expected.foodAndDrug) {
         problem = "the bank line reads \"" + report.bankLines[0] + "\", not " +
                   std::to_string(expected.foodAndDrug);
-    } else if (report.citizenCount != expected.citizens) {
-        problem = "the town has " + std::to_string(report.citizenCount) + " citizens, not " +
+    } else if (city.town.citizenCount != expected.citizens) {
+        problem = "the town has " + std::to_string(city.town.citizenCount) + " citizens, not " +
                   std::to_string(expected.citizens);
     }
     if (!problem.empty()) {
@@ -444,7 +445,7 @@ int runHeavy(const std::string& name) {
     RunningClock clock(Case::City40);
     const std::array<std::filesystem::path, 2> variants =
         writeVariants(shape, clock.workDir.previous / kSampleFeed, clock.workDir.dir);
-    const CityReport& report = clock.state->city.cityReport;
+    const TownLines report = shownLines(clock.state->city);
     Expected expected;
     expected.foodAndDrug = numberIn(report.bankLines[0], kFoodAndDrugLabel) + shape.foodAndDrugItems;
     expected.citizens = shape.citizens > 0 ? shape.citizens : kSampleCitizens;
@@ -472,7 +473,7 @@ int runHeavy(const std::string& name) {
         } while (clock.state->city.feedStamp != stamp && ticks < kMaxReadingTicks);
         ++changes;
         expected.water = sampleWater - kSampleCityWaterValue + 1000 + variant;
-        checkRead(report, expected, name);
+        checkRead(clock.state->city, expected, name);
         variant = 1 - variant;
     } while (changes < kMaxChanges && changed.spentMs() < kSeriesBudgetMs);
 
@@ -482,7 +483,7 @@ int runHeavy(const std::string& name) {
         steady.add(timedTick(clock));
     }
     expected.water = sampleWater - kSampleCityWaterValue + 1000 + (1 - variant);
-    checkRead(report, expected, name);
+    checkRead(clock.state->city, expected, name);
 
     std::printf("heavy %s bytes=%ju", name.c_str(),
                 static_cast<std::uintmax_t>(std::filesystem::file_size(variants[0])));

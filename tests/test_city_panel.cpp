@@ -277,8 +277,8 @@ TEST_F(CityPanelTest, TheLongestTextsStayInsideTheirBoxesAndColumns) {
     const Frame plain = tick(PanelMode::Spare, "");
     // Forty citizens, a town's most: both columns run down to y 440, inside the box.
     const Frame city = tick(PanelMode::City, longestTown(40));
-    const CityReport& report = state->city.cityReport;
-    ASSERT_EQ(report.status, ReportStatus::Ready);
+    const TownLines report = shownLines(state->city);
+    ASSERT_EQ(state->city.town.status, ReportStatus::Ready);
     constexpr int kFaint = 4;
     EXPECT_EQ(inkIn(city, plain, {693, 130, 22, 330}, kFaint), 0) << "past the left boxes";
     EXPECT_EQ(inkIn(city, plain, {706, 0, 9, 480}, kFaint), 0) << "into the citizens' box";
@@ -323,7 +323,7 @@ TEST_F(CityPanelTest, MessageLinesStayInsideTheWindow) {
     state->city.refreshFailure =
         "erreur HTTP 503 : le serveur est momentanément indisponible, réessayez plus tard s'il vous plaît";
     const Frame city = tick(PanelMode::City, "<hordes><error code=\"" + std::string(200, 'x') + "\"/></hordes>");
-    ASSERT_EQ(state->city.cityReport.status, ReportStatus::FeedError);
+    ASSERT_EQ(state->city.town.status, ReportStatus::FeedError);
     // The code, too long for the first line's end, goes on below it and is cut at the window's edge.
     EXPECT_GT(inkIn(city, plain, {900, 215, 66, 16}), 10) << "the error line runs to the edge";
     EXPECT_EQ(inkIn(city, plain, {966, 0, 2, 480}, 4), 0);
@@ -390,33 +390,16 @@ TEST_F(CityPanelTest, WhoIsOutsideIsDrawnInOrange) {
 
 namespace {
 
-// Every reason a refresh can fail with, as the download and the feed's error codes word them, the
-// key named as the clock run from its folder names it and as an installed clock does.
+// Every reason a refresh can fail with, as the panel is given it, the key named as the clock run
+// from its folder names it and as an installed clock does; a wait named at its longest.
 std::vector<std::string> everyFailureReason() {
-    std::vector<std::string> reasons = {
-        "serveur injoignable, vérifiez votre connexion puis réessayez",
-        "le serveur ne répond pas, réessayez plus tard",
-        "réponse trop grande, réessayez plus tard",
-        "dossier ~/.local/share/gloamwatch en lecture seule, rendez-le modifiable",
-        "erreur réseau, réessayez plus tard",
-        "adresse du serveur invalide dans feed_address.txt",
-        "certificat du serveur refusé",
-        "réponse inattendue du serveur, réessayez plus tard",
-        "réponse vide du serveur, réessayez plus tard",
-        "clé illisible",
-        "actualisation interrompue",
-        "erreur du serveur (HTTP\u00a0503), réessayez plus tard",
-        "clé d'application illisible",
-        "trop de demandes\u00a0; prochaine demande à demain 23:59",
-        "serveur indisponible\u00a0; prochaine demande à demain 23:59",
-    };
+    std::vector<std::string> reasons;
+    const time_t now = onAPlainDay(14, 0, 0);
+    const time_t tomorrowLate = onAPlainDay(23, 59, 0) + 24 * 3600 - 59;
     for (const std::string key : {"data/apikey_fr.txt", "~/.local/share/gloamwatch/apikey_fr.txt"}) {
-        reasons.push_back("collez votre «\u00a0clé d'API\u00a0» du jeu dans " +
-                          key);
-        for (const char* code : {"not_in_game", "horde_attacking", "invalid_keys", "user_not_found",
-                                 "version_check", "xml_not_found", "maintenance", "missing_key", "disabled_feed",
-                                 "rate_limit_reached", "only_available_to_secure_request"}) {
-            reasons.push_back(feedErrorMessage(code, key));
+        for (const RefreshOutcome& outcome : everyFailedRefresh()) {
+            const std::string reason = refreshOutcomeText(outcome, key);
+            reasons.push_back(waitedOn(outcome) ? pausedFailure(reason, tomorrowLate, now) : reason);
         }
     }
     return reasons;
@@ -536,7 +519,7 @@ TEST_F(CityPanelTest, ATownsNameShrinksBeforeItIsCut) {
     ASSERT_NE(fitText(heading, longTitle, 705 - 500 + 1), longTitle) << "a name that fits the heading face";
     ASSERT_EQ(fitText(panel, longTitle, 705 - 500 + 1), longTitle);
     const Frame shrunk = tick(PanelMode::City, town(longName));
-    EXPECT_EQ(state->city.cityReport.titleLine, longTitle);
+    EXPECT_EQ(shownLines(state->city).titleLine, longTitle);
     const Rows longRows = inkRows(shrunk, plain, title);
     EXPECT_LT(longRows.last - longRows.first, shortRows.last - shortRows.first) << "drawn in the smaller face";
     EXPECT_EQ(inkIn(shrunk, plain, {706, 0, 262, 40}), 0) << "past x 705";
@@ -568,8 +551,8 @@ TEST_F(CityPanelTest, TheFirstMessageLineGoesOnBelowWhereItIsLong) {
     const Frame plain = tick(PanelMode::Spare, "");
     state->city.paths.keyShown = "/home/joueur/.local/share/gloamwatch/apikey_fr.txt";
     const Frame refused = tick(PanelMode::City, "<hordes><error code=\"invalid_keys\"/></hordes>");
-    ASSERT_EQ(state->city.cityReport.messageLines[0],
-              "Clé refusée par le serveur : vérifiez /home/joueur/.local/share/gloamwatch/apikey_fr.txt.");
+    ASSERT_EQ(shownLines(state->city).messageLines[0],
+              "Clé refusée par le serveur, vérifiez /home/joueur/.local/share/gloamwatch/apikey_fr.txt.");
     EXPECT_GT(inkIn(refused, plain, {560, 200, 406, 14}), 50);
     EXPECT_GT(inkIn(refused, plain, {560, 215, 406, 14}), 50) << "the path's end, below";
     EXPECT_EQ(inkIn(refused, plain, {476, 0, 492, 200}), 0);

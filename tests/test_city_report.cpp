@@ -1,5 +1,8 @@
 // The town figures as the panel will show them, read from feeds written into a private data/.
 #include "city/city_report.h"
+#include "city/city_state.h"
+#include "city/feed_reading.h"
+#include "city/panel_words.h"
 
 #include "test_support.h"
 
@@ -30,7 +33,8 @@ const char* const kNoFeedLines[3] = {
 class CityReportTest : public ::testing::Test {
 protected:
     ScopedWorkDir workDir;
-    CityReport report;
+    CityState city;    // the feed's facts as the loop takes them in
+    TownLines report;  // and the panel's words for them
 
     fs::path fixture(const std::string& name) const {
         return workDir.previous / "tests/fixtures/city" / name;
@@ -41,12 +45,16 @@ protected:
     void useFixture(const std::string& name) const {
         fs::copy_file(fixture(name), kCityFeedFile, fs::copy_options::overwrite_existing);
     }
-    void read() { readCityReport(report, nullptr); }
+    // As the clock reads a changed file: on the worker, taken in by the loop, then worded.
+    void read() {
+        adoptFeedReading(city, readFeedFile(city.paths));
+        report = townLines(city.town, city.paths.keyShown);
+    }
     void readFeed(const std::string& text) {
         writeFeed(text);
         read();
     }
-    // What readCityReport wrote on standard error, libxml2's own words included.
+    // What the reading wrote on standard error, libxml2's own words included.
     std::string readQuietly() {
         testing::internal::CaptureStderr();
         read();
@@ -73,31 +81,50 @@ std::string citizens(int count) {
     return list + "</citizens>";
 }
 
-void expectNoData(const CityReport& report) {
+// The citizens' names as the panel shows them, each on its line after "- ".
+std::vector<std::string> shownNames(const TownLines& report) {
+    std::vector<std::string> names;
+    for (const std::string& line : report.citizenLines) {
+        EXPECT_EQ(line.rfind("- ", 0), 0u) << line;
+        names.push_back(line.substr(2));
+    }
+    return names;
+}
+
+std::vector<bool> outsideFlags(const TownFacts& town) {
+    std::vector<bool> flags;
+    for (const Citizen& citizen : town.citizens) {
+        flags.push_back(citizen.outside);
+    }
+    return flags;
+}
+
+void expectNoData(const TownLines& report, const TownFacts& town) {
     EXPECT_EQ(report.titleLine, "");
     EXPECT_EQ(report.waterLine, "");
     EXPECT_EQ(report.gateLine, "");
+    EXPECT_EQ(report.ownerLine, "");
     EXPECT_EQ(report.citizensLine, "");
-    EXPECT_EQ(report.citizenCount, 0);
-    EXPECT_TRUE(report.citizenNames.empty());
-    EXPECT_EQ(report.gateImage, nullptr);
+    EXPECT_EQ(town.citizenCount, 0);
+    EXPECT_TRUE(town.citizens.empty());
+    EXPECT_TRUE(report.citizenLines.empty());
     for (const std::string& line : report.bankLines) {
         EXPECT_EQ(line, "");
     }
 }
 
-void expectNoFeed(const CityReport& report) {
-    EXPECT_EQ(report.status, ReportStatus::NoFeed);
+void expectNoFeed(const TownLines& report, const TownFacts& town) {
+    EXPECT_EQ(town.status, ReportStatus::NoFeed);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(report.messageLines[i], kNoFeedLines[i]);
     }
-    expectNoData(report);
+    expectNoData(report, town);
 }
 
 TEST_F(CityReportTest, AWholeTownGivesEveryLine) {
     useFixture("town.xml");
     read();
-    ASSERT_EQ(report.status, ReportStatus::Ready);
+    ASSERT_EQ(city.town.status, ReportStatus::Ready);
     for (const std::string& line : report.messageLines) {
         EXPECT_EQ(line, "");
     }
@@ -117,38 +144,38 @@ TEST_F(CityReportTest, AWholeTownGivesEveryLine) {
     EXPECT_EQ(report.bankLines[3], "- Ressources basiques : 61 objets");
     EXPECT_EQ(report.bankLines[4], "- Ressources rares : 7 objets");
     EXPECT_EQ(report.citizensLine, "3 citoyens en vie :");
-    EXPECT_EQ(report.citizenCount, 3);
-    EXPECT_EQ(report.citizenNames, (std::vector<std::string>{"Zoé", "Bastien", "Maëlle"}));
+    EXPECT_EQ(city.town.citizenCount, 3);
+    EXPECT_EQ(shownNames(report), (std::vector<std::string>{"Zoé", "Bastien", "Maëlle"}));
 }
 
 TEST_F(CityReportTest, NoUsableFileGivesTheFirewallHint) {
     read();
-    expectNoFeed(report);
+    expectNoFeed(report, city.town);
 
     for (const char* text : {"", "<?xml version=\"1.0\"?>\n<hordes><data><city city=\"Coupée\" wat",
                              "pas du XML du tout", "<hordes></data></hordes>"}) {
         SCOPED_TRACE(text);
         writeFeed(text);
         EXPECT_NE(readQuietly(), "");
-        expectNoFeed(report);
+        expectNoFeed(report, city.town);
     }
 }
 
 TEST_F(CityReportTest, AReadReplacesEverythingTheLastOneFound) {
     useFixture("town.xml");
     read();
-    ASSERT_EQ(report.status, ReportStatus::Ready);
+    ASSERT_EQ(city.town.status, ReportStatus::Ready);
     fs::remove(kCityFeedFile);
     read();
-    expectNoFeed(report);
+    expectNoFeed(report, city.town);
     useFixture("not_in_game.xml");
     read();
-    EXPECT_EQ(report.status, ReportStatus::FeedError);
+    EXPECT_EQ(city.town.status, ReportStatus::FeedError);
     EXPECT_EQ(report.messageLines[2], "");
     useFixture("town.xml");
     read();
-    EXPECT_EQ(report.status, ReportStatus::Ready);
-    EXPECT_EQ(report.citizenNames.size(), 3u);
+    EXPECT_EQ(city.town.status, ReportStatus::Ready);
+    EXPECT_EQ(report.citizenLines.size(), 3u);
 }
 
 TEST_F(CityReportTest, AnErrorCodeHidesWhateverTownDataCameWithIt) {
@@ -163,17 +190,17 @@ TEST_F(CityReportTest, AnErrorCodeHidesWhateverTownDataCameWithIt) {
         {"<hordes><error code=\"not_in_game\"/>" + town + "</hordes>",
          "Impossible d'afficher les données car vous n'êtes pas en ville."},
         {"<hordes>" + town + "<error code=\"horde_attacking\"/></hordes>",
-         "La horde attaque : les données reviendront après 00:40."},
+         "La horde attaque, les données reviendront après 00:40."},
         {"<hordes><error code=\"horde_attacking\"/></hordes>",
-         "La horde attaque : les données reviendront après 00:40."},
+         "La horde attaque, les données reviendront après 00:40."},
         {"<hordes><error code=\"invalid_keys\"/></hordes>",
-         "Clé refusée par le serveur : vérifiez data/apikey_fr.txt."},
+         "Clé refusée par le serveur, vérifiez data/apikey_fr.txt."},
         {"<hordes><error code=\"user_not_found\"/></hordes>",
-         "Clé inconnue du serveur : vérifiez data/apikey_fr.txt."},
+         "Clé inconnue du serveur, vérifiez data/apikey_fr.txt."},
         {"<hordes><error code=\"version_check\"/></hordes>",
-         "Le serveur ne fournit pas les données pour l'instant."},
+         "Le serveur ne fournit pas les données pour l'instant, réessayez plus tard."},
         {"<hordes><error code=\"xml_not_found\"/></hordes>",
-         "Le serveur ne fournit pas les données pour l'instant."},
+         "Le serveur ne fournit pas les données pour l'instant, réessayez plus tard."},
         {"<hordes><error code=\"maintenance\"/></hordes>",
          "Erreur dans la récupération des données : maintenance."},
         {"<hordes><error code=\"horde_attacking \"/></hordes>",
@@ -188,19 +215,20 @@ TEST_F(CityReportTest, AnErrorCodeHidesWhateverTownDataCameWithIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.feed);
         readFeed(c.feed);
-        EXPECT_EQ(report.status, ReportStatus::FeedError);
+        EXPECT_EQ(city.town.status, ReportStatus::FeedError);
         EXPECT_EQ(report.messageLines[0], c.firstLine);
         EXPECT_EQ(report.messageLines[1], "Cliquez ici pour actualiser les données...");
         EXPECT_EQ(report.messageLines[2], "");
-        expectNoData(report);
+        expectNoData(report, city.town);
     }
 }
 
 TEST_F(CityReportTest, ARefusedKeyNamesTheKeyFileTheReaderIsGiven) {
     writeFeed("<hordes><error code=\"invalid_keys\"/></hordes>");
-    readCityReport(report, nullptr, kCityFeedFile, "/home/joueur/.config/gloamwatch/cle.txt");
+    city.paths.keyShown = "/home/joueur/.config/gloamwatch/cle.txt";
+    read();
     EXPECT_EQ(report.messageLines[0],
-              "Clé refusée par le serveur : vérifiez /home/joueur/.config/gloamwatch/cle.txt.");
+              "Clé refusée par le serveur, vérifiez /home/joueur/.config/gloamwatch/cle.txt.");
 }
 
 TEST_F(CityReportTest, ADocumentWhoseRootIsNotHordesIsNoFeed) {
@@ -211,11 +239,11 @@ TEST_F(CityReportTest, ADocumentWhoseRootIsNotHordesIsNoFeed) {
         writeFeed(text);
         const std::string said = readQuietly();
         EXPECT_EQ(said.rfind("Fichier data/city_fr.xml illisible : pas un flux Hordes", 0), 0u) << said;
-        expectNoFeed(report);
+        expectNoFeed(report, city.town);
     }
     useFixture("server_error_page.xml");
     EXPECT_NE(readQuietly(), "");
-    expectNoFeed(report);
+    expectNoFeed(report, city.town);
 }
 
 TEST_F(CityReportTest, AFileThatIsNotAPlainFileIsNeverWaitedOn) {
@@ -223,12 +251,12 @@ TEST_F(CityReportTest, AFileThatIsNotAPlainFileIsNeverWaitedOn) {
     std::string said;
     EXPECT_TRUE(endsWithoutAWriter(kCityFeedFile, [&] { said = readQuietly(); }));
     EXPECT_EQ(said.rfind("Fichier data/city_fr.xml illisible : ", 0), 0u) << said;
-    expectNoFeed(report);
+    expectNoFeed(report, city.town);
 
     fs::remove(kCityFeedFile);
     fs::create_symlink("/dev/zero", kCityFeedFile);
     EXPECT_TRUE(endsWithoutAWriter(kCityFeedFile, [&] { read(); }));
-    expectNoFeed(report);
+    expectNoFeed(report, city.town);
 }
 
 TEST_F(CityReportTest, TheDownloadJudgesADocumentAsTheReaderDoes) {
@@ -263,7 +291,7 @@ TEST_F(CityReportTest, TheDownloadJudgesADocumentAsTheReaderDoes) {
         const ReportStatus shown = c.content == FeedContent::Town    ? ReportStatus::Ready
                                    : c.content == FeedContent::Error ? ReportStatus::FeedError
                                                                      : ReportStatus::NoFeed;
-        EXPECT_EQ(report.status, shown);
+        EXPECT_EQ(city.town.status, shown);
     }
     fs::remove(kCityFeedFile);
     EXPECT_EQ(checkFeedFile(kCityFeedFile).content, FeedContent::NotAFeed);
@@ -275,7 +303,7 @@ TEST_F(CityReportTest, TheDownloadJudgesADocumentAsTheReaderDoes) {
 
 TEST_F(CityReportTest, AnErrorElementWithoutCodeLeavesTheTownShowing) {
     readFeed("<hordes><error/><data><city city=\"Ville\"/></data></hordes>");
-    EXPECT_EQ(report.status, ReportStatus::Ready);
+    EXPECT_EQ(city.town.status, ReportStatus::Ready);
     EXPECT_EQ(report.titleLine, "Ville (Jour ?)");
 }
 
@@ -309,7 +337,7 @@ TEST_F(CityReportTest, WaterCountsTheTownWellAndTheBankRations) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
         readFeed(townFeed(c.data));
-        ASSERT_EQ(report.status, ReportStatus::Ready);
+        ASSERT_EQ(city.town.status, ReportStatus::Ready);
         EXPECT_EQ(report.waterLine, c.waterLine);
         EXPECT_EQ(report.jerrycanLine, c.jerrycanLine);
     }
@@ -336,7 +364,7 @@ TEST_F(CityReportTest, TheGateIsOpenOnlyForExactlyOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
         readFeed(townFeed(c.data));
-        ASSERT_EQ(report.status, ReportStatus::Ready);
+        ASSERT_EQ(city.town.status, ReportStatus::Ready);
         EXPECT_EQ(report.gateLine, c.open ? "La porte est ouverte" : "La porte est fermée");
     }
 }
@@ -444,30 +472,30 @@ TEST_F(CityReportTest, FiguresAreThirtyTwoBitAndWrapAround) {
 TEST_F(CityReportTest, EveryCountAgreesWithItsNoun) {
     struct Case {
         std::string data;  // inside <data>
-        std::string CityReport::*line;
+        std::string TownLines::*line;
         const char* expected;
     };
     auto armour = [](const char* count) {
         return "<city/><bank>" + bankItem(std::string("cat=\"Armor\" count=\"") + count + "\"") + "</bank>";
     };
     const std::vector<Case> cases = {
-        {"<city water=\"0\"/>", &CityReport::waterLine, "- 0 ration d'eau"},
-        {"<city water=\"1\"/>", &CityReport::waterLine, "- 1 ration d'eau"},
-        {"<city water=\"2\"/>", &CityReport::waterLine, "- 2 rations d'eau"},
-        {"<city/><bank>" + bankItem("id=\"58\" count=\"1\"") + "</bank>", &CityReport::jerrycanLine, "- 1 jerrycan"},
-        {"<city/><bank>" + bankItem("id=\"58\" count=\"2\"") + "</bank>", &CityReport::jerrycanLine, "- 2 jerrycans"},
-        {"<city><defense total=\"0\"/></city>", &CityReport::defenceTotalLine, "Nous avons 0 point de défense :"},
-        {"<city><defense total=\"1\"/></city>", &CityReport::defenceTotalLine, "Nous avons 1 point de défense :"},
-        {"<city><defense total=\"2\"/></city>", &CityReport::defenceTotalLine, "Nous avons 2 points de défense :"},
-        {"<city><defense total=\"10\"/></city>", &CityReport::defenceTotalLine, "Nous avons 10 points de défense :"},
-        {"<city><defense total=\"1.5\"/></city>", &CityReport::defenceTotalLine, "Nous avons 1.5 points de défense :"},
-        {"<city/>" + citizens(1), &CityReport::citizensLine, "1 citoyen en vie :"},
-        {"<city/>" + citizens(2), &CityReport::citizensLine, "2 citoyens en vie :"},
+        {"<city water=\"0\"/>", &TownLines::waterLine, "- 0 ration d'eau"},
+        {"<city water=\"1\"/>", &TownLines::waterLine, "- 1 ration d'eau"},
+        {"<city water=\"2\"/>", &TownLines::waterLine, "- 2 rations d'eau"},
+        {"<city/><bank>" + bankItem("id=\"58\" count=\"1\"") + "</bank>", &TownLines::jerrycanLine, "- 1 jerrycan"},
+        {"<city/><bank>" + bankItem("id=\"58\" count=\"2\"") + "</bank>", &TownLines::jerrycanLine, "- 2 jerrycans"},
+        {"<city><defense total=\"0\"/></city>", &TownLines::defenceTotalLine, "Nous avons 0 point de défense :"},
+        {"<city><defense total=\"1\"/></city>", &TownLines::defenceTotalLine, "Nous avons 1 point de défense :"},
+        {"<city><defense total=\"2\"/></city>", &TownLines::defenceTotalLine, "Nous avons 2 points de défense :"},
+        {"<city><defense total=\"10\"/></city>", &TownLines::defenceTotalLine, "Nous avons 10 points de défense :"},
+        {"<city><defense total=\"1.5\"/></city>", &TownLines::defenceTotalLine, "Nous avons 1.5 points de défense :"},
+        {"<city/>" + citizens(1), &TownLines::citizensLine, "1 citoyen en vie :"},
+        {"<city/>" + citizens(2), &TownLines::citizensLine, "2 citoyens en vie :"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
         readFeed(townFeed(c.data));
-        ASSERT_EQ(report.status, ReportStatus::Ready);
+        ASSERT_EQ(city.town.status, ReportStatus::Ready);
         EXPECT_EQ(report.*c.line, c.expected);
     }
 
@@ -503,7 +531,7 @@ TEST_F(CityReportTest, EveryCountAgreesWithItsNoun) {
     for (const ArrayCase& c : arrays) {
         SCOPED_TRACE(c.data);
         readFeed(townFeed(c.data));
-        ASSERT_EQ(report.status, ReportStatus::Ready);
+        ASSERT_EQ(city.town.status, ReportStatus::Ready);
         EXPECT_EQ(std::vector<std::string>(report.defenceLines.begin(), report.defenceLines.end()), c.defence);
         EXPECT_EQ(std::vector<std::string>(report.bankLines.begin(), report.bankLines.end()), c.bank);
     }
@@ -516,22 +544,22 @@ TEST_F(CityReportTest, CitizensAreCountedWholeAndNamedInOrderUpToAThousand) {
     for (int count : {0, 1, 2, 3, 40, 43, 1000, 1001, 1500, 100000}) {
         SCOPED_TRACE(count);
         readFeed(townFeed("<city/>" + citizens(count)));
-        ASSERT_EQ(report.status, ReportStatus::Ready);
-        EXPECT_EQ(report.citizenCount, count);
+        ASSERT_EQ(city.town.status, ReportStatus::Ready);
+        EXPECT_EQ(city.town.citizenCount, count);
         EXPECT_EQ(report.citizensLine, std::to_string(count) + (count < 2 ? " citoyen" : " citoyens") + " en vie :");
         const std::size_t kept = std::min(count, 1000);
-        ASSERT_EQ(report.citizenNames.size(), kept);
+        ASSERT_EQ(report.citizenLines.size(), kept);
         if (kept > 0) {
-            EXPECT_EQ(report.citizenNames.front(), "c1");
-            EXPECT_EQ(report.citizenNames.back(), "c" + std::to_string(kept));
+            EXPECT_EQ(shownNames(report).front(), "c1");
+            EXPECT_EQ(shownNames(report).back(), "c" + std::to_string(kept));
         }
     }
     // Only citizens of the town's list count, not the feed's owner nor a citizen elsewhere.
     readFeed("<hordes><headers><owner><citizen name=\"moi\"/></owner></headers><data><city/>"
              "<citizens><citizen name=\"a\"/><dead name=\"b\"/><citizen name=\"c\"/></citizens>"
              "<expeditions><citizen name=\"d\"/></expeditions></data></hordes>");
-    EXPECT_EQ(report.citizenCount, 2);
-    EXPECT_EQ(report.citizenNames, (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(city.town.citizenCount, 2);
+    EXPECT_EQ(shownNames(report), (std::vector<std::string>{"a", "c"}));
 }
 
 TEST_F(CityReportTest, TextsKeepEveryCharacterAndLengthOfTheFeed) {
@@ -541,27 +569,27 @@ TEST_F(CityReportTest, TextsKeepEveryCharacterAndLengthOfTheFeed) {
                       longName + "\"/><citizen name=\"Ölaf &amp; 李\"/></citizens>"));
     EXPECT_EQ(report.titleLine, "Forêt des Âmes — « l'Abîme » (Jour 5)");
     EXPECT_EQ(report.defenceTotalLine, "Nous avons 1 234 points de défense :");
-    EXPECT_EQ(report.citizenNames, (std::vector<std::string>{"Zoé", longName, "Ölaf & 李"}));
+    EXPECT_EQ(shownNames(report), (std::vector<std::string>{"Zoé", longName, "Ölaf & 李"}));
 
     // A feed in Latin-1 arrives as UTF-8 all the same.
     useFixture("latin1.xml");
     read();
     EXPECT_EQ(report.titleLine, "Forêt des Âmes (Jour 4)");
-    EXPECT_EQ(report.citizenNames, (std::vector<std::string>{"Zoé"}));
+    EXPECT_EQ(shownNames(report), (std::vector<std::string>{"Zoé"}));
 }
 
 TEST_F(CityReportTest, AnAbsentTextShowsAsAQuestionMark) {
     readFeed("<hordes><headers><game/></headers><data><city><defense/></city>"
              "<citizens><citizen id=\"1\"/><citizen name=\"\"/></citizens></data></hordes>");
-    ASSERT_EQ(report.status, ReportStatus::Ready);
+    ASSERT_EQ(city.town.status, ReportStatus::Ready);
     EXPECT_EQ(report.titleLine, "? (Jour ?)");
     EXPECT_EQ(report.dateLine, "Date : ?");
     EXPECT_EQ(report.defenceTotalLine, "Nous avons ? points de défense :");
     // A name that is there but empty is not absent.
-    EXPECT_EQ(report.citizenNames, (std::vector<std::string>{"?", ""}));
+    EXPECT_EQ(shownNames(report), (std::vector<std::string>{"?", ""}));
 
     readFeed("<hordes/>");
-    ASSERT_EQ(report.status, ReportStatus::Ready);
+    ASSERT_EQ(city.town.status, ReportStatus::Ready);
     EXPECT_EQ(report.titleLine, "? (Jour ?)");
     EXPECT_EQ(report.gateLine, "La porte est fermée");
     EXPECT_EQ(report.waterLine, "- 0 ration d'eau");
@@ -595,7 +623,7 @@ TEST_F(CityReportTest, AFileThatStaysBadIsReportedOnce) {
     const std::string notAFile = readQuietly();
     EXPECT_NE(notAFile, "");
     EXPECT_EQ(readQuietly(), "");
-    expectNoFeed(report);
+    expectNoFeed(report, city.town);
 }
 
 TEST_F(CityReportTest, AProblemIsReportedOnOneLine) {
@@ -609,7 +637,7 @@ TEST_F(CityReportTest, AProblemIsReportedOnOneLine) {
         const std::string said = readQuietly();
         EXPECT_EQ(said.rfind("Fichier data/city_fr.xml illisible : ", 0), 0u) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-        expectNoFeed(report);
+        expectNoFeed(report, city.town);
     }
 }
 
@@ -623,7 +651,7 @@ TEST_F(CityReportTest, AFileThatCannotBeOpenedIsReportedNotFatal) {
     }
     const std::string said = readQuietly();
     EXPECT_EQ(said.rfind("Fichier data/city_fr.xml illisible : ", 0), 0u) << said;
-    expectNoFeed(report);
+    expectNoFeed(report, city.town);
 }
 
 TEST_F(CityReportTest, EntitiesNeitherAmplifyNorReachOutside) {
@@ -631,48 +659,32 @@ TEST_F(CityReportTest, EntitiesNeitherAmplifyNorReachOutside) {
     useFixture("billion_laughs.xml");
     const std::string said = readQuietly();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-    expectNoFeed(report);
+    expectNoFeed(report, city.town);
     EXPECT_NE(said, "");
     EXPECT_LT(said.size(), 200u);
 
     std::ofstream("data/secret.txt") << "CONFIDENTIEL";
     useFixture("external_entity.xml");
     readQuietly();
-    expectNoFeed(report);
+    expectNoFeed(report, city.town);
     EXPECT_EQ(report.titleLine.find("CONFIDENTIEL"), std::string::npos);
 
     // A small internal entity is ordinary XML and reads as written.
     readFeed("<?xml version=\"1.0\"?><!DOCTYPE hordes [<!ENTITY nom \"des Âmes\">]>"
              "<hordes><data><city city=\"Forêt &nom;\"/></data></hordes>");
-    EXPECT_EQ(report.status, ReportStatus::Ready);
+    EXPECT_EQ(city.town.status, ReportStatus::Ready);
     EXPECT_EQ(report.titleLine, "Forêt des Âmes (Jour ?)");
 }
 
-TEST_F(CityReportTest, TheGateLineIsRenderedAtEachReadAndDroppedWithoutData) {
-    ASSERT_EQ(TTF_Init(), 0);
-    {
-        FontPtr font(TTF_OpenFont((workDir.previous / "polices/harabara.ttf").c_str(), 12));
-        ASSERT_NE(font, nullptr);
-        int openWidth = 0, closedWidth = 0, height = 0;
-        TTF_SizeUTF8(font.get(), "La porte est ouverte", &openWidth, &height);
-        TTF_SizeUTF8(font.get(), "La porte est fermée", &closedWidth, &height);
-        ASSERT_NE(openWidth, closedWidth);
-
-        readFeed(townFeed("<city door=\"1\"/>"));
-        readCityReport(report, font.get());
-        ASSERT_NE(report.gateImage, nullptr);
-        EXPECT_EQ(report.gateImage->w, openWidth);
-
-        readFeed(townFeed("<city door=\"0\"/>"));
-        readCityReport(report, font.get());
-        ASSERT_NE(report.gateImage, nullptr);
-        EXPECT_EQ(report.gateImage->w, closedWidth);
-
-        useFixture("not_in_game.xml");
-        readCityReport(report, font.get());
-        EXPECT_EQ(report.gateImage, nullptr);
-    }
-    TTF_Quit();
+// Each read words the gate anew; without a town there is no gate line for the panel to draw.
+TEST_F(CityReportTest, TheGateLineFollowsEachReadAndIsDroppedWithoutData) {
+    readFeed(townFeed("<city door=\"1\"/>"));
+    EXPECT_EQ(report.gateLine, "La porte est ouverte");
+    readFeed(townFeed("<city door=\"0\"/>"));
+    EXPECT_EQ(report.gateLine, "La porte est fermée");
+    useFixture("not_in_game.xml");
+    read();
+    EXPECT_EQ(report.gateLine, "");
 }
 
 }  // namespace
@@ -695,10 +707,10 @@ TEST_F(CityReportTest, TellsWhoIsOutsideTheTown) {
                  "</headers><data><city city=\"Ici\" door=\"1\"/><citizens>"
                  "<citizen name=\"A\" out=\"1\"/><citizen name=\"B\" out=\"0\"/>"
                  "<citizen name=\"C\"/><citizen name=\"D\" out=\"1\"/></citizens></data></hordes>");
-        ASSERT_EQ(report.status, ReportStatus::Ready) << c.owner;
-        EXPECT_EQ(report.ownerPlace, c.place) << c.owner;
-        EXPECT_EQ(report.citizensOutside, (std::vector<bool>{true, false, false, true})) << c.owner;
-        EXPECT_TRUE(report.gateOpen);
+        ASSERT_EQ(city.town.status, ReportStatus::Ready) << c.owner;
+        EXPECT_EQ(city.town.ownerPlace, c.place) << c.owner;
+        EXPECT_EQ(outsideFlags(city.town), (std::vector<bool>{true, false, false, true})) << c.owner;
+        EXPECT_TRUE(city.town.gateOpen);
     }
 }
 
@@ -788,7 +800,7 @@ TEST_F(CityReportTest, TheBankSumsAreThoseOfTheUnions) {
         writeFeed(bytes);
         readQuietly();
         QueriedSums queried;
-        if (report.status != ReportStatus::Ready || !querySums(bytes, queried)) {
+        if (city.town.status != ReportStatus::Ready || !querySums(bytes, queried)) {
             continue;
         }
         ++towns;
@@ -802,7 +814,7 @@ TEST_F(CityReportTest, TheBankSumsAreThoseOfTheUnions) {
 namespace {
 
 // Every line a town gives, as the panel shows it.
-struct TownLines {
+struct ExpectedTown {
     const char* fixture;  // under tests/fixtures
     std::string title, date, gate, water, jerrycans, defenceTotal;
     std::array<std::string, 3> defence;
@@ -812,14 +824,15 @@ struct TownLines {
     OwnerPlace owner;
 };
 
-std::vector<std::string> outsideNames(const CityReport& report) {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < report.citizenNames.size(); ++i) {
-        if (report.citizensOutside[i]) {
-            names.push_back(report.citizenNames[i]);
+std::vector<std::string> outsideNames(const TownLines& report, const TownFacts& town) {
+    const std::vector<std::string> names = shownNames(report);
+    std::vector<std::string> outside;
+    for (std::size_t i = 0; i < names.size() && i < town.citizens.size(); ++i) {
+        if (town.citizens[i].outside) {
+            outside.push_back(names[i]);
         }
     }
-    return names;
+    return outside;
 }
 
 }  // namespace
@@ -828,7 +841,7 @@ std::vector<std::string> outsideNames(const CityReport& report) {
 // (icon paths with content hashes, the jerrycan under another id, a broken stack of its own,
 // character references, CDATA), and the original game's.
 TEST_F(CityReportTest, BothFormatsReadFigureByFigure) {
-    const TownLines cases[] = {
+    const ExpectedTown cases[] = {
         {"myhordes/town_day5.xml",
          "Les Ruines de Pétaouchnok (Jour 5)",
          "Date : 2025-10-14 18:42:07",
@@ -859,12 +872,12 @@ TEST_F(CityReportTest, BothFormatsReadFigureByFigure) {
          {"Bastien"},
          OwnerPlace::Unknown},
     };
-    for (const TownLines& c : cases) {
+    for (const ExpectedTown& c : cases) {
         SCOPED_TRACE(c.fixture);
         fs::copy_file(workDir.previous / "tests/fixtures" / c.fixture, kCityFeedFile,
                       fs::copy_options::overwrite_existing);
         read();
-        ASSERT_EQ(report.status, ReportStatus::Ready);
+        ASSERT_EQ(city.town.status, ReportStatus::Ready);
         EXPECT_EQ(report.titleLine, c.title);
         EXPECT_EQ(report.dateLine, c.date);
         EXPECT_EQ(report.gateLine, c.gate);
@@ -878,8 +891,8 @@ TEST_F(CityReportTest, BothFormatsReadFigureByFigure) {
             EXPECT_EQ(report.bankLines[i], c.bank[i]);
         }
         EXPECT_EQ(report.citizensLine, c.citizens);
-        EXPECT_EQ(outsideNames(report), c.outside);
-        EXPECT_EQ(report.ownerPlace, c.owner);
+        EXPECT_EQ(outsideNames(report, city.town), c.outside);
+        EXPECT_EQ(city.town.ownerPlace, c.owner);
     }
 }
 
@@ -968,33 +981,51 @@ TEST_F(CityReportTest, ThePlayersPlaceFromTheOwnerElseFromTheirName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.owner ? "owner, " : "no owner, ") + c.name);
         writeFeed(c.owner ? withOwner : withoutOwner);
-        readCityReport(report, nullptr, kCityFeedFile, kApiKeyFile, c.name);
-        ASSERT_EQ(report.status, ReportStatus::Ready);
-        EXPECT_EQ(report.ownerPlace, c.place);
-        EXPECT_EQ(outsideNames(report), (std::vector<std::string>{"Chloé", "Gaspard"}));
+        std::ofstream(city.paths.pseudo, std::ios::trunc) << c.name << "\n";
+        read();
+        ASSERT_EQ(city.town.status, ReportStatus::Ready);
+        EXPECT_EQ(city.town.ownerPlace, c.place);
+        EXPECT_EQ(outsideNames(report, city.town), (std::vector<std::string>{"Chloé", "Gaspard"}));
     }
 }
 
 // Each of the codes MyHordes answers with, in the player's words; the original game's beside them.
+// A failed refresh's bracket quotes the reason as a piece of its sentence; the panel shows it as a
+// sentence of its own where the feed holds the code in place of a town.
 TEST(FeedErrorMessageTest, EveryCodeInFrench) {
     const std::string key = "~/.local/share/gloamwatch/apikey_fr.txt";
     struct Case {
         const char* code;
+        std::string reason;
         std::string message;
     };
     const Case cases[] = {
-        {"not_in_game", "Impossible d'afficher les données car vous n'êtes pas en ville."},
-        {"horde_attacking", "La horde attaque : les données reviendront après 00:40."},
-        {"missing_key", "Aucune clé reçue : vérifiez " + key + "."},
-        {"user_not_found", "Clé inconnue du serveur : vérifiez " + key + "."},
-        {"disabled_feed", "Votre ville a fermé son flux : le serveur ne donne plus ses données."},
-        {"rate_limit_reached", "Trop de demandes : le serveur n'en accepte plus pour l'instant."},
-        {"only_available_to_secure_request", "Clé d'application refusée par le serveur : vérifiez appkey.txt."},
-        {"invalid_keys", "Clé refusée par le serveur : vérifiez " + key + "."},
-        {"xml_not_found", "Le serveur ne fournit pas les données pour l'instant."},
-        {"autre_chose", "Erreur dans la récupération des données : autre_chose."},
+        {"not_in_game", "vous n'êtes pas en ville",
+         "Impossible d'afficher les données car vous n'êtes pas en ville."},
+        {"horde_attacking", "la horde attaque, les données reviendront après 00:40",
+         "La horde attaque, les données reviendront après 00:40."},
+        {"missing_key", "aucune clé reçue par le serveur, vérifiez " + key,
+         "Aucune clé reçue par le serveur, vérifiez " + key + "."},
+        {"user_not_found", "clé inconnue du serveur, vérifiez " + key, "Clé inconnue du serveur, vérifiez " + key + "."},
+        {"disabled_feed", "votre ville a fermé son flux et le serveur ne donne plus ses données",
+         "Votre ville a fermé son flux et le serveur ne donne plus ses données."},
+        {"rate_limit_reached", "trop de demandes, le serveur n'en accepte plus pour l'instant",
+         "Trop de demandes, le serveur n'en accepte plus pour l'instant."},
+        {"only_available_to_secure_request", "clé d'application refusée par le serveur, vérifiez appkey.txt",
+         "Clé d'application refusée par le serveur, vérifiez appkey.txt."},
+        {"invalid_keys", "clé refusée par le serveur, vérifiez " + key,
+         "Clé refusée par le serveur, vérifiez " + key + "."},
+        {"xml_not_found", "le serveur ne fournit pas les données pour l'instant, réessayez plus tard",
+         "Le serveur ne fournit pas les données pour l'instant, réessayez plus tard."},
+        {"version_check", "le serveur ne fournit pas les données pour l'instant, réessayez plus tard",
+         "Le serveur ne fournit pas les données pour l'instant, réessayez plus tard."},
+        {"autre_chose", "le serveur répond «\u00a0autre_chose\u00a0», réessayez plus tard",
+         "Erreur dans la récupération des données : autre_chose."},
+        {"", "le serveur répond «\u00a0\u00a0», réessayez plus tard", "Erreur dans la récupération des données : ."},
     };
     for (const Case& c : cases) {
+        EXPECT_EQ(feedErrorReason(c.code, key), c.reason) << c.code;
         EXPECT_EQ(feedErrorMessage(c.code, key), c.message) << c.code;
+        EXPECT_EQ(frenchPieceFaults(c.reason), "") << c.code;
     }
 }

@@ -208,7 +208,7 @@ TEST_F(FeedDownloadTest, AMissingKeyFileIsCreatedForItsOwnerAlone) {
     struct stat info {};
     ASSERT_EQ(stat(kApiKeyFile, &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(city.refreshFailure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans data/apikey_fr.txt");
+    EXPECT_EQ(city.refreshFailure, "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/apikey_fr.txt");
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 }
 
@@ -296,7 +296,7 @@ TEST_F(FeedDownloadTest, OnlyTheWebIsFetched) {
 TEST_F(FeedDownloadTest, AMissingDataFolderIsAFailureNotACrash) {
     fs::remove_all("data");
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "dossier data introuvable, relancez l'horloge pour le recréer");
+    EXPECT_EQ(city.refreshFailure, "dossier data absent, relancez l'horloge pour le recréer");
     EXPECT_TRUE(server.requests().empty()) << "nothing is fetched that could not be kept";
     EXPECT_FALSE(fs::exists("data"));
 }
@@ -434,7 +434,7 @@ TEST(PlayerNameTest, TheClockFindsThePlayerByName) {
             writeFile(kPseudoFile, name);
         }
         auto state = startHeadless(onAPlainDay(14, 0, 0));
-        EXPECT_EQ(state->city.cityReport.ownerPlace, place) << (name ? name : "no pseudo.txt");
+        EXPECT_EQ(state->city.town.ownerPlace, place) << (name ? name : "no pseudo.txt");
         shutDown(*state);
     }
 }
@@ -463,7 +463,7 @@ TEST(ApiKeyTest, TheKeyIsTheTrimmedFirstLineAtMostThirtyTwoLong) {
         writeFile(kApiKeyFile, c.file);
         const ApiKey read = readApiKey(kApiKeyFile);
         EXPECT_EQ(read.key, c.key);
-        EXPECT_EQ(said(read.failure), c.key.empty() ? "collez votre «\u00a0clé d'API\u00a0» du jeu dans data/apikey_fr.txt" : "");
+        EXPECT_EQ(said(read.failure), c.key.empty() ? "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/apikey_fr.txt" : "");
         EXPECT_EQ(fileBytes(kApiKeyFile), c.file) << "the key file is only read";
     }
 }
@@ -547,9 +547,9 @@ TEST_F(FeedDownloadTest, AnErrorCodeReplacesATownOnlyWhenThePlayerLeftIt) {
         std::string reason;  // empty: the served feed replaces the previous one
     };
     const Case cases[] = {
-        {"town.xml", "horde_attacking.xml", "La horde attaque : les données reviendront après 00:40."},
-        {"latin1.xml", "horde_attacking.xml", "La horde attaque : les données reviendront après 00:40."},
-        {"town.xml", "invalid_keys.xml", "Clé refusée par le serveur : vérifiez data/apikey_fr.txt."},
+        {"town.xml", "horde_attacking.xml", "la horde attaque, les données reviendront après 00:40"},
+        {"latin1.xml", "horde_attacking.xml", "la horde attaque, les données reviendront après 00:40"},
+        {"town.xml", "invalid_keys.xml", "clé refusée par le serveur, vérifiez data/apikey_fr.txt"},
         {"town.xml", "not_in_game.xml", ""},
         // No town to keep: the error is the best the file can hold.
         {"not_in_game.xml", "horde_attacking.xml", ""},
@@ -579,12 +579,12 @@ TEST_F(FeedDownloadTest, AnErrorCodeReplacesATownOnlyWhenThePlayerLeftIt) {
     paths.key = "data/cle_du_joueur.txt";
     paths.keyShown = "~/jeux/cle_du_joueur.txt";
     EXPECT_EQ(said(fetchCityFeed(paths, original()), paths.keyShown),
-              "Clé refusée par le serveur : vérifiez ~/jeux/cle_du_joueur.txt.");
+              "clé refusée par le serveur, vérifiez ~/jeux/cle_du_joueur.txt");
     EXPECT_EQ(server.requests().back(), "GET /xml/?k=cle HTTP/1.1") << "the key read where it is";
 }
 
 TEST_F(FeedDownloadTest, WithoutAKeyToSendNothingIsAsked) {
-    const std::string noKey = "collez votre «\u00a0clé d'API\u00a0» du jeu dans data/apikey_fr.txt";
+    const std::string noKey = "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/apikey_fr.txt";
     struct Case {
         std::string name;
         std::function<void()> make;
@@ -748,12 +748,39 @@ TEST(FeedTlsTest, ASelfSignedCertificateIsRefused) {
 // The file is read and made where it is, and named as the player knows it.
 TEST(ApiKeyTest, TheMessageNamesTheKeyFileAsItWasShown) {
     ScopedWorkDir workDir;
-    EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "~/jeux/cle.txt"), "collez votre «\u00a0clé d'API\u00a0» du jeu dans ~/jeux/cle.txt");
+    EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "~/jeux/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/jeux/cle.txt");
     EXPECT_TRUE(fs::exists("data/cle.txt"));
-    EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "~/jeux/cle.txt"), "collez votre «\u00a0clé d'API\u00a0» du jeu dans ~/jeux/cle.txt")
+    EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "~/jeux/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/jeux/cle.txt")
         << "an empty key file";
-    EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "data/cle.txt"), "collez votre «\u00a0clé d'API\u00a0» du jeu dans data/cle.txt");
-    EXPECT_EQ(said(readApiKey("data/absent/cle.txt").failure, "data/absent/cle.txt"), "dossier data/absent introuvable, relancez l'horloge pour le recréer");
+    EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "data/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/cle.txt");
+    EXPECT_EQ(said(readApiKey("data/perdu/cle.txt").failure, "data/perdu/cle.txt"), "dossier data/perdu absent, relancez l'horloge pour le recréer");
+}
+
+// Every way a refresh can fail, as the bracket "[Échec de l'actualisation : …]" quotes it: a piece
+// of a French sentence. A server that failed or could not answer tells the player to try again
+// later, or until when the clock waits.
+TEST(RefreshWordsTest, EveryFailureReadsAsAPieceOfTheBracketsSentence) {
+    const std::string key = "~/.local/share/gloamwatch/apikey_fr.txt";
+    const time_t now = onAPlainDay(14, 0, 0);
+    const std::string later = ", réessayez plus tard";
+    for (const RefreshOutcome& outcome : everyFailedRefresh()) {
+        std::string text = said(outcome, key);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(frenchPieceFaults(text), "");
+        if (waitedOn(outcome)) {
+            text = pausedFailure(text, now + 600, now);
+            EXPECT_EQ(frenchPieceFaults(text), "");
+            EXPECT_NE(text.find("prochaine demande à 14:10"), std::string::npos);
+        }
+        const RefreshResult result = outcome.result;
+        const bool serverFailed = result == RefreshResult::TimedOut || result == RefreshResult::Unexpected ||
+                                  result == RefreshResult::EmptyAnswer || result == RefreshResult::TooLarge ||
+                                  result == RefreshResult::NetworkError ||
+                                  (result == RefreshResult::HttpError && outcome.httpStatus >= 500);
+        if (serverFailed) {
+            EXPECT_EQ(text.size() - text.rfind(later), later.size());
+        }
+    }
 }
 
 }  // namespace

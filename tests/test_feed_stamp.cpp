@@ -41,7 +41,7 @@ protected:
     // The loop's share and the worker's, in turn.
     void tick() {
         if (feedFileChanged(city)) {
-            adoptFeedReading(city, readFeedFile(city.paths), nullptr);
+            adoptFeedReading(city, readFeedFile(city.paths));
         }
     }
 };
@@ -49,7 +49,7 @@ protected:
 TEST_F(FeedStampTest, AFileIsReadAgainOnlyOnceItChanged) {
     writeFeed(townOf("Aval", 2));
     tick();
-    ASSERT_EQ(city.cityReport.titleLine, "Aval (Jour ?)");
+    ASSERT_EQ(shownLines(city).titleLine, "Aval (Jour ?)");
 
     // Same size, same times, same file: the clock cannot tell, and does not read it again.
     struct stat before {};
@@ -57,13 +57,13 @@ TEST_F(FeedStampTest, AFileIsReadAgainOnlyOnceItChanged) {
     writeFeed(townOf("Amon", 2));
     keepTimes(before);
     tick();
-    EXPECT_EQ(city.cityReport.titleLine, "Aval (Jour ?)");
+    EXPECT_EQ(shownLines(city).titleLine, "Aval (Jour ?)");
 
     // Each of size, modification time and file (a rename over it) tells a change.
     writeFeed(townOf("Amont", 2));
     keepTimes(before);
     tick();
-    EXPECT_EQ(city.cityReport.titleLine, "Amont (Jour ?)") << "a new size";
+    EXPECT_EQ(shownLines(city).titleLine, "Amont (Jour ?)") << "a new size";
 
     ASSERT_EQ(stat(kCityFeedFile, &before), 0);
     writeFeed(townOf("Lavé", 2));
@@ -71,18 +71,18 @@ TEST_F(FeedStampTest, AFileIsReadAgainOnlyOnceItChanged) {
     later[1].tv_nsec = (later[1].tv_nsec + 1) % 1000000000;
     ASSERT_EQ(utimensat(AT_FDCWD, kCityFeedFile, later, 0), 0);
     tick();
-    EXPECT_EQ(city.cityReport.titleLine, "Lavé (Jour ?)") << "a nanosecond later";
+    EXPECT_EQ(shownLines(city).titleLine, "Lavé (Jour ?)") << "a nanosecond later";
 
     ASSERT_EQ(stat(kCityFeedFile, &before), 0);
     std::ofstream("data/other.xml", std::ios::binary) << townOf("Aube", 2);
     fs::rename("data/other.xml", kCityFeedFile);
     keepTimes(before);
     tick();
-    EXPECT_EQ(city.cityReport.titleLine, "Aube (Jour ?)") << "another file";
+    EXPECT_EQ(shownLines(city).titleLine, "Aube (Jour ?)") << "another file";
 
     fs::remove(kCityFeedFile);
     tick();
-    EXPECT_EQ(city.cityReport.status, ReportStatus::NoFeed);
+    EXPECT_EQ(city.town.status, ReportStatus::NoFeed);
 }
 
 TEST_F(FeedStampTest, AChangeIsAskedForOnceAndTheReadingShowsTheFileWhole) {
@@ -92,13 +92,13 @@ TEST_F(FeedStampTest, AChangeIsAskedForOnceAndTheReadingShowsTheFileWhole) {
     ASSERT_TRUE(feedFileChanged(city));
     // Until the reading comes back, the town read before stands, and the change is not asked again.
     EXPECT_FALSE(feedFileChanged(city));
-    EXPECT_EQ(city.cityReport.titleLine, "Aval (Jour ?)");
+    EXPECT_EQ(shownLines(city).titleLine, "Aval (Jour ?)");
     const unsigned taken = city.readingsTaken;
-    adoptFeedReading(city, readFeedFile(city.paths), nullptr);
+    adoptFeedReading(city, readFeedFile(city.paths));
     EXPECT_EQ(city.readingsTaken, taken + 1);
-    EXPECT_EQ(city.cityReport.titleLine, "Foule (Jour ?)");
-    EXPECT_EQ(city.cityReport.citizenCount, 300);
-    EXPECT_EQ(city.cityReport.citizenNames.back(), "c299");
+    EXPECT_EQ(shownLines(city).titleLine, "Foule (Jour ?)");
+    EXPECT_EQ(city.town.citizenCount, 300);
+    EXPECT_EQ(shownLines(city).citizenLines.back(), "- c299");
     EXPECT_FALSE(feedFileChanged(city));
 
     // A file changed again while its reading was under way is asked for again.
@@ -106,10 +106,10 @@ TEST_F(FeedStampTest, AChangeIsAskedForOnceAndTheReadingShowsTheFileWhole) {
     ASSERT_TRUE(feedFileChanged(city));
     FeedReading stale = readFeedFile(city.paths);
     writeFeed(townOf("Petit", 1));
-    adoptFeedReading(city, std::move(stale), nullptr);
+    adoptFeedReading(city, std::move(stale));
     ASSERT_TRUE(feedFileChanged(city));
-    adoptFeedReading(city, readFeedFile(city.paths), nullptr);
-    EXPECT_EQ(city.cityReport.titleLine, "Petit (Jour ?)");
+    adoptFeedReading(city, readFeedFile(city.paths));
+    EXPECT_EQ(shownLines(city).titleLine, "Petit (Jour ?)");
 }
 
 }  // namespace

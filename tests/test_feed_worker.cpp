@@ -114,7 +114,7 @@ TEST_F(FeedWorkerTest, TheLoopIsWokenByTheWorkersOutcomeWithinAFewMilliseconds) 
     WorkerOutcome outcome = takeFeedOutcome(worker);
     ASSERT_TRUE(outcome.reading.has_value());
     EXPECT_FALSE(outcome.refresh.has_value());
-    EXPECT_EQ(outcome.reading->read.report.titleLine, "Neuve (Jour ?)");
+    EXPECT_EQ(outcome.reading->read.facts.town, "Neuve");
     drainWorkerWake(worker);
     EXPECT_FALSE(waitForWake(*state, 0)) << "a drained wake-up wakes no more";
 
@@ -127,7 +127,7 @@ TEST_F(FeedWorkerTest, TheLoopIsWokenByTheWorkersOutcomeWithinAFewMilliseconds) 
     runTick(*state);
     EXPECT_FALSE(state->city.refreshing);
     EXPECT_EQ(state->city.refreshFailure, "");
-    EXPECT_EQ(state->city.cityReport.titleLine.rfind("Forêt des Âmes", 0), 0u) << state->city.cityReport.titleLine;
+    EXPECT_EQ(shownLines(state->city).titleLine.rfind("Forêt des Âmes", 0), 0u) << shownLines(state->city).titleLine;
     std::printf("woken %.2f ms after a read of a small file was asked for\n",
                 std::chrono::duration<double, std::milli>(readingWoke).count());
     EXPECT_LT(readingWoke, std::chrono::milliseconds(100));

@@ -173,12 +173,12 @@ std::vector<Situation> situations() {
          [repo](AppState& s) {
              useSampleTown(repo);
              openPanel(s, PanelMode::City);
-             s.city.refreshFailure = "La horde attaque : les données reviendront après 00:40.";
+             s.city.refreshFailure = "la horde attaque, les données reviendront après 00:40";
          }},
         {"failed_refresh_refused_key_no_feed", onAPlainDay(14, 10, 5),
          [](AppState& s) {
              openPanel(s, PanelMode::City);
-             s.city.refreshFailure = "Clé refusée par le serveur : vérifiez data/apikey_fr.txt.";
+             s.city.refreshFailure = "clé refusée par le serveur, vérifiez data/apikey_fr.txt";
          }},
         {"city_feed_error_attack", onAPlainDay(0, 12, 0),
          [repo](AppState& s) {
@@ -296,7 +296,7 @@ std::vector<Change> changes() {
          }},
         {"refresh_under_way", onAPlainDay(14, 10, 5), city, [](AppState& s) { s.city.refreshing = true; }},
         {"refresh_failed", onAPlainDay(14, 10, 5), city,
-         [](AppState& s) { s.city.refreshFailure = "Clé refusée par le serveur : vérifiez data/apikey_fr.txt."; }},
+         [](AppState& s) { s.city.refreshFailure = "clé refusée par le serveur, vérifiez data/apikey_fr.txt"; }},
         {"feed_gone", onAPlainDay(14, 10, 5), city,
          [](AppState& s) {
              fs::remove("data/city_fr.xml");

@@ -88,7 +88,7 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
         if (state->window.words.searchValue == "Attaque" || state->window.words.searchValue == "en cours") {
             ++searchWords[state->window.words.searchValue];
         }
-        if (state->city.cityReport.status != ReportStatus::Ready || state->city.cityReport.citizenCount != 40) {
+        if (state->city.town.status != ReportStatus::Ready || state->city.town.citizenCount != 40) {
             ++ticksWithoutTheTown;
         }
         // Measured once the first evening is over (Tick 2,000 is 00:46:40): its first alert also

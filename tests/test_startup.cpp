@@ -53,15 +53,15 @@ TEST(PlayerFolderInUse, ThePanelNamesTheKeyUnderTheHome) {
     usePlayerFolder(*state, player.folder, player.home.path.string());
     std::ofstream(player.folder + "/city_fr.xml") << "<hordes><error code=\"invalid_keys\"/></hordes>";
     startUp(*state);
-    EXPECT_EQ(state->city.cityReport.messageLines[0],
-              "Clé refusée par le serveur : vérifiez ~/.local/share/gloamwatch/apikey_fr.txt.");
+    EXPECT_EQ(shownLines(state->city).messageLines[0],
+              "Clé refusée par le serveur, vérifiez ~/.local/share/gloamwatch/apikey_fr.txt.");
 
     fs::remove(player.folder + "/city_fr.xml");
     serveFeedFrom(*state, "http://127.0.0.1:9");  // never asked: there is no key to send
     showPanel(*state, PanelMode::City);
     clickAt(*state, kRefreshAreaLeft + 100, kHalfHeight + 60);
     ASSERT_TRUE(awaitRefresh(*state));
-    EXPECT_EQ(state->city.refreshFailure, "collez votre «\u00a0clé d'API\u00a0» du jeu dans ~/.local/share/gloamwatch/apikey_fr.txt");
+    EXPECT_EQ(state->city.refreshFailure, "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/.local/share/gloamwatch/apikey_fr.txt");
     EXPECT_TRUE(fs::is_regular_file(player.folder + "/apikey_fr.txt"));
     EXPECT_FALSE(fs::exists(work.dir / "data/apikey_fr.txt"));
     shutDown(*state);

@@ -6,6 +6,8 @@
 #include "app/startup.h"
 #include "city/feed_stamp.h"
 #include "city/feed_worker.h"
+#include "city/panel_words.h"
+#include "city/refresh_outcome.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Paris has summer time, so the same tests cover the changes to and from it.
 inline void useParisTime() {
@@ -128,6 +131,78 @@ inline bool awaitFeedReading(AppState& state, int seconds = 15) {
         runTick(state);
     }
     return state.city.feedStamp == stamp;
+}
+
+// The panel's words for the town the city holds now.
+inline TownLines shownLines(const CityState& city) {
+    return townLines(city.town, city.paths.keyShown);
+}
+
+// What keeps a text from reading as a piece of a French sentence set inside "[… : " and "]": a
+// capital to begin, a colon of its own (a time's is a figure's), a full stop or "..." to end, or a
+// sign that a line may part from its word ('; : ! ?' and the inside of '« »' take U+00A0).
+inline std::string frenchPieceFaults(const std::string& text) {
+    const std::string nbsp = "\u00a0";
+    std::string faults;
+    if (text.empty() || (text[0] >= 'A' && text[0] <= 'Z')) {
+        faults += "begins with a capital; ";
+    }
+    if (!text.empty() && text.back() == '.') {
+        faults += "ends with a full stop; ";
+    }
+    if (text.find("...") != std::string::npos) {
+        faults += "three dots; ";
+    }
+    const auto digit = [&text](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool before = i >= 2 && text.compare(i - 2, 2, nbsp) == 0;
+        if (c == ':' && !(i > 0 && digit(i - 1) && digit(i + 1))) {
+            faults += "a colon of its own; ";
+        }
+        if ((c == ';' || c == '!' || c == '?') && !before) {
+            faults += std::string("no U+00A0 before '") + c + "'; ";
+        }
+        if (text.compare(i, 2, "«") == 0 && text.compare(i + 2, 2, nbsp) != 0) {
+            faults += "no U+00A0 after '«'; ";
+        }
+        if (text.compare(i, 2, "»") == 0 && !before) {
+            faults += "no U+00A0 before '»'; ";
+        }
+    }
+    return faults;
+}
+
+// Every way a refresh can fail: each result, an HTTP failure of the client's and of the server's,
+// and the server's codes, known and not.
+inline std::vector<RefreshOutcome> everyFailedRefresh() {
+    std::vector<RefreshOutcome> outcomes;
+    const int last = static_cast<int>(RefreshResult::ServerError);
+    for (int value = static_cast<int>(RefreshResult::Done) + 1; value <= last; ++value) {
+        RefreshOutcome outcome;
+        outcome.result = static_cast<RefreshResult>(value);
+        if (outcome.result == RefreshResult::HttpError) {
+            for (long status : {404L, 503L}) {
+                outcome.httpStatus = status;
+                outcomes.push_back(outcome);
+            }
+        } else if (outcome.result == RefreshResult::ServerError) {
+            for (const char* code : {"not_in_game", "horde_attacking", "invalid_keys", "user_not_found",
+                                     "version_check", "xml_not_found", "maintenance", "missing_key",
+                                     "disabled_feed", "rate_limit_reached", "only_available_to_secure_request", ""}) {
+                outcome.serverCode = code;
+                outcomes.push_back(outcome);
+            }
+        } else {
+            outcomes.push_back(outcome);
+        }
+    }
+    return outcomes;
+}
+
+// Whether the clock waits on the server after such an outcome, the failure line naming until when.
+inline bool waitedOn(const RefreshOutcome& outcome) {
+    return outcome.result == RefreshResult::TooManyRequests || outcome.result == RefreshResult::Unavailable;
 }
 
 // A file's bytes, or nothing when it cannot be read.

@@ -266,14 +266,14 @@ TEST_F(Widgets, WrapTextBreaksAPathTooWideForALineAfterASlash) {
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {"[Échec de l'actualisation : Clé refusée par le serveur : vérifiez ~/.local/share/gloamwatch/apikey_fr.txt.]",
+        {"[Échec de l'actualisation : clé refusée par le serveur, vérifiez ~/.local/share/gloamwatch/apikey_fr.txt]",
          3,
-         {"[Échec de l'actualisation : Clé refusée", "par le serveur : vérifiez ~/.local/share/",
-          "gloamwatch/apikey_fr.txt.]"}},
+         {"[Échec de l'actualisation : clé refusée", "par le serveur, vérifiez ~/.local/share/",
+          "gloamwatch/apikey_fr.txt]"}},
         {"[Échec de l'actualisation : aucune clé dans ~/.local/share/gloamwatch/apikey_fr.txt]", 3,
          {"[Échec de l'actualisation : aucune clé", "dans ~/.local/share/gloamwatch/", "apikey_fr.txt]"}},
-        {"[Échec de l'actualisation : Clé refusée par le serveur : vérifiez data/apikey_fr.txt.]", 3,
-         {"[Échec de l'actualisation : Clé refusée", "par le serveur : vérifiez", "data/apikey_fr.txt.]"}},
+        {"[Échec de l'actualisation : clé refusée par le serveur, vérifiez data/apikey_fr.txt]", 3,
+         {"[Échec de l'actualisation : clé refusée", "par le serveur, vérifiez", "data/apikey_fr.txt]"}},
         // Out of lines, the path is cut as any text is.
         {"[Échec de l'actualisation : aucune clé dans ~/.local/share/gloamwatch/apikey_fr.txt]", 2,
          {"[Échec de l'actualisation : aucune clé", "dans ~/.local/share/gloamwatch/api…"}},

@@ -12,15 +12,15 @@ constexpr time_t kFreshFeed = 15 * 60;
 
 PlayerNews playerNews(const CityState& city, time_t now) {
     PlayerNews news;
-    const CityReport& report = city.cityReport;
-    if (report.status != ReportStatus::Ready || city.feedStamp.error != 0 ||
+    const TownFacts& town = city.town;
+    if (town.status != ReportStatus::Ready || city.feedStamp.error != 0 ||
         now - city.feedStamp.modified > kFreshFeed) {
         return news;
     }
     news.gateKnown = true;
-    news.gateOpen = report.gateOpen;
-    news.placeKnown = report.ownerPlace != OwnerPlace::Unknown;
-    news.outside = report.ownerPlace == OwnerPlace::Outside;
+    news.gateOpen = town.gateOpen;
+    news.placeKnown = town.ownerPlace != OwnerPlace::Unknown;
+    news.outside = town.ownerPlace == OwnerPlace::Outside;
     return news;
 }
 

@@ -39,7 +39,7 @@ void tendRefresh(AppState& state) {
     }
     WorkerOutcome outcome = takeFeedOutcome(*city.worker);
     if (outcome.reading) {
-        adoptFeedReading(city, std::move(*outcome.reading), state.fonts.panelFont.get());
+        adoptFeedReading(city, std::move(*outcome.reading));
     }
     // While a refresh runs, the worker reads the file it writes at its end anyway.
     if (!city.refreshing && feedFileChanged(city)) {

@@ -151,7 +151,7 @@ void startUp(AppState& state) {
     CityState& city = state.city;
     // Read here, before the first frame, so that an open panel never shows the town missing; a
     // player's feed is a few dozen kilobytes. Later changes are read on the worker.
-    adoptFeedReading(city, readFeedFile(city.paths), state.fonts.panelFont.get());
+    adoptFeedReading(city, readFeedFile(city.paths));
     state.cityPanel.panelBoxColor = mapColour(state.window.screen, kPanelBoxColour);
 
     // The lamps show the options as they stand, some of which are on from the start.

@@ -1,5 +1,6 @@
 #include "city/city_panel.h"
 
+#include "city/panel_words.h"
 #include "ui/layout.h"
 #include "ui/widgets.h"
 
@@ -9,8 +10,6 @@
 namespace {
 
 constexpr SDL_Color kHeadingColour = kTitleColour;
-// Shown where the refresh label or the failure stands while the download runs.
-const char* const kRefreshingLine = "[Actualisation en cours…]";
 
 // A failed refresh's line, and the first message line, go on over up to three lines where one
 // would run past its area: every reason and message of our own fits whole, the longest (a refused
@@ -23,15 +22,12 @@ SDL_Rect at(int x, int y) {
     return placeAt(x, y);
 }
 
-std::string refreshFailureLine(const std::string& reason) {
-    return "[Échec de l'actualisation : " + reason + "]";
-}
-
 // What every drawing of the panel needs.
 struct Canvas {
     SDL_Surface* screen;
     CityPanel& panel;
     const FontSet& fonts;
+    const TownLines& lines;
 };
 
 // A picture that cannot be drawn leaves the frame without it; the loop says so once.
@@ -125,7 +121,7 @@ void drawBox(Canvas& canvas, PanelBox box) {
 }
 
 void drawMessageLayout(Canvas& canvas, const CityState& city) {
-    const CityReport& report = city.cityReport;
+    const TownLines& report = canvas.lines;
     TTF_Font* font = canvas.fonts.panelFont.get();
     drawWrapped(canvas, report.messageLines[0], kFirstMessagePos.x, kFirstMessagePos.y, kMessageLineStep,
                 font, kWhite, kWindowTextRight, kFirstMessageLines);
@@ -134,7 +130,7 @@ void drawMessageLayout(Canvas& canvas, const CityState& city) {
     drawLine(canvas, report.messageLines[2], kThirdMessagePos.x, kThirdMessagePos.y, font, kWhite,
              kWindowTextRight);
     if (city.refreshing) {
-        drawLine(canvas, kRefreshingLine, kMessageFailurePos.x, kMessageFailurePos.y, font, kWhite,
+        drawLine(canvas, refreshingLine(), kMessageFailurePos.x, kMessageFailurePos.y, font, kWhite,
                  kWindowTextRight);
     } else if (!city.refreshFailure.empty()) {
         drawLines(canvas, messageFailureLines(canvas.fonts, city.refreshFailure).lines, kMessageFailurePos.x,
@@ -144,8 +140,9 @@ void drawMessageLayout(Canvas& canvas, const CityState& city) {
 
 // The first half of the names (rounded down) in the first column, the rest in the second. Lines
 // that would start below the window are not rendered: with a thousand citizens they are most.
-void drawCitizenNames(Canvas& canvas, const CityReport& report) {
-    const int count = report.citizenCount;
+void drawCitizenNames(Canvas& canvas, const TownFacts& town) {
+    const std::vector<std::string>& lines = canvas.lines.citizenLines;
+    const int count = town.citizenCount;
     if (count <= 0) {
         return;
     }
@@ -153,12 +150,12 @@ void drawCitizenNames(Canvas& canvas, const CityReport& report) {
     int x = kCitizensHeadingPos.x;
     int y = kCitizensHeadingPos.y;
     int right = kFirstColumnRight;
-    for (std::size_t i = 0; i < report.citizenNames.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         y += kCitizenLineStep;
         if (y < canvas.screen->h) {
-            const bool outside = i < report.citizensOutside.size() && report.citizensOutside[i];
-            drawLine(canvas, "- " + report.citizenNames[i], x, y, canvas.fonts.panelFont.get(),
-                     outside ? kOutsideColour : kWhite, right);
+            const bool outside = i < town.citizens.size() && town.citizens[i].outside;
+            drawLine(canvas, lines[i], x, y, canvas.fonts.panelFont.get(), outside ? kOutsideColour : kWhite,
+                     right);
         }
         if (static_cast<int>(i) == lastOfFirstColumn) {
             x += kCitizenColumnStep;
@@ -169,7 +166,7 @@ void drawCitizenNames(Canvas& canvas, const CityReport& report) {
 }
 
 void drawDataLayout(Canvas& canvas, const CityState& city) {
-    const CityReport& report = city.cityReport;
+    const TownLines& report = canvas.lines;
     TTF_Font* heading = canvas.fonts.panelHeadingFont.get();
     TTF_Font* font = canvas.fonts.panelFont.get();
 
@@ -178,25 +175,22 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
     drawLine(canvas, report.dateLine, x, kTownDatePos.y, heading, kHeadingColour, kHeadingRight);
     int ownerY = kOwnerLineY;
     if (city.refreshing) {
-        drawLine(canvas, kRefreshingLine, x, kRefreshLinePos.y, heading, kHeadingColour, kHeadingRight);
+        drawLine(canvas, refreshingLine(), x, kRefreshLinePos.y, heading, kHeadingColour, kHeadingRight);
     } else if (city.refreshFailure.empty()) {
         drawLine(canvas, report.refreshLabel, x, kRefreshLinePos.y, heading, kHeadingColour, kHeadingRight);
     } else if (drawTownFailure(canvas, city.refreshFailure) > 2) {
         ownerY = kOwnerLineBelowFailureY;
     }
-    if (report.ownerPlace == OwnerPlace::Outside) {
-        drawLine(canvas, "Vous êtes dehors\u00a0!", x, ownerY, heading, kOutsideColour, kHeadingRight);
-    } else if (report.ownerPlace == OwnerPlace::InTown) {
-        drawLine(canvas, "Vous êtes en ville", x, ownerY, heading, kWhite, kHeadingRight);
-    }
+    const bool outside = city.town.ownerPlace == OwnerPlace::Outside;
+    drawLine(canvas, report.ownerLine, x, ownerY, heading, outside ? kOutsideColour : kWhite, kHeadingRight);
 
     drawBox(canvas, GateBox);
     SDL_Rect gatePos = kGatePos;
-    blitOnto(canvas, report.gateImage.get(), gatePos);
+    blitOnto(canvas, cachedText(canvas.panel.texts, font, report.gateLine, kWhite), gatePos);
 
     drawBox(canvas, WaterBox);
     int y = kWaterTitleY;
-    drawLine(canvas, "Nos réserves d'eau :", x, y, font, kWhite, kLeftBoxTextRight);
+    drawLine(canvas, report.waterHeading, x, y, font, kWhite, kLeftBoxTextRight);
     drawLine(canvas, report.waterLine, x, y += kBoxLineStep, font, kWhite, kLeftBoxTextRight);
     drawLine(canvas, report.jerrycanLine, x, y += kBoxLineStep, font, kWhite, kLeftBoxTextRight);
 
@@ -209,7 +203,7 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
 
     drawBox(canvas, BankBox);
     y = kBankTitleY;
-    drawLine(canvas, "Contenu de la banque :", x, y, font, kWhite, kLeftBoxTextRight);
+    drawLine(canvas, report.bankHeading, x, y, font, kWhite, kLeftBoxTextRight);
     for (const std::string& line : report.bankLines) {
         drawLine(canvas, line, x, y += kBoxLineStep, font, kWhite, kLeftBoxTextRight);
     }
@@ -217,7 +211,7 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
     drawBox(canvas, CitizensBox);
     drawLine(canvas, report.citizensLine, kCitizensHeadingPos.x, kCitizensHeadingPos.y, font, kWhite,
              kCitizensTextRight);
-    drawCitizenNames(canvas, report);
+    drawCitizenNames(canvas, city.town);
 }
 
 }  // namespace
@@ -241,13 +235,14 @@ FailureLines messageFailureLines(const FontSet& fonts, const std::string& reason
 }
 
 void drawCityPanel(SDL_Surface* screen, CityPanel& panel, const FontSet& fonts, const CityState& city) {
-    Canvas canvas{screen, panel, fonts};
+    const TownLines lines = townLines(city.town, city.paths.keyShown);
+    Canvas canvas{screen, panel, fonts, lines};
     panel.drawingFailure.clear();
     if (panel.boxesScreen != screen) {
         panel.boxSurfaces = {};
         panel.boxesScreen = screen;
     }
-    if (city.cityReport.status == ReportStatus::Ready) {
+    if (city.town.status == ReportStatus::Ready) {
         drawDataLayout(canvas, city);
     } else {
         drawMessageLayout(canvas, city);

@@ -1,7 +1,6 @@
 #include "city/city_report.h"
 
 #include "base/careful_read.h"
-#include "ui/layout.h"
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -17,7 +16,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,14 +35,11 @@ using ParserPtr = std::unique_ptr<xmlParserCtxt, ParserFree>;
 using ReaderPtr = std::unique_ptr<xmlTextReader, ReaderFree>;
 using XmlStringPtr = std::unique_ptr<xmlChar, XmlStringFree>;
 
-const char* const kAbsentText = "?";
-
-// The whole file, or why it cannot be had. A missing file is the normal state before the first
-// download and is told apart from the others by its empty reason.
+// The whole file, or why it cannot be had.
 struct FileContents {
     bool present = false;
     std::string bytes;
-    std::string problem;
+    FeedProblem problem;
 };
 
 FileContents readWholeFile(const char* path) {
@@ -55,20 +53,21 @@ FileContents readWholeFile(const char* path) {
     case ReadProblem::Missing:
         break;
     case ReadProblem::NotAFile:
-        contents.problem = "ce n'est pas un fichier";
+        contents.problem.fault = FeedFault::NotAFile;
         break;
     case ReadProblem::TooLarge:
-        contents.problem = "fichier trop grand";
+        contents.problem.fault = FeedFault::TooLarge;
         break;
     case ReadProblem::Failed:
-        contents.problem = std::strerror(file.error);
+        contents.problem.fault = FeedFault::Unreadable;
+        contents.problem.error = file.error;
         break;
     }
     return contents;
 }
 
 // No network, no external DTD or entity, entities left unexpanded (libxml2 still caps what an
-// attribute may expand to), and no word of libxml2's own on standard error. The report reads
+// attribute may expand to), and no word of libxml2's own on standard error. The reader reads
 // elements and attributes only, so the blanks between elements are not kept as nodes.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                               XML_PARSE_NOBLANKS | XML_PARSE_COMPACT;
@@ -93,29 +92,37 @@ void keepFirstError(void* first, xmlErrorPtr error) {
     kept.code = error->code;
 }
 
-std::string parseProblem(const FirstError& first) {
+FeedProblem parseProblem(const FirstError& first) {
+    FeedProblem problem;
+    problem.fault = FeedFault::BadXml;
     if (!first.seen || first.message.empty()) {
-        return "document XML invalide";
+        return problem;
     }
-    std::string text = first.message;
+    std::string& text = problem.detail;
+    text = first.message;
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
         text.pop_back();
     }
-    // Some messages run on over a second line (the bytes of a bad encoding): the report is one line.
+    // Some messages run on over a second line (the bytes of a bad encoding): the problem is one line.
     std::replace(text.begin(), text.end(), '\n', ' ');
     // libxml2 names the line itself in some of its messages.
     if (first.line > 0 && text.find(" line ") == std::string::npos) {
-        text += " (ligne " + std::to_string(first.line) + ")";
+        problem.line = first.line;
     }
-    return text;
+    return problem;
 }
 
 // The reader takes its input in pieces and calls every early end of it extra content. Parsed whole
 // (and nothing built), the same input says what it lacks: an empty document, a tag left open.
-std::string wholeInputProblem(const std::string& bytes) {
+FeedProblem wholeInputProblem(const std::string& bytes) {
     const ParserPtr parser(xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
     if (!parser) {
-        return bytes.empty() ? "Document is empty" : "document XML invalide";
+        FeedProblem problem;
+        problem.fault = FeedFault::BadXml;
+        if (bytes.empty()) {
+            problem.detail = "Document is empty";  // libxml2's own words for it
+        }
+        return problem;
     }
     *parser->sax = xmlSAXHandler{};
     xmlCtxtUseOptions(parser.get(), kParseOptions);
@@ -144,7 +151,7 @@ const char* asText(const XmlStringPtr& text) {
     return reinterpret_cast<const char*>(text.get());
 }
 
-// An attribute's value as the report reads it (any namespace, as xmlGetProp finds it).
+// An attribute's value as the reader reads it (any namespace, as xmlGetProp finds it).
 XmlStringPtr attributeOf(xmlNode* node, const char* name) {
     return XmlStringPtr(xmlGetProp(node, asXml(name)));
 }
@@ -286,9 +293,9 @@ DefenceFigures readDefence(xmlNode* defence) {
     return figures;
 }
 
-// Everything the report takes from a feed, gathered in one pass over the document in its order.
+// Everything the reader takes from a feed, gathered in one pass over the document in its order.
 // "The first" is the first element of that path in the document, as a path query would find it.
-struct FeedFacts {
+struct Gathered {
     bool rootIsHordes = false;
     std::string rootName;
     bool errorSeen = false;
@@ -310,11 +317,10 @@ struct FeedFacts {
     XmlStringPtr namedOut;
     BankSums bank;
     int citizenCount = 0;
-    std::vector<std::string> citizenNames;
-    std::vector<bool> citizensOutside;
+    std::vector<Citizen> citizens;
 };
 
-// The element names the report looks for; any other element, or one in a namespace, is Other.
+// The element names the reader looks for; any other element, or one in a namespace, is Other.
 enum class Name { Other, Hordes, Error, Headers, Game, Owner, Citizen, Data, City, Defense, Bank, Item, Citizens };
 
 Name nameOf(const xmlNode* element) {
@@ -335,7 +341,7 @@ Name nameOf(const xmlNode* element) {
     return Name::Other;
 }
 
-// The names from the root down to the current element, as deep as the report looks.
+// The names from the root down to the current element, as deep as the reader looks.
 constexpr int kDepthRead = 4;
 using Path = std::array<Name, kDepthRead>;
 
@@ -344,7 +350,7 @@ bool pathIs(const Path& path, int depth, std::initializer_list<Name> names) {
            std::equal(names.begin(), names.end(), path.begin());
 }
 
-void takeElement(FeedFacts& facts, const Path& path, int depth, xmlNode* element) {
+void takeElement(Gathered& facts, const Path& path, int depth, xmlNode* element) {
     using N = Name;
     switch (depth) {
     case 1:
@@ -374,11 +380,14 @@ void takeElement(FeedFacts& facts, const Path& path, int depth, xmlNode* element
         if (pathIs(path, depth, {N::Hordes, N::Data, N::Bank, N::Item})) {
             addBankItem(facts.bank, element);
         } else if (pathIs(path, depth, {N::Hordes, N::Data, N::Citizens, N::Citizen})) {
-            if (facts.citizenNames.size() < kMaxCitizenNames) {
-                const XmlStringPtr name = attributeOf(element, "name");
-                facts.citizenNames.push_back(name ? asText(name) : kAbsentText);
+            if (facts.citizens.size() < kMaxCitizenNames) {
+                Citizen citizen;
+                if (const XmlStringPtr name = attributeOf(element, "name")) {
+                    citizen.name = asText(name);
+                }
                 const XmlStringPtr out = attributeOf(element, "out");
-                facts.citizensOutside.push_back(out && xmlStrEqual(out.get(), asXml("1")));
+                citizen.outside = out && xmlStrEqual(out.get(), asXml("1"));
+                facts.citizens.push_back(std::move(citizen));
             }
             if (!facts.namedSeen && !facts.playerName.empty()) {
                 const XmlStringPtr name = attributeOf(element, "name");
@@ -408,10 +417,10 @@ void takeElement(FeedFacts& facts, const Path& path, int depth, xmlNode* element
 // until it is over.
 struct FeedRead {
     std::string bytes;
-    std::string problem;  // why the file or the document is no feed; empty while all is well
+    FeedProblem problem;  // why the file or the document is no feed
     ReaderPtr reader;
     FirstError firstError;
-    FeedFacts facts;
+    Gathered facts;
     Path path{};
     bool rootSeen = false;
     bool over = false;
@@ -422,14 +431,14 @@ FeedReadPtr startReading(std::string bytes, const char* name) {
     FeedReadPtr read(new FeedRead);
     read->bytes = std::move(bytes);
     if (read->bytes.size() > static_cast<std::size_t>(kFeedSizeLimit)) {
-        read->problem = "fichier trop grand";
+        read->problem.fault = FeedFault::TooLarge;
         read->over = true;
         return read;
     }
     read->reader.reset(xmlReaderForMemory(read->bytes.data(), static_cast<int>(read->bytes.size()),
                                           name, nullptr, kParseOptions));
     if (!read->reader) {
-        read->problem = "mémoire insuffisante";
+        read->problem.fault = FeedFault::OutOfMemory;
         read->over = true;
         return read;
     }
@@ -443,7 +452,7 @@ void readAll(FeedRead& read) {
     if (read.over) {
         return;
     }
-    FeedFacts& facts = read.facts;
+    Gathered& facts = read.facts;
     xmlTextReader* reader = read.reader.get();
     int status = 0;
     for (;;) {
@@ -477,15 +486,19 @@ void readAll(FeedRead& read) {
     } else if (!facts.rootIsHordes) {
         // Servers answer with well-formed pages of their own (a database error inside <fill>): read
         // as a feed, such a page would be an empty town.
-        read.problem = "pas un flux Hordes (élément racine <" + facts.rootName + ">)";
+        read.problem.fault = FeedFault::NotHordes;
+        read.problem.detail = facts.rootName;
     }
     // What is gathered stays; the bytes and the reader are done with.
     read.reader.reset();
     std::string().swap(read.bytes);
 }
 
-std::string textOrAbsent(const XmlStringPtr& text) {
-    return text ? asText(text) : kAbsentText;
+std::optional<std::string> optionalText(const XmlStringPtr& text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    return std::string(asText(text));
 }
 
 // Flags in the feed are "1" or "0", compared byte for byte.
@@ -501,18 +514,6 @@ OwnerPlace ownerPlaceOf(const XmlStringPtr& out) {
         return OwnerPlace::Outside;
     }
     return xmlStrEqual(out.get(), asXml("0")) ? OwnerPlace::InTown : OwnerPlace::Unknown;
-}
-
-// French agreement: 0 and 1 take the singular, from 2 on the plural, below zero likewise by size.
-std::string counted(int32_t count, const char* singular, const char* plural) {
-    const bool one = count > -2 && count < 2;
-    return std::to_string(count) + " " + (one ? singular : plural);
-}
-
-// The total comes as text: only a plain 0 or 1, signed or not, takes the singular.
-bool singularText(const std::string& text) {
-    const std::size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    return text.size() == sign + 1 && (text[sign] == '0' || text[sign] == '1');
 }
 
 // The items' defence times the town's multiplier, rounded down. A whole multiplier, as the original
@@ -533,61 +534,36 @@ int32_t itemDefence(uint32_t items, double itemsMul) {
     return wrap32(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(product))));
 }
 
-void readTownData(CityReport& report, FeedFacts& facts) {
-    report.status = ReportStatus::Ready;
-
-    report.titleLine = textOrAbsent(facts.town) + " (Jour " + textOrAbsent(facts.days) + ")";
-    report.dateLine = "Date : " + textOrAbsent(facts.datetime);
-
-    const bool open = isOne(facts.door);
-    report.gateOpen = open;
-    report.gateLine = open ? "La porte est ouverte" : "La porte est fermée";
+void readTownData(TownFacts& town, Gathered& facts) {
+    town.status = ReportStatus::Ready;
+    town.town = optionalText(facts.town);
+    town.day = optionalText(facts.days);
+    town.dateTime = optionalText(facts.datetime);
+    town.gateOpen = isOne(facts.door);
     // The owner element, when the feed has one, is the player: a name is looked for only without it.
-    report.ownerPlace = facts.ownerSeen   ? ownerPlaceOf(facts.ownerOut)
-                        : facts.namedSeen ? ownerPlaceOf(facts.namedOut)
-                                          : OwnerPlace::Unknown;
+    town.ownerPlace = facts.ownerSeen   ? ownerPlaceOf(facts.ownerOut)
+                      : facts.namedSeen ? ownerPlaceOf(facts.namedOut)
+                                        : OwnerPlace::Unknown;
 
     const BankSums& bank = facts.bank;
-    const int32_t townWater = integerOf(facts.water);
-    report.waterLine =
-        "- " + counted(wrap32(uint32_t(townWater) + bank.water), "ration", "rations") + " d'eau";
-    report.jerrycanLine = "- " + counted(wrap32(bank.jerrycans), "jerrycan", "jerrycans");
+    town.water = wrap32(uint32_t(integerOf(facts.water)) + bank.water);
+    town.jerrycans = wrap32(bank.jerrycans);
 
-    const std::string total = textOrAbsent(facts.defence.total);
-    report.defenceTotalLine =
-        "Nous avons " + total + (singularText(total) ? " point" : " points") + " de défense :";
     const DefenceFigures& defence = facts.defence;
-    report.defenceLines[0] =
-        "- Chantiers & évolutions : " +
-        counted(wrap32(defence.base + defence.buildings + defence.upgrades), "point", "points");
-    report.defenceLines[1] =
-        "- Objets de défense : " + counted(itemDefence(defence.items, defence.itemsMul), "point", "points");
-    report.defenceLines[2] =
-        "- Défenses personnelles : " + counted(wrap32(defence.homes + defence.guardians), "point", "points");
+    town.defenceTotal = optionalText(defence.total);
+    town.buildingsDefence = wrap32(defence.base + defence.buildings + defence.upgrades);
+    town.itemsDefence = itemDefence(defence.items, defence.itemsMul);
+    town.personalDefence = wrap32(defence.homes + defence.guardians);
 
-    report.bankLines[0] =
-        "- Regain de PA : " + counted(wrap32(bank.foodAndDrug - bank.water), "objet", "objets");
-    report.bankLines[1] = "- Objets de défense : " + counted(wrap32(bank.armour), "objet", "objets");
-    report.bankLines[2] = "- Armes : " + counted(wrap32(bank.weapons), "objet", "objets");
-    report.bankLines[3] =
-        "- Ressources basiques : " + counted(wrap32(bank.basicResources), "objet", "objets");
-    report.bankLines[4] = "- Ressources rares : " +
-                          counted(wrap32(bank.resources - bank.basicResources), "objet", "objets");
+    town.foodItems = wrap32(bank.foodAndDrug - bank.water);
+    town.defenceItems = wrap32(bank.armour);
+    town.weapons = wrap32(bank.weapons);
+    town.basicResources = wrap32(bank.basicResources);
+    town.rareResources = wrap32(bank.resources - bank.basicResources);
 
-    report.citizenCount = facts.citizenCount;
-    report.citizensLine = counted(facts.citizenCount, "citoyen", "citoyens") + " en vie :";
-    report.citizenNames = std::move(facts.citizenNames);
-    report.citizensOutside = std::move(facts.citizensOutside);
+    town.citizenCount = facts.citizenCount;
+    town.citizens = std::move(facts.citizens);
 }
-
-
-void showNoFeed(CityReport& report) {
-    report.status = ReportStatus::NoFeed;
-    report.messageLines = {"Cliquez ici pour afficher les informations relatives à votre ville.",
-                           "Pensez à paramétrer votre pare-feu de façon",
-                           "à autoriser le programme à accéder à internet."};
-}
-
 
 }  // namespace
 
@@ -630,60 +606,35 @@ int32_t feedInteger(const char* text) {
     return static_cast<int32_t>(value);
 }
 
-ReportRead readReportOf(const char* path, const std::string& keyPath, const std::string& playerName) {
-    ReportRead result;
-    CityReport& report = result.report;
-    report.refreshLabel = "[Actualiser les données]";
+TownRead readTownFacts(const char* path, const std::string& playerName) {
+    TownRead result;
+    TownFacts& town = result.facts;
     FileContents file = readWholeFile(path);
-    if (!file.present || !file.problem.empty()) {
-        showNoFeed(report);
-        result.problem = file.problem;  // empty for a missing file: no problem, only no feed
+    if (!file.present || file.problem.fault != FeedFault::None) {
+        result.problem = file.problem;  // none for a missing file: no problem, only no feed
         return result;
     }
     const FeedReadPtr read = startReading(std::move(file.bytes), path);
     read->facts.playerName = playerName;
     readAll(*read);
-    if (!read->problem.empty() || !read->rootSeen) {
-        showNoFeed(report);
+    if (read->problem.fault != FeedFault::None || !read->rootSeen) {
         result.problem = read->problem;
         return result;
     }
     if (read->facts.errorCode) {
-        report.status = ReportStatus::FeedError;
-        report.messageLines[0] = feedErrorMessage(asText(read->facts.errorCode), keyPath);
-        report.messageLines[1] = "Cliquez ici pour actualiser les données...";
+        town.status = ReportStatus::FeedError;
+        town.errorCode = asText(read->facts.errorCode);
         return result;
     }
-    readTownData(report, read->facts);
+    readTownData(town, read->facts);
     return result;
-}
-
-void tellFeedProblem(CityReport& report, const char* path, const std::string& problem) {
-    logOnce(report.said, "feed", LogLevel::Error,
-            problem.empty() ? "" : std::string("Fichier ") + path + " illisible : " + problem);
-}
-
-void renderGateImage(CityReport& report, TTF_Font* panelFont) {
-    report.gateImage = report.status == ReportStatus::Ready ? renderText(panelFont, report.gateLine, kWhite) : nullptr;
-}
-
-void takeReport(CityReport& report, ReportRead read, TTF_Font* panelFont, const char* path) {
-    read.report.said = std::move(report.said);
-    report = std::move(read.report);
-    tellFeedProblem(report, path, read.problem);
-    renderGateImage(report, panelFont);
-}
-
-void readCityReport(CityReport& report, TTF_Font* panelFont, const char* path,
-                    const std::string& keyPath, const std::string& playerName) {
-    takeReport(report, readReportOf(path, keyPath, playerName), panelFont, path);
 }
 
 FeedCheck checkFeedDocument(const std::string& bytes) {
     FeedCheck check;
     const FeedReadPtr read = startReading(bytes, nullptr);
     readAll(*read);
-    if (!read->problem.empty()) {
+    if (read->problem.fault != FeedFault::None) {
         return check;
     }
     if (read->facts.errorCode) {
@@ -697,41 +648,8 @@ FeedCheck checkFeedDocument(const std::string& bytes) {
 
 FeedCheck checkFeedFile(const char* path) {
     const FileContents file = readWholeFile(path);
-    if (!file.present || !file.problem.empty()) {
+    if (!file.present || file.problem.fault != FeedFault::None) {
         return FeedCheck{};
     }
     return checkFeedDocument(file.bytes);
-}
-
-std::string feedErrorMessage(const std::string& code, const std::string& keyPath) {
-    // The codes real feeds carry; the attack's comes every night, just when players look.
-    if (code == "not_in_game") {
-        return "Impossible d'afficher les données car vous n'êtes pas en ville.";
-    }
-    if (code == "horde_attacking") {
-        return "La horde attaque : les données reviendront après 00:40.";
-    }
-    if (code == "invalid_keys") {
-        return "Clé refusée par le serveur : vérifiez " + keyPath + ".";
-    }
-    // MyHordes' own codes.
-    if (code == "user_not_found") {
-        return "Clé inconnue du serveur : vérifiez " + keyPath + ".";
-    }
-    if (code == "missing_key") {
-        return "Aucune clé reçue : vérifiez " + keyPath + ".";
-    }
-    if (code == "disabled_feed") {
-        return "Votre ville a fermé son flux : le serveur ne donne plus ses données.";
-    }
-    if (code == "rate_limit_reached") {
-        return "Trop de demandes : le serveur n'en accepte plus pour l'instant.";
-    }
-    if (code == "only_available_to_secure_request") {
-        return "Clé d'application refusée par le serveur : vérifiez appkey.txt.";
-    }
-    if (code == "version_check" || code == "xml_not_found") {
-        return "Le serveur ne fournit pas les données pour l'instant.";
-    }
-    return "Erreur dans la récupération des données : " + code + ".";
 }

@@ -2,6 +2,7 @@
 // and how the last refresh went.
 #pragma once
 
+#include "base/log.h"
 #include "city/auto_refresh.h"
 #include "city/city_report.h"
 #include "city/feed_download.h"
@@ -13,8 +14,11 @@
 struct FeedWorker;
 
 struct CityState {
-    CityReport cityReport;
-    // The feed file as it was when the report was read: it is read again only once it changed.
+    TownFacts town;  // as last read from the feed file
+    // The last problem of the feed file said on standard error. It outlives the readings, so that a
+    // file that stays bad is said once and not at every reading.
+    LogMemory feedSaid;
+    // The feed file as it was when the town was read: it is read again only once it changed.
     FeedStamp feedStamp;
     FeedStamp feedStampAsked;  // the change last handed to the worker to read
     unsigned readingsTaken = 0;  // readings taken in so far: the panel is drawn anew at each

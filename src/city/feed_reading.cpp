@@ -3,16 +3,49 @@
 #include "city/city_state.h"
 #include "city/feed_download.h"
 
+#include <cstring>
+
+namespace {
+
+// Said on standard error after the file's name: libxml2's messages stay in its own words.
+std::string feedProblemText(const FeedProblem& problem) {
+    switch (problem.fault) {
+    case FeedFault::None:
+        return "";
+    case FeedFault::NotAFile:
+        return "ce n'est pas un fichier";
+    case FeedFault::TooLarge:
+        return "fichier trop grand";
+    case FeedFault::Unreadable:
+        return std::strerror(problem.error);
+    case FeedFault::OutOfMemory:
+        return "mémoire insuffisante";
+    case FeedFault::BadXml:
+        if (problem.detail.empty()) {
+            return "document XML invalide";
+        }
+        return problem.detail + (problem.line > 0 ? " (ligne " + std::to_string(problem.line) + ")" : "");
+    case FeedFault::NotHordes:
+        return "pas un flux Hordes (élément racine <" + problem.detail + ">)";
+    }
+    return "";
+}
+
+}  // namespace
+
 FeedReading readFeedFile(const FeedPaths& paths) {
     FeedReading reading;
     reading.stamp = stampOf(paths.feed);
-    reading.read = readReportOf(paths.feed.c_str(), paths.keyShown, readPlayerName(paths.pseudo));
+    reading.read = readTownFacts(paths.feed.c_str(), readPlayerName(paths.pseudo));
     return reading;
 }
 
-void adoptFeedReading(CityState& city, FeedReading reading, TTF_Font* panelFont) {
+void adoptFeedReading(CityState& city, FeedReading reading) {
     city.feedStamp = reading.stamp;
-    takeReport(city.cityReport, std::move(reading.read), panelFont, city.paths.feed.c_str());
+    city.town = std::move(reading.read.facts);
+    const std::string problem = feedProblemText(reading.read.problem);
+    logOnce(city.feedSaid, "feed", LogLevel::Error,
+            problem.empty() ? "" : "Fichier " + city.paths.feed + " illisible : " + problem);
     ++city.readingsTaken;
 }
 

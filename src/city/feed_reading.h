@@ -1,5 +1,5 @@
-// The feed file read into a report on the download worker, and taken in by the loop: the loop
-// never parses a feed, it only swaps in a finished reading.
+// The feed file read into the town's facts on the download worker, and taken in by the loop: the
+// loop never parses a feed, it only swaps in a finished reading.
 #pragma once
 
 #include "city/city_report.h"
@@ -10,18 +10,18 @@
 struct CityState;
 struct FeedPaths;
 
-// The report of the file as its stamp, taken just before it was read, describes it.
+// The town of the file as its stamp, taken just before it was read, describes it.
 struct FeedReading {
     FeedStamp stamp;
-    ReportRead read;
+    TownRead read;
 };
 
 // On the worker: the whole file, whatever its size within the cap.
 FeedReading readFeedFile(const FeedPaths& paths);
 
-// The loop's side, once the reading is over: the report takes its place and the city remembers the
-// file as read.
-void adoptFeedReading(CityState& city, FeedReading reading, TTF_Font* panelFont);
+// The loop's side, once the reading is over: the town takes its place, the city remembers the file
+// as read, and why the file is no feed is said on standard error once while it lasts.
+void adoptFeedReading(CityState& city, FeedReading reading);
 
 // Whether the file changed since the city last read it or last asked for it to be read; when it
 // did, the change is noted as asked for, and the caller hands the read to the worker.

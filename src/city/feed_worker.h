@@ -1,5 +1,5 @@
-// The one thread besides the loop: it downloads the feed and reads the feed file into a report, so
-// that the window never waits on the network or on a large file. It owns its libcurl handle; the
+// The one thread besides the loop: it downloads the feed and reads the feed file into the town's
+// facts, so that the window never waits on the network or on a large file. It owns its libcurl handle; the
 // loop and it meet only at the hand-over point below, under its lock, and a descriptor it writes
 // wakes the loop when something is there to take.
 #pragma once
@@ -23,7 +23,7 @@ struct FeedJob {
 };
 
 // What the worker hands back: the outcome of a refresh (how it ended and what the server said of its
-// limits), and the feed file read into a report, after a refresh or when asked.
+// limits), and the feed file read into the town's facts, after a refresh or when asked.
 struct WorkerOutcome {
     std::optional<RefreshOutcome> refresh;
     std::optional<FeedReading> reading;

@@ -1,6 +1,6 @@
 #include "city/refresh_outcome.h"
 
-#include "city/city_report.h"
+#include "city/panel_words.h"
 #include "clock/time_of_day.h"
 
 namespace {
@@ -24,13 +24,15 @@ std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string&
     case RefreshResult::BadAddress:
         return "adresse du serveur invalide dans feed_address.txt";
     case RefreshResult::NoKey:
-        return "collez votre «\u00a0clé d'API\u00a0» du jeu dans " + keyShown;
+        // Where the key comes from, named as the game's site names it, and where it goes; short
+        // enough to stand whole over a town.
+        return "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans " + keyShown;
     case RefreshResult::UnreadableKey:
         return "clé illisible";
     case RefreshResult::UnreadableAppKey:
         return "clé d'application illisible";
     case RefreshResult::FolderMissing:
-        return "dossier " + folderOf(keyShown) + " introuvable, relancez l'horloge pour le recréer";
+        return "dossier " + folderOf(keyShown) + " absent, relancez l'horloge pour le recréer";
     case RefreshResult::FolderReadOnly:
         return "dossier " + folderOf(keyShown) + " en lecture seule, rendez-le modifiable";
     case RefreshResult::FolderUnwritable:
@@ -60,7 +62,7 @@ std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string&
     case RefreshResult::Unexpected:
         return "réponse inattendue du serveur, réessayez plus tard";
     case RefreshResult::ServerError:
-        return feedErrorMessage(outcome.serverCode, keyShown);
+        return feedErrorReason(outcome.serverCode, keyShown);
     }
     return "";
 }

@@ -98,8 +98,8 @@ struct CreditLine {
 };
 inline constexpr CreditLine kCreditLines[] = {
     {"Conçu et écrit par les auteurs de Gloamwatch", placeAt(130, 420)},
-    {"Merci de ne pas modifier ce programme sans leur accord", placeAt(80, 435)},
-    {"Remarques et idées : ouvrez un ticket sur le dépôt de Gloamwatch", placeAt(80, 450)},
+    {"Logiciel libre sous licence MIT\u00a0: modifiez-le, partagez-le", placeAt(80, 435)},
+    {"Remarques et idées\u00a0: ouvrez un ticket sur le dépôt de Gloamwatch", placeAt(80, 450)},
 };
 constexpr int kCreditRightEdge = 455;  // the credit lines stop short of the separators
 // A note for the player stands in place of the credits, from further left, in a colour of its own.

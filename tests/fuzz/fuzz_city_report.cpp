@@ -1,9 +1,11 @@
-// Any bytes as the feed file, read as every Tick reads it and drawn in the open city panel of a
+// Any bytes as the feed file, read as the clock reads a changed file, worded and drawn in the open city panel of a
 // clock started headless. Runs from the repository root; the feed is written into a folder of its
 // own under TMPDIR, never into the repository's data/.
 #include "app/startup.h"
 #include "city/city_panel.h"
 #include "city/city_report.h"
+#include "city/feed_reading.h"
+#include "city/panel_words.h"
 #include "test_support.h"
 
 #include <algorithm>
@@ -23,10 +25,16 @@ struct Fixture {
     std::string feedPath;
 };
 
-[[noreturn]] void broken(const CityReport& report, const std::string& what) {
-    std::fprintf(stderr, "readCityReport: %s (status %d, title \"%s\", %d citizens, %zu names)\n",
-                 what.c_str(), static_cast<int>(report.status), report.titleLine.c_str(),
-                 report.citizenCount, report.citizenNames.size());
+// The town as read and as the panel words it.
+struct Shown {
+    const TownFacts& town;
+    TownLines lines;
+};
+
+[[noreturn]] void broken(const Shown& shown, const std::string& what) {
+    std::fprintf(stderr, "reading the feed: %s (status %d, title \"%s\", %d citizens, %zu names)\n",
+                 what.c_str(), static_cast<int>(shown.town.status), shown.lines.titleLine.c_str(),
+                 shown.town.citizenCount, shown.town.citizens.size());
     std::abort();
 }
 
@@ -57,81 +65,84 @@ bool startsWith(const std::string& text, const std::string& start) {
     return text.compare(0, start.size(), start) == 0;
 }
 
-void checkNoData(const CityReport& report) {
+void checkNoData(const Shown& shown) {
+    const TownLines& report = shown.lines;
     const std::string* lines[] = {&report.titleLine,    &report.dateLine,       &report.gateLine,
                                   &report.waterLine,    &report.jerrycanLine,   &report.defenceTotalLine,
                                   &report.citizensLine, &report.defenceLines[0], &report.bankLines[0]};
     for (const std::string* line : lines) {
         if (!line->empty()) {
-            broken(report, "a data line without town data: \"" + *line + "\"");
+            broken(shown, "a data line without town data: \"" + *line + "\"");
         }
     }
-    if (report.gateImage || report.citizenCount != 0 || !report.citizenNames.empty()) {
-        broken(report, "a gate image, a count or names without town data");
+    if (shown.town.citizenCount != 0 || !shown.town.citizens.empty() || !report.citizenLines.empty()) {
+        broken(shown, "a count or names without town data");
     }
 }
 
-void checkReady(const CityReport& report) {
+void checkReady(const Shown& shown) {
+    const TownLines& report = shown.lines;
+    const TownFacts& town = shown.town;
     for (const std::string& line : report.messageLines) {
         if (!line.empty()) {
-            broken(report, "a message line beside town data: \"" + line + "\"");
+            broken(shown, "a message line beside town data: \"" + line + "\"");
         }
     }
     if (report.gateLine != "La porte est ouverte" && report.gateLine != "La porte est fermée") {
-        broken(report, "gate line \"" + report.gateLine + "\"");
+        broken(shown, "gate line \"" + report.gateLine + "\"");
     }
-    if (!report.gateImage) {
-        broken(report, "no gate image");
-    }
-    if (report.citizenCount < 0 ||
-        report.citizenNames.size() != std::min<std::size_t>(report.citizenCount, kMaxCitizenNames) ||
-        report.citizensLine != std::to_string(report.citizenCount) +
-                                   (report.citizenCount < 2 ? " citoyen en vie :" : " citoyens en vie :")) {
-        broken(report, "names, count and citizens line disagree");
+    if (town.citizenCount < 0 ||
+        town.citizens.size() != std::min<std::size_t>(town.citizenCount, kMaxCitizenNames) ||
+        report.citizenLines.size() != town.citizens.size() ||
+        report.citizensLine != std::to_string(town.citizenCount) +
+                                   (town.citizenCount < 2 ? " citoyen en vie :" : " citoyens en vie :")) {
+        broken(shown, "names, count and citizens line disagree");
     }
     if (!endsWith(report.titleLine, ")") || !startsWith(report.dateLine, "Date : ") ||
         !startsWith(report.waterLine, "- ") || !endsWith(report.waterLine, " d'eau") ||
         !endsWith(report.defenceTotalLine, " de défense :") ||
         (!endsWith(report.bankLines[4], " objets") && !endsWith(report.bankLines[4], " objet"))) {
-        broken(report, "a line out of its format");
+        broken(shown, "a line out of its format");
     }
 }
 
-void checkFeedError(const CityReport& report) {
+void checkFeedError(const Shown& shown) {
+    const TownLines& report = shown.lines;
     const std::string& first = report.messageLines[0];
-    const bool known = first == "Impossible d'afficher les données car vous n'êtes pas en ville." ||
-                       first == "La horde attaque : les données reviendront après 00:40." ||
-                       first == "Clé refusée par le serveur : vérifiez data/apikey_fr.txt." ||
-                       first == "Le serveur ne fournit pas les données pour l'instant.";
-    if (!known && !(startsWith(first, "Erreur dans la récupération des données : ") && endsWith(first, "."))) {
-        broken(report, "first error line \"" + first + "\"");
+    // The code's words, whatever the code: an unknown one is quoted whole.
+    if (first.empty() || first != feedErrorMessage(shown.town.errorCode, kApiKeyFile) ||
+        (first.find(shown.town.errorCode) == std::string::npos &&
+         startsWith(first, "Erreur dans la récupération des données"))) {
+        broken(shown, "first error line \"" + first + "\"");
     }
     if (report.messageLines[1] != "Cliquez ici pour actualiser les données..." ||
         !report.messageLines[2].empty()) {
-        broken(report, "error lines out of place");
+        broken(shown, "error lines out of place");
     }
-    checkNoData(report);
+    checkNoData(shown);
 }
 
-void checkNoFeed(const CityReport& report) {
+void checkNoFeed(const Shown& shown) {
+    const TownLines& report = shown.lines;
     if (report.messageLines[0] != "Cliquez ici pour afficher les informations relatives à votre ville." ||
         report.messageLines[1] != "Pensez à paramétrer votre pare-feu de façon" ||
         report.messageLines[2] != "à autoriser le programme à accéder à internet.") {
-        broken(report, "not the firewall hint");
+        broken(shown, "not the firewall hint");
     }
-    checkNoData(report);
+    checkNoData(shown);
 }
 
-void checkEveryLineRenders(const CityReport& report) {
+void checkEveryLineRenders(const Shown& shown) {
+    const TownLines& report = shown.lines;
     std::vector<const std::string*> lines = {&report.titleLine,  &report.dateLine,
                                              &report.refreshLabel, &report.defenceTotalLine,
                                              &report.messageLines[0]};
-    for (const std::string& name : report.citizenNames) {
-        lines.push_back(&name);
+    for (const std::string& line : report.citizenLines) {
+        lines.push_back(&line);
     }
     for (const std::string* line : lines) {
         if (!validUtf8(*line)) {
-            broken(report, "a line that is not UTF-8");
+            broken(shown, "a line that is not UTF-8");
         }
     }
 }
@@ -163,6 +174,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::exit(1);
     }
     fixture->feedPath = folder + "/city_fr.xml";
+    state.city.paths.feed = fixture->feedPath;
+    state.city.paths.pseudo = folder + "/pseudo.txt";
     return 0;
 }
 
@@ -170,30 +183,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AppState& state = *fixture->state;
     std::ofstream(fixture->feedPath, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    readCityReport(state.city.cityReport, state.fonts.panelFont.get(), fixture->feedPath.c_str());
+    adoptFeedReading(state.city, readFeedFile(state.city.paths));
 
-    const CityReport& report = state.city.cityReport;
-    if (report.citizenNames.size() > 1000) {
-        broken(report, "more than a thousand names");
+    const Shown shown{state.city.town, townLines(state.city.town, kApiKeyFile)};
+    const TownLines& report = shown.lines;
+    if (shown.town.citizens.size() > 1000) {
+        broken(shown, "more than a thousand names");
     }
     if (report.refreshLabel != "[Actualiser les données]") {
-        broken(report, "refresh label \"" + report.refreshLabel + "\"");
+        broken(shown, "refresh label \"" + report.refreshLabel + "\"");
     }
-    switch (report.status) {
+    switch (shown.town.status) {
     case ReportStatus::Ready:
-        checkReady(report);
+        checkReady(shown);
         break;
     case ReportStatus::FeedError:
-        checkFeedError(report);
+        checkFeedError(shown);
         break;
     case ReportStatus::NoFeed:
-        checkNoFeed(report);
+        checkNoFeed(shown);
         break;
     }
-    if (size == 0 && report.status != ReportStatus::NoFeed) {
-        broken(report, "an empty file that reads as a feed");
+    if (size == 0 && shown.town.status != ReportStatus::NoFeed) {
+        broken(shown, "an empty file that reads as a feed");
     }
-    checkEveryLineRenders(report);
+    checkEveryLineRenders(shown);
 
     drawCityPanel(state.window.screen, state.cityPanel, state.fonts, state.city);
     return 0;

@@ -1,0 +1,144 @@
+#include "city/panel_words.h"
+
+#include <optional>
+#include <string>
+
+namespace {
+
+// What a text the feed left out shows as.
+const char* const kAbsentText = "?";
+
+std::string shown(const std::optional<std::string>& text) {
+    return text ? *text : kAbsentText;
+}
+
+// French agreement: 0 and 1 take the singular, from 2 on the plural, below zero likewise by size.
+std::string counted(int32_t count, const char* singular, const char* plural) {
+    const bool one = count > -2 && count < 2;
+    return std::to_string(count) + " " + (one ? singular : plural);
+}
+
+// The total comes as text: only a plain 0 or 1, signed or not, takes the singular.
+bool singularText(const std::string& text) {
+    const std::size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return text.size() == sign + 1 && (text[sign] == '0' || text[sign] == '1');
+}
+
+// The words of the codes the servers are known to send, as a piece of a sentence (lower-case,
+// without a full stop); none for any other code.
+std::optional<std::string> knownFeedError(const std::string& code, const std::string& keyShown) {
+    // The codes real feeds carry; the attack's comes every night, just when players look.
+    if (code == "not_in_game") {
+        return "vous n'êtes pas en ville";
+    }
+    if (code == "horde_attacking") {
+        return "la horde attaque, les données reviendront après 00:40";
+    }
+    if (code == "invalid_keys") {
+        return "clé refusée par le serveur, vérifiez " + keyShown;
+    }
+    // MyHordes' own codes.
+    if (code == "user_not_found") {
+        return "clé inconnue du serveur, vérifiez " + keyShown;
+    }
+    if (code == "missing_key") {
+        return "aucune clé reçue par le serveur, vérifiez " + keyShown;
+    }
+    if (code == "disabled_feed") {
+        return "votre ville a fermé son flux et le serveur ne donne plus ses données";
+    }
+    if (code == "rate_limit_reached") {
+        return "trop de demandes, le serveur n'en accepte plus pour l'instant";
+    }
+    if (code == "only_available_to_secure_request") {
+        return "clé d'application refusée par le serveur, vérifiez appkey.txt";
+    }
+    if (code == "version_check" || code == "xml_not_found") {
+        return "le serveur ne fournit pas les données pour l'instant, réessayez plus tard";
+    }
+    return std::nullopt;
+}
+
+void fillTownLines(TownLines& lines, const TownFacts& town) {
+    lines.titleLine = shown(town.town) + " (Jour " + shown(town.day) + ")";
+    lines.dateLine = "Date : " + shown(town.dateTime);
+    if (town.ownerPlace == OwnerPlace::Outside) {
+        lines.ownerLine = "Vous êtes dehors\u00a0!";
+    } else if (town.ownerPlace == OwnerPlace::InTown) {
+        lines.ownerLine = "Vous êtes en ville";
+    }
+    lines.gateLine = town.gateOpen ? "La porte est ouverte" : "La porte est fermée";
+
+    lines.waterHeading = "Nos réserves d'eau :";
+    lines.waterLine = "- " + counted(town.water, "ration", "rations") + " d'eau";
+    lines.jerrycanLine = "- " + counted(town.jerrycans, "jerrycan", "jerrycans");
+
+    const std::string total = shown(town.defenceTotal);
+    lines.defenceTotalLine = "Nous avons " + total + (singularText(total) ? " point" : " points") + " de défense :";
+    lines.defenceLines[0] = "- Chantiers & évolutions : " + counted(town.buildingsDefence, "point", "points");
+    lines.defenceLines[1] = "- Objets de défense : " + counted(town.itemsDefence, "point", "points");
+    lines.defenceLines[2] = "- Défenses personnelles : " + counted(town.personalDefence, "point", "points");
+
+    lines.bankHeading = "Contenu de la banque :";
+    lines.bankLines[0] = "- Regain de PA : " + counted(town.foodItems, "objet", "objets");
+    lines.bankLines[1] = "- Objets de défense : " + counted(town.defenceItems, "objet", "objets");
+    lines.bankLines[2] = "- Armes : " + counted(town.weapons, "objet", "objets");
+    lines.bankLines[3] = "- Ressources basiques : " + counted(town.basicResources, "objet", "objets");
+    lines.bankLines[4] = "- Ressources rares : " + counted(town.rareResources, "objet", "objets");
+
+    lines.citizensLine = counted(town.citizenCount, "citoyen", "citoyens") + " en vie :";
+    lines.citizenLines.reserve(town.citizens.size());
+    for (const Citizen& citizen : town.citizens) {
+        lines.citizenLines.push_back("- " + shown(citizen.name));
+    }
+}
+
+}  // namespace
+
+TownLines townLines(const TownFacts& town, const std::string& keyShown) {
+    TownLines lines;
+    lines.refreshLabel = "[Actualiser les données]";
+    switch (town.status) {
+    case ReportStatus::Ready:
+        fillTownLines(lines, town);
+        break;
+    case ReportStatus::NoFeed:
+        lines.messageLines = {"Cliquez ici pour afficher les informations relatives à votre ville.",
+                              "Pensez à paramétrer votre pare-feu de façon",
+                              "à autoriser le programme à accéder à internet."};
+        break;
+    case ReportStatus::FeedError:
+        lines.messageLines[0] = feedErrorMessage(town.errorCode, keyShown);
+        lines.messageLines[1] = "Cliquez ici pour actualiser les données...";
+        break;
+    }
+    return lines;
+}
+
+std::string feedErrorReason(const std::string& code, const std::string& keyShown) {
+    if (std::optional<std::string> known = knownFeedError(code, keyShown)) {
+        return *known;
+    }
+    return "le serveur répond «\u00a0" + code + "\u00a0», réessayez plus tard";
+}
+
+std::string feedErrorMessage(const std::string& code, const std::string& keyShown) {
+    if (code == "not_in_game") {
+        return "Impossible d'afficher les données car vous n'êtes pas en ville.";
+    }
+    std::optional<std::string> sentence = knownFeedError(code, keyShown);
+    if (!sentence) {
+        return "Erreur dans la récupération des données : " + code + ".";
+    }
+    // A reason begins with a plain lower-case letter: the line says the same words as a sentence.
+    (*sentence)[0] = static_cast<char>((*sentence)[0] - 'a' + 'A');
+    return *sentence + ".";
+}
+
+std::string refreshingLine() {
+    return "[Actualisation en cours…]";
+}
+
+std::string refreshFailureLine(const std::string& reason) {
+    return "[Échec de l'actualisation : " + reason + "]";
+}

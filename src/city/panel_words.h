@@ -1,0 +1,44 @@
+// The city panel's words: every text it shows, made in this one place from the town's facts and
+// from how the last refresh went.
+#pragma once
+
+#include "city/town_facts.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+// The panel's lines for one town. A Ready town fills the data lines and leaves the message lines
+// empty; any other status fills the message lines and leaves every data line empty.
+struct TownLines {
+    std::array<std::string, 3> messageLines;  // shown instead of the data unless Ready
+    std::string titleLine;
+    std::string dateLine;
+    std::string refreshLabel;  // always there: a click anywhere in the panel refreshes
+    std::string ownerLine;     // where the player is, when the feed says
+    std::string gateLine;
+    std::string waterHeading;
+    std::string waterLine;
+    std::string jerrycanLine;
+    std::string defenceTotalLine;
+    std::array<std::string, 3> defenceLines;
+    std::string bankHeading;
+    std::array<std::string, 5> bankLines;
+    std::string citizensLine;
+    std::vector<std::string> citizenLines;  // one for each citizen of the facts, in their order
+};
+
+// The key file is named, as keyShown (its path as the player knows it), in the words of a feed
+// whose key was refused.
+TownLines townLines(const TownFacts& town, const std::string& keyShown);
+
+// An error code of the feed in the player's words, a refused key named as keyShown: as a piece of a
+// sentence for a failed refresh's bracket, and as the sentence the panel shows in place of a town.
+std::string feedErrorReason(const std::string& code, const std::string& keyShown);
+std::string feedErrorMessage(const std::string& code, const std::string& keyShown);
+
+// Shown where the refresh label or the failure stands while a download runs.
+std::string refreshingLine();
+
+// A failed refresh as the panel shows it, with its reason.
+std::string refreshFailureLine(const std::string& reason);

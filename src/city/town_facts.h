@@ -1,0 +1,52 @@
+// The town as the player's feed gives it: figures, names and flags, no word of French and nothing
+// drawn. The panel's words are made from it in one place (panel_words.h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Ready: the feed carries a town. NoFeed: the file is missing or is no feed. FeedError: the feed
+// carries an error code instead of a town, whatever else it holds.
+enum class ReportStatus { Ready, NoFeed, FeedError };
+
+// Where the feed says the player is: the "out" attribute of the owner's citizen entry.
+enum class OwnerPlace { Unknown, InTown, Outside };
+
+constexpr std::size_t kMaxCitizenNames = 1000;
+
+struct Citizen {
+    std::optional<std::string> name;  // none when the entry has no "name"
+    bool outside = false;             // its "out" is "1"
+};
+
+// A text the feed may leave out is none when it does; figures the feed leaves out are 0. All figures
+// are the feed's 32-bit ones, sums and differences wrapped as 32-bit arithmetic wraps them.
+struct TownFacts {
+    ReportStatus status = ReportStatus::NoFeed;
+    std::string errorCode;  // FeedError: the code as the feed writes it
+
+    std::optional<std::string> town;      // its name
+    std::optional<std::string> day;       // the game's day, as text
+    std::optional<std::string> dateTime;  // the feed's date and time, as text
+    bool gateOpen = false;
+    OwnerPlace ownerPlace = OwnerPlace::Unknown;
+
+    int32_t water = 0;  // the town's well and the bank's rations
+    int32_t jerrycans = 0;
+
+    std::optional<std::string> defenceTotal;  // as text: the feed may write "1.5"
+    int32_t buildingsDefence = 0;             // buildings and their upgrades, with the base
+    int32_t itemsDefence = 0;                 // the defence items times the town's multiplier
+    int32_t personalDefence = 0;              // homes and guardians
+
+    int32_t foodItems = 0;  // food and drugs, the rations of water left out
+    int32_t defenceItems = 0;
+    int32_t weapons = 0;
+    int32_t basicResources = 0;
+    int32_t rareResources = 0;  // resources but the basic ones
+
+    int32_t citizenCount = 0;       // every citizen entry, even past the names kept
+    std::vector<Citizen> citizens;  // at most kMaxCitizenNames, in document order
+};
