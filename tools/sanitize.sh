@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 # What the test suite needs; g++ brings its own sanitizer runtimes (libasan8, libubsan1).
 bash tools/install-deps.sh test
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOAMWATCH_SANITIZE=ON \
+# -O1 and line tables only: the instrumented code compiles in less than half the time of -O2 -g,
+# runs as fast as the sanitizers' own advice expects, and its reports still name file and line.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DGLOAMWATCH_SANITIZE=ON \
     -DGLOAMWATCH_TESTS=ON >/dev/null
 cmake --build build-asan -j"$(nproc)"
 

@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh test
 
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOAMWATCH_TSAN=ON \
+# -O1 and line tables only: the instrumented code compiles in less than half the time of -O2 -g,
+# runs as fast as the sanitizers' own advice expects, and its reports still name file and line.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DGLOAMWATCH_TSAN=ON \
     -DGLOAMWATCH_TESTS=ON >/dev/null
 cmake --build build-tsan -j"$(nproc)" --target gloamwatch_thread_tests
 
