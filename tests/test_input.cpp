@@ -227,16 +227,17 @@ TEST_F(Input, SwitchedLampShowsTheOtherPictureAndKeepsAZone) {
     SurfacePtr offLamp = loadLamp(false);
     ASSERT_TRUE(onLamp && offLamp);
     ASSERT_FALSE(samePicture(onLamp.get(), offLamp.get()));
-    EXPECT_TRUE(samePicture(state->window.optionRows[optionRow(Option::Fouineur)].lamp.get(), offLamp.get()));
+    const OptionRow& row = state->window.optionRows[optionRow(Option::Fouineur)];
+    EXPECT_TRUE(samePicture(shownLamp(row), offLamp.get()));
 
     click(lampAt(0));
     ASSERT_TRUE(state->input.options[Option::Fouineur]);
-    ASSERT_TRUE(state->window.optionRows[optionRow(Option::Fouineur)].lamp);
-    EXPECT_TRUE(samePicture(state->window.optionRows[optionRow(Option::Fouineur)].lamp.get(), onLamp.get()));
+    ASSERT_NE(shownLamp(row), nullptr);
+    EXPECT_TRUE(samePicture(shownLamp(row), onLamp.get()));
 
     click(lampAt(0));
     EXPECT_FALSE(state->input.options[Option::Fouineur]) << "the new lamp's zone answers too";
-    EXPECT_TRUE(samePicture(state->window.optionRows[optionRow(Option::Fouineur)].lamp.get(), offLamp.get()));
+    EXPECT_TRUE(samePicture(shownLamp(row), offLamp.get()));
 }
 
 TEST_F(Input, ScavengerRearmsFromNowAndPistonMovesNoTarget) {
@@ -268,7 +269,7 @@ TEST_F(Input, AutoRefreshAndNotificationRowsSwitchTheirOwnOption) {
     ASSERT_FALSE(sameColour(pixelAt(lit.get(), cx, cy), pixelAt(unlit.get(), cx, cy)));
     for (const OptionRow* row : {&state->window.optionRows[optionRow(Option::AutoRefresh)],
                                  &state->window.optionRows[optionRow(Option::Notifications)]}) {
-        EXPECT_TRUE(sameColour(pixelAt(row->lamp.get(), cx, cy), pixelAt(lit.get(), cx, cy)))
+        EXPECT_TRUE(sameColour(pixelAt(shownLamp(*row), cx, cy), pixelAt(lit.get(), cx, cy)))
             << "shown lit from the start";
     }
 

@@ -222,8 +222,8 @@ TEST_P(Arrows, ShowWhichAreaIsOpen) {
     EXPECT_FALSE(showsPicture(state->window.screen, other(arrows.upperArrow), 458, 120));
     EXPECT_TRUE(showsPicture(state->window.screen, arrows.lowerArrow, 458, 360));
     EXPECT_FALSE(showsPicture(state->window.screen, other(arrows.lowerArrow), 458, 360));
-    // The lower picture is kept until the next Tick replaces it.
-    ASSERT_TRUE(state->window.lowerArrowImage);
+    // Both pictures stay loaded, whichever the arrows show.
+    EXPECT_TRUE(state->window.arrowClosedImage && state->window.arrowOpenImage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -233,22 +233,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrowCase{PanelMode::City, "img/h_arrow_left.gif", "img/h_arrow.gif"}),
     [](const auto& info) { return panelName(info.param.mode); });
 
-// A picture that goes missing while the clock runs stops it at the Tick that needs it, with the
-// picture's name rather than a blit of nothing.
-TEST(MissingPicture, AtATickStopsTheProgramNamingIt) {
+// Every picture of the window is loaded before its first frame: one missing then stops the clock
+// naming it; one taken away while the clock runs changes nothing, since none is read again.
+TEST(MissingPicture, StopsTheClockBeforeItsFirstFrameAndNeverAfter) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     namespace fs = std::filesystem;
     ScopedWorkDir work;
     // A copy of the pictures of the test's own, so that one can be taken away.
     fs::remove(work.dir / "img");
     fs::copy(work.previous / "img", work.dir / "img", fs::copy_options::recursive);
+    fs::copy_file("img/h_arrow_left.gif", "kept_arrow.gif");
+
     auto state = startHeadless(onAPlainDay(14, 10, 5));
     runTick(*state);
     fs::remove("img/h_arrow_left.gif");
     showPanel(*state, PanelMode::Spare);
-    EXPECT_EXIT(runTick(*state), ::testing::ExitedWithCode(1),
-                "^Impossible de charger l'image \"img/h_arrow_left\\.gif\" : .+\n$");
+    runTick(*state);
+    EXPECT_TRUE(showsPicture(state->window.screen, "kept_arrow.gif", 458, 360));
     shutDown(*state);
+
+    EXPECT_EXIT(startHeadless(onAPlainDay(14, 10, 5)), ::testing::ExitedWithCode(1),
+                "^Impossible de charger l'image \"img/h_arrow_left\\.gif\" : .+\n$");
 }
 
 TEST_F(MainWindowTest, EditFrameSurroundsTheValueBoxOnlyWhileEditing) {

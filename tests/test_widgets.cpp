@@ -74,11 +74,13 @@ TEST_F(Widgets, OptionRowLampHasTransparentBlueAndSitsBelowItsY) {
     EXPECT_EQ(row.lampPos.y, 325);
     EXPECT_EQ(row.labelPos.x, 45);
     EXPECT_EQ(row.labelPos.y, 325);
-    ASSERT_TRUE(row.lamp);
+    ASSERT_TRUE(row.lampOff && row.lampOn);
+    ASSERT_EQ(shownLamp(row), row.lampOff.get()) << "an option starts off";
     // The hit zone needs the lamp's height before anything is drawn.
-    EXPECT_EQ(row.lampPos.h, row.lamp->h);
+    EXPECT_EQ(row.lampPos.h, row.lampOff->h);
+    EXPECT_EQ(row.lampPos.h, row.lampOn->h);
 
-    guardedBlit(row.lamp.get(), screen, row.lampPos);
+    guardedBlit(shownLamp(row), screen, row.lampPos);
     SurfacePtr plain = loadBmp("img/item_lamp.bmp");
     ASSERT_TRUE(plain);
     int blue = 0;

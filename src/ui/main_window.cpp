@@ -19,21 +19,21 @@ constexpr time_t kNoteSeconds = 5 * 60;
 // The upper arrow belongs to the city panel, the lower one to the spare area.
 struct EdgeLook {
     int upperLineX;
-    const char* upperArrow;
+    bool upperOpen;  // the arrow points back, to close its area
     int lowerLineX;
-    const char* lowerArrow;
+    bool lowerOpen;
 };
 
 EdgeLook edgeLook(PanelMode mode) {
     switch (mode) {
     case PanelMode::City:
-        return {kOpenSeparatorX, kArrowOpen, kClosedSeparatorX, kArrowClosed};
+        return {kOpenSeparatorX, true, kClosedSeparatorX, false};
     case PanelMode::Spare:
-        return {kClosedSeparatorX, kArrowClosed, kOpenSeparatorX, kArrowOpen};
+        return {kClosedSeparatorX, false, kOpenSeparatorX, true};
     case PanelMode::Collapsed:
         break;
     }
-    return {kClosedSeparatorX, kArrowClosed, kClosedSeparatorX, kArrowClosed};
+    return {kClosedSeparatorX, false, kClosedSeparatorX, false};
 }
 
 // A picture that cannot be drawn leaves the frame without it; the loop says so once.
@@ -99,7 +99,7 @@ void drawEditFrame(MainWindow& window) {
 }
 
 void drawOptionRow(MainWindow& window, OptionRow& row) {
-    blitOnto(window, row.lamp.get(), row.lampPos);
+    blitOnto(window, shownLamp(row), row.lampPos);
     blitOnto(window, row.label.get(), row.labelPos);
 }
 
@@ -121,12 +121,8 @@ void drawCredits(MainWindow& window, time_t now) {
     }
 }
 
-// A picture of the window's own, loaded again only when another is to be shown in its place.
-void keepPicture(SurfacePtr& picture, const char*& shown, const char* path) {
-    if (!picture || shown != path) {
-        picture = loadPicture(path);
-        shown = path;
-    }
+SDL_Surface* arrowPicture(const MainWindow& window, bool open) {
+    return open ? window.arrowOpenImage.get() : window.arrowClosedImage.get();
 }
 
 void drawEdge(MainWindow& window, PanelMode panelMode) {
@@ -135,15 +131,13 @@ void drawEdge(MainWindow& window, PanelMode panelMode) {
 
     SDL_Rect line = upperSeparatorAt(look.upperLineX);
     SDL_FillRect(window.screen, &line, white);
-    keepPicture(window.upperArrowImage, window.upperArrowShown, look.upperArrow);
     SDL_Rect arrowPos = kUpperArrow;
-    blitOnto(window, window.upperArrowImage.get(), arrowPos);
+    blitOnto(window, arrowPicture(window, look.upperOpen), arrowPos);
 
     line = lowerSeparatorAt(look.lowerLineX);
     SDL_FillRect(window.screen, &line, white);
-    keepPicture(window.lowerArrowImage, window.lowerArrowShown, look.lowerArrow);
     arrowPos = kLowerArrow;
-    blitOnto(window, window.lowerArrowImage.get(), arrowPos);
+    blitOnto(window, arrowPicture(window, look.lowerOpen), arrowPos);
 }
 
 }  // namespace
@@ -165,6 +159,8 @@ void buildMainWindow(MainWindow& window, const FontSet& fonts) {
     window.dawnIcon = loadPicture("img/r_cmplst.bmp");
     keyOutBlue(window.dawnIcon.get());
     window.campFireIcon = loadPicture("img/h_camp.gif");
+    window.arrowClosedImage = loadPicture(kArrowClosed);
+    window.arrowOpenImage = loadPicture(kArrowOpen);
 
     TTF_Font* rowFont = fonts.rowFont.get();
     buildCountdownRow(window.searchRow, window.screen, rowFont, kSearchRowY, "small_gather.gif",
@@ -275,9 +271,7 @@ void paintSearchBox(MainWindow& window, bool editing) {
 }
 
 void showLamp(MainWindow& window, Option option, bool on) {
-    OptionRow& row = window.optionRows[optionRow(option)];
-    row.lamp.reset();
-    row.lamp = loadLamp(on);
+    window.optionRows[optionRow(option)].lit = on;
 }
 
 void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& input, time_t now) {

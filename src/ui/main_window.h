@@ -43,10 +43,8 @@ struct MainWindow {
     SurfacePtr caretImage;
     std::string caretShown;
     SDL_Rect caretPos = placeAt(kValueTextX, kSearchBox.y);  // right after the search value, inside its box
-    SurfacePtr lowerArrowImage;
-    SurfacePtr upperArrowImage;
-    const char* lowerArrowShown = nullptr;  // the picture each arrow holds, loaded again on a change
-    const char* upperArrowShown = nullptr;
+    SurfacePtr arrowClosedImage;  // both pictures of the arrows, loaded once
+    SurfacePtr arrowOpenImage;
     std::array<SurfacePtr, 3> creditImages;  // the credit lines, rendered once
     // A note for the player (no sound, no notifications, options not saved), in place of the
     // credit lines until noteUntil: a player started from the menu never sees standard error.

@@ -68,9 +68,15 @@ SurfacePtr loadLamp(bool on) {
     return lamp;
 }
 
+SDL_Surface* shownLamp(const OptionRow& row) {
+    return row.lit ? row.lampOn.get() : row.lampOff.get();
+}
+
 void buildOptionRow(OptionRow& row, std::size_t index, TTF_Font* optionFont, SDL_Color colour,
                     const std::string& labelText) {
-    row.lamp = loadLamp(false);
+    row.lampOff = loadLamp(false);
+    row.lampOn = loadLamp(true);
+    row.lit = false;
     row.lampPos = lampOfRow(index);
     row.labelPos = optionLabelOfRow(index);
     row.label = renderText(optionFont, labelText, colour);

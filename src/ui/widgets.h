@@ -24,7 +24,11 @@ struct CountdownRow {
 
 // One switchable option: a lamp and its label.
 struct OptionRow {
-    SurfacePtr lamp;      // img/item_lamp.bmp while off, img/h_deco.bmp while on; blue is transparent
+    // Both pictures are loaded with the row, so that switching reads nothing from the disk and
+    // cannot fail mid-run. Blue is transparent in each.
+    SurfacePtr lampOff;  // img/item_lamp.bmp
+    SurfacePtr lampOn;   // img/h_deco.bmp
+    bool lit = false;
     SDL_Rect lampPos{};
     SurfacePtr label;
     SDL_Rect labelPos{};
@@ -40,6 +44,9 @@ void buildOptionRow(OptionRow& row, std::size_t index, TTF_Font* optionFont, SDL
 
 // Loads the lamp that shows the option's state, with its blue keyed out.
 SurfacePtr loadLamp(bool on);
+
+// The lamp the row shows now.
+SDL_Surface* shownLamp(const OptionRow& row);
 
 // Height before width, as the window's lines and bars are described: width 1 is a vertical line.
 void drawFilledRect(SDL_Surface* target, int x, int y, int height, int width, Uint32 pixel);
