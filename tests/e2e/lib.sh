@@ -7,6 +7,14 @@ set -euo pipefail
 E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 E2E_PIDS=()
 
+# Runs the calling script again on a session bus of its own, which ends with it, so that its
+# notifications reach only its own stand-in service.
+on_a_private_bus() {
+    if [ -z "${GW_PRIVATE_BUS:-}" ]; then
+        GW_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+    fi
+}
+
 fail() {
     echo "FAIL: $*" >&2
     # GW_E2E_KEEP=DIR keeps the failed test's working folder (captures, logs) for a look.

@@ -2,10 +2,8 @@
 # Desktop notifications as a player at another window gets them: the real binary under Xvfb, on a
 # private session bus where a stand-in notification service logs every Notify call.
 #   tests/e2e/test_notifications.sh path/to/gloamwatch
-if [ -z "${GW_PRIVATE_BUS:-}" ]; then
-    GW_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
 source "$(dirname "$0")/lib.sh"
+on_a_private_bus "$@"
 e2e_begin "$1"
 
 # A feed that says the player is outside, written just now (libfaketime shows the clock the file's

@@ -4,10 +4,8 @@
 # time the caption goes on changing every second, the next alert's notification is sent, and
 # SIGTERM ends the clock within a second.
 #   tests/e2e/test_notifications_stalled.sh path/to/gloamwatch
-if [ -z "${GW_PRIVATE_BUS:-}" ]; then
-    GW_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
 source "$(dirname "$0")/lib.sh"
+on_a_private_bus "$@"
 e2e_begin "$1"
 
 # The private bus is dbus-run-session's other child.

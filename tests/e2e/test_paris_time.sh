@@ -4,10 +4,8 @@
 # each as one desktop notification at its moment (the real binary under Xvfb, the time faked with
 # libfaketime, a stand-in notification service on a private session bus).
 #   tests/e2e/test_paris_time.sh path/to/gloamwatch
-if [ -z "${GW_PRIVATE_BUS:-}" ]; then
-    GW_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
 source "$(dirname "$0")/lib.sh"
+on_a_private_bus "$@"
 e2e_begin "$1"
 
 log="$E2E_WORK/notifications.log"

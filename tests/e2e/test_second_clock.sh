@@ -3,10 +3,8 @@
 # leaves at once with status 0, without touching a file; the first removed at its start the
 # temporary files a killed writer had left, and goes on.
 #   tests/e2e/test_second_clock.sh path/to/gloamwatch
-if [ -z "${GW_PRIVATE_BUS:-}" ]; then
-    GW_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
 source "$(dirname "$0")/lib.sh"
+on_a_private_bus "$@"
 e2e_begin "$1"
 
 log="$E2E_WORK/notifications.log"
