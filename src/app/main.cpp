@@ -76,9 +76,10 @@ std::string settleFolders() {
 
 // Stops before anything of the folder is touched, saying why on standard error and to a player who
 // started the clock from a menu. A stopping signal cuts the notice's wait short.
-[[noreturn]] void stopAtStart(const std::string& title, const std::string& message, int status,
-                              const sigset_t& stopping) {
+[[noreturn]] void stopAtStart(const std::string& busAddress, const std::string& title, const std::string& message,
+                              int status, const sigset_t& stopping) {
     DesktopNotifier notifier;
+    notifier.busAddress = busAddress;
     // Said as the notifier's own line: it is all this clock says, with or without a bus.
     logOnce(notifier.said, kNoticesUnavailable, LogLevel::Error, message);
     openDesktopNotifier(notifier);
@@ -101,11 +102,11 @@ void takePlayerFolder(const AppState& state, const std::string& folder, const si
     const FolderLock lock = lockPlayerFolder(folder);
     if (lock.outcome == FolderLockOutcome::HeldElsewhere) {
         // Another clock owns the files: this one touches none of them.
-        stopAtStart("Gloamwatch tourne déjà", secondClockMessage(pathForPlayer(folder, homeFolder())), 0, stopping);
+        stopAtStart(state.notifier.busAddress, "Gloamwatch tourne déjà", secondClockMessage(pathForPlayer(folder, homeFolder())), 0, stopping);
     }
     if (lock.outcome == FolderLockOutcome::NotAFile) {
         const std::string lockShown = pathForPlayer(folder + "/" + kLockFileName, homeFolder());
-        stopAtStart("Gloamwatch ne peut pas démarrer", lockNotAFileMessage(lockShown, lock.kind), 1, stopping);
+        stopAtStart(state.notifier.busAddress, "Gloamwatch ne peut pas démarrer", lockNotAFileMessage(lockShown, lock.kind), 1, stopping);
     }
     if (lock.outcome == FolderLockOutcome::Taken) {
         removeStaleTemporaries(folder, {std::filesystem::path(state.city.paths.feed).filename().string(),
