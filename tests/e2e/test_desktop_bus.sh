@@ -121,11 +121,18 @@ nothing_left "SIGTERM at start"
 
 # 5. No session bus at all: notifications said unavailable, and no bus started for the clock (a
 #    bus started through X would outlive it).
-start_clock_at '2026-12-16 23:29:58' env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR "$MARK"
+#    A bus client without an address runs dbus-launch from the PATH: a stand-in there says whether
+#    anything did.
+mkdir -p "$E2E_WORK/bin"
+printf '#!/bin/sh\necho "$*" >>"%s/dbus-launch.log"\nexit 1\n' "$E2E_WORK" >"$E2E_WORK/bin/dbus-launch"
+chmod +x "$E2E_WORK/bin/dbus-launch"
+start_clock_at '2026-12-16 23:29:58' env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR \
+    "PATH=$E2E_WORK/bin:$PATH" "$MARK"
 wait_for 10 grep -q "Notifications du bureau indisponibles" "$E2E_WORK/stderr.txt" ||
     fail "no bus: notifications not said unavailable after the 23:30 alert"
 sleep 1
 [ "$(marked_processes)" = "$GW_PID" ] || fail "no bus: the clock started $(names_of $(marked_processes))"
+[ ! -e "$E2E_WORK/dbus-launch.log" ] || fail "no bus: a bus was started: dbus-launch $(cat "$E2E_WORK/dbus-launch.log")"
 stop_within_a_second "no session bus"
 nothing_left "no session bus"
 echo "PASS: desktop bus"
