@@ -323,6 +323,24 @@ TEST_F(ClockTest, ALateMomentRingsOnceWhileItIsStillUseful) {
     }
 }
 
+// On the nights the clocks change, the moments after the change ring at their clock time too, on
+// time and late within their window.
+TEST_F(ClockTest, MomentsRingAtTheirClockTimeOnTheNightsTheClocksChange) {
+    for (const int day : {29, 25}) {
+        const int month = day == 29 ? 3 : 10;
+        SCOPED_TRACE(month);
+        for (const int lateBy : {0, 600}) {
+            state = ClockRig{};
+            const time_t daybreak = localInstant(2026, month, day, 7, 0, 0);
+            startAt(localInstant(2026, month, day, 1, 30, 0));
+            tick();
+            holdUntil(daybreak + lateBy - 1);
+            ringsUntil(daybreak + lateBy + 1);
+            EXPECT_EQ(state.moments, std::vector<AlertMoment>{AlertMoment::Daybreak}) << lateBy;
+        }
+    }
+}
+
 // The clock set back a day rings that other date's moment as it passes it (a date of its own), and
 // put forward again does not ring the first date's a second time, even within its window.
 TEST_F(ClockTest, BackADayAndForwardAgainRingsEachDatesMomentOnce) {

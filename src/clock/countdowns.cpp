@@ -56,10 +56,17 @@ bool noteRungOn(std::array<int, kRungDatesKept>& dates, int date) {
 // however the clock is set back and forward across it (by hand, by a time server).
 void collectDueMoments(ClockState& clock, time_t now, bool optionPiston, std::vector<DueAlert>& due) {
     if (now > clock.lastSoundCheck) {
+        // Most Ticks are far from every moment: the clock face's seconds since the moment, off by
+        // at most the hour of a change of time, rule them out without asking the calendar.
+        const std::tm local = localTime(now);
+        const int64_t faceSeconds = int64_t{3600} * local.tm_hour + 60 * local.tm_min + local.tm_sec;
         std::vector<std::pair<time_t, DueAlert>> came;
         for (std::size_t i = 0; i < std::size(kDayMoments); ++i) {
             const DayMoment& moment = kDayMoments[i];
-            if (!momentApplies(moment, optionPiston)) {
+            const int64_t sinceOnFace =
+                ((faceSeconds - int64_t{3600} * moment.hour - 60 * moment.minute) % 86400 + 86400) % 86400;
+            const int64_t mostSince = std::min<int64_t>(now - clock.lastSoundCheck, int64_t{60} * moment.lateMinutes);
+            if (!momentApplies(moment, optionPiston) || sinceOnFace > mostSince + 3600) {
                 continue;
             }
             const time_t at = latestOccurrence(now, moment);
