@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,15 +88,7 @@ TEST(Log, TheSessionBusIsFoundWithoutStartingOne) {
 // Without a session bus the notifier says so once in the clock's life, on standard error and to the
 // player, however often an alert asks again, an hour apart.
 TEST(Log, AMissingBusIsSaidOnceOnStandardErrorAndToThePlayer) {
-    const auto kept = [](const char* name) -> std::optional<std::string> {
-        const char* value = std::getenv(name);
-        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-    };
-    const std::optional<std::string> bus = kept("DBUS_SESSION_BUS_ADDRESS");
-    const std::optional<std::string> runtime = kept("XDG_RUNTIME_DIR");
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    unsetenv("XDG_RUNTIME_DIR");
-
+    // No address: the session has no bus (sessionBusAddress found none).
     DesktopNotifier notifier;
     openDesktopNotifier(notifier);
     const time_t start = 1'800'000'000;
@@ -111,12 +102,6 @@ TEST(Log, AMissingBusIsSaidOnceOnStandardErrorAndToThePlayer) {
         notifier.unavailableUntold = false;  // as the window does once it told
     }
     closeDesktopNotifier(notifier);
-
-    for (const auto& [name, value] : {std::pair{"DBUS_SESSION_BUS_ADDRESS", bus}, std::pair{"XDG_RUNTIME_DIR", runtime}}) {
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        }
-    }
     EXPECT_EQ(err, "Notifications du bureau indisponibles : pas de bus de session\n");
     EXPECT_EQ(told, (std::vector<bool>{true, false, false}));
 }
