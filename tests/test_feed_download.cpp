@@ -364,10 +364,10 @@ TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
         auto state = startHeadless(start);
         serveFeedFrom(*state, server.address());
         showPanel(*state, PanelMode::City);
-        // The feed is an hour old: the start-up's automatic refresh goes out at the first Tick.
+        // The feed is an hour old: the start-up's automatic refresh goes out once it has been read.
         const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
         fs::last_write_time(kCityFeedFile, old);
-        runTick(*state);
+        ASSERT_TRUE(awaitFeedReading(*state));
         ASSERT_TRUE(awaitRefresh(*state));
         ASSERT_EQ(server.requests().size(), before + 1);
         EXPECT_EQ(state->city.refreshFailure, c.failure);

@@ -46,9 +46,10 @@ protected:
 };
 
 TEST_P(MainLoop, IdleItPresentsOneFrameAtEachSecondAndSleepsBetween) {
-    // The first frame at once, whole.
+    // The first frame at once, whole; the feed file is read after it, and its words drawn.
     runPass(*state);
     ASSERT_EQ(state->frame.presents, 1u);
+    ASSERT_TRUE(awaitFeedReading(*state));
     // The audio device, opened to load the samples, rests within half a second; from the next
     // second on, nothing but the clock's own second can change the window.
     while (state->sounds.open || clockNowMs(state->clock) % 1000 != 0) {
