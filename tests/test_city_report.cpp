@@ -799,17 +799,21 @@ TEST(HostileFeedTest, AReadIsAbandonedAsSoonAsItIsCancelled) {
     const auto whole = std::chrono::steady_clock::now() - started;
 
     std::atomic<bool> cancel{false};
-    std::thread closing([&cancel, whole] {
+    std::chrono::steady_clock::time_point cancelled;
+    std::thread closing([&cancel, &cancelled, whole] {
         std::this_thread::sleep_for(whole / 4);
+        cancelled = std::chrono::steady_clock::now();
         cancel = true;
     });
     started = std::chrono::steady_clock::now();
     const TownRead read = readTownBytes(bytes, "", &cancel);
-    const auto took = std::chrono::steady_clock::now() - started;
+    const auto ended = std::chrono::steady_clock::now();
+    const auto took = ended - started;
     closing.join();
     EXPECT_EQ(read.problem.fault, FeedFault::Abandoned);
     EXPECT_EQ(read.facts.status, ReportStatus::NoFeed);
-    EXPECT_LT(took, whole / 4 + std::chrono::milliseconds(50));
+    // Between two nodes: the read ends within a scheduler's turn of the flag, its memory given back.
+    EXPECT_LT(ended - cancelled, std::chrono::milliseconds(50));
     std::printf("a whole read %.0f ms, one cancelled at a quarter of it %.0f ms\n",
                 std::chrono::duration<double, std::milli>(whole).count(),
                 std::chrono::duration<double, std::milli>(took).count());

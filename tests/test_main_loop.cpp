@@ -67,6 +67,7 @@ TEST_P(MainLoop, IdleItPresentsOneFrameAtEachSecondAndSleepsBetween) {
 
 TEST_P(MainLoop, ATickThatChangesNothingPresentsNothing) {
     runPass(*state);
+    ASSERT_TRUE(awaitFeedReading(*state));
     const unsigned presents = state->frame.presents;
     // Pointer motion wakes the loop within the same second: the frame would be the last one again.
     for (int i = 0; i < 5; ++i) {
