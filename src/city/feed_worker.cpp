@@ -122,11 +122,11 @@ void stopFeedWorker(FeedWorker& worker) {
         worker.stopping = true;
         worker.cancel = true;
         worker.wake.notify_one();
+        if (!worker.thread.joinable()) {
+            return;
+        }
         finished = worker.done.wait_for(lock, std::chrono::milliseconds(kWorkerStopWaitMs),
                                         [&worker] { return worker.finished; });
-    }
-    if (!worker.thread.joinable()) {
-        return;
     }
     if (!finished) {
         // Its record and its descriptor stay for it: it may still write the descriptor.
