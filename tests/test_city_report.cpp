@@ -813,7 +813,7 @@ TEST(HostileFeedTest, AReadIsAbandonedAsSoonAsItIsCancelled) {
     EXPECT_EQ(read.problem.fault, FeedFault::Abandoned);
     EXPECT_EQ(read.facts.status, ReportStatus::NoFeed);
     // Between two nodes: the read ends within a scheduler's turn of the flag, its memory given back.
-    EXPECT_LT(ended - cancelled, std::chrono::milliseconds(50));
+    EXPECT_LT(ended - cancelled, std::chrono::milliseconds(kCostsMeanSomething ? 50 : 500));
     std::printf("a whole read %.0f ms, one cancelled at a quarter of it %.0f ms\n",
                 std::chrono::duration<double, std::milli>(whole).count(),
                 std::chrono::duration<double, std::milli>(took).count());

@@ -94,8 +94,10 @@ class LoopTiming : public ::testing::Test {
 protected:
     void TearDown() override { shutDown(*state); }
     // Started, the audio device that loaded the samples let rest at once, as two quiet steps do.
+    // The feed file read once on the worker, so that its wake-up does not end a wait under test.
     void start(time_t at) {
         state = startHeadless(at);
+        ASSERT_TRUE(awaitFeedReading(*state));
         restWhenQuiet(state->sounds);
         restWhenQuiet(state->sounds);
         ASSERT_FALSE(state->sounds.open);
