@@ -342,7 +342,9 @@ FeedProblem screenFeedBytes(const std::string& bytes) {
                 problem.fault = FeedFault::Entities;
                 return problem;
             }
-            i = subset.end;
+            // A subset the look cannot follow stops the parser inside it; the rest is looked at all
+            // the same, as markup.
+            i = subset.end != std::string::npos ? subset.end : j + 1;
         } else if (bytesAt(bytes, open, "<!") || bytesAt(bytes, open, "</")) {
             i = pastMarkup(bytes, open + 2);
         } else {
