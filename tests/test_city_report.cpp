@@ -1,4 +1,5 @@
 // The town figures as the panel will show them, read from feeds written into a private data/.
+#include "city/feed_child.h"
 #include "city/city_report.h"
 #include "city/city_state.h"
 #include "city/feed_reading.h"

@@ -1,4 +1,5 @@
 // The feed is read again only when its file changed, and each change is asked for once.
+#include "city/feed_child.h"
 #include "city/city_state.h"
 #include "city/feed_reading.h"
 #include "city/feed_stamp.h"

@@ -1,5 +1,6 @@
 // The download worker and the loop around it: one job at a time, the outcome handed back once, a
-// hanging server that never holds the Ticks up, and a transfer cut short when the clock closes.
+// hanging server that never holds the Ticks up, a transfer cut short when the clock closes, and a
+// helper process that fails in every way it can without the town or the worker noticing more.
 #include "app/refresh.h"
 #include "city/feed_worker.h"
 #include "feed_server.h"
@@ -10,7 +11,11 @@
 
 #include <memory>
 
+#include <sys/types.h>
+
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +62,7 @@ protected:
 
 TEST_F(FeedWorkerTest, OneJobAtATimeAndItsOutcomeOnce) {
     const auto shared = std::make_shared<FeedWorker>();
+    shared->helperPath = feedHelperBesideTests();
     FeedWorker& worker = *shared;
     startFeedWorker(shared);
     EXPECT_FALSE(takeFeedOutcome(worker).refresh.has_value()) << "nothing asked, nothing to take";
@@ -84,6 +90,7 @@ TEST_F(FeedWorkerTest, OneJobAtATimeAndItsOutcomeOnce) {
 TEST_F(FeedWorkerTest, StoppingCutsAHangingTransferShortAndLeavesTheFeedWhole) {
     server.answer("hang");
     const auto shared = std::make_shared<FeedWorker>();
+    shared->helperPath = feedHelperBesideTests();
     FeedWorker& worker = *shared;
     startFeedWorker(shared);
     ASSERT_TRUE(offerFeedJob(worker, job()));
@@ -122,7 +129,8 @@ TEST_F(FeedWorkerTest, TheLoopIsWokenByTheWorkersOutcomeWithinAFewMilliseconds) 
     drainWorkerWake(worker);
     EXPECT_FALSE(waitForWake(*state, 0)) << "a drained wake-up wakes no more";
 
-    // The worker's own time is the read's or the download's; the wake-up adds to it no more than a
+    // The worker's own time is the helper's: its start (the loading of libcurl and libxml2, some
+    // tens of milliseconds) and the read or the download; the wake-up adds to it no more than a
     // scheduler's turn. The bound leaves room for a machine shared with other work.
     showPanel(*state, PanelMode::City);
     clickAt(*state, 600, 300);
@@ -134,7 +142,7 @@ TEST_F(FeedWorkerTest, TheLoopIsWokenByTheWorkersOutcomeWithinAFewMilliseconds) 
     EXPECT_EQ(shownLines(state->city).titleLine.rfind("Forêt des Âmes", 0), 0u) << shownLines(state->city).titleLine;
     std::printf("woken %.2f ms after a read of a small file was asked for\n",
                 std::chrono::duration<double, std::milli>(readingWoke).count());
-    EXPECT_LT(readingWoke, std::chrono::milliseconds(100));
+    EXPECT_LT(readingWoke, std::chrono::milliseconds(1000));
     shutDown(*state);
 }
 
@@ -159,3 +167,129 @@ TEST_F(FeedWorkerTest, TheLoopTicksOnWhileTheServerHangs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stand-in for the helper, a shell script in the work folder: how a helper goes wrong.
+std::string standIn(const std::string& name, const std::string& body) {
+    const std::string path = (fs::current_path() / name).string();
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+std::string wholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+WorkerOutcome awaitAnyOutcome(FeedWorker& worker, int seconds) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+        WorkerOutcome outcome = takeFeedOutcome(worker);
+        if (outcome.refresh || outcome.reading) {
+            return outcome;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WorkerOutcome{};
+}
+
+pid_t runningHelper(FeedWorker& worker, int seconds) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+        {
+            const std::lock_guard<std::mutex> lock(worker.mutex);
+            if (worker.helper > 0) {
+                return worker.helper;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Whatever becomes of the helper, the feed file stays byte for byte, the town read before stays,
+// the refresh ends with its own words, and the worker takes the next job.
+TEST_F(FeedWorkerTest, AHelperThatFailsLeavesTheTownAndTheWorkerAsTheyWere) {
+    const std::string valid = "printf 'GWFEED1\\nreading 1\\n1\\nend 0\\n\\n'";
+    const struct {
+        const char* what;
+        std::string helper;
+        RefreshResult result;
+        bool readingFails = true;
+    } cases[] = {
+        {"crashes", standIn("crash", "kill -SEGV $$"), RefreshResult::HelperFailed},
+        {"hangs past its time", standIn("hang", "exec /bin/sleep 60"), RefreshResult::TimedOut},
+        {"says too much", standIn("flood", "exec /usr/bin/head -c 3000000 /dev/zero"), RefreshResult::HelperFailed},
+        {"says nonsense", standIn("garbage", "echo '<hordes>'"), RefreshResult::HelperFailed},
+        {"answers, then exits non-zero", standIn("fails", valid + "; exit 3"), RefreshResult::HelperFailed},
+        {"answers without the refresh asked", standIn("partial", valid), RefreshResult::HelperFailed, false},
+        {"is not there", (fs::current_path() / "absent").string(), RefreshResult::HelperFailed},
+    };
+    const std::string before = wholeFile(kCityFeedFile);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto shared = std::make_shared<FeedWorker>();
+        FeedWorker& worker = *shared;
+        worker.helperPath = c.helper;
+        worker.helperLimits.marginMs = 300;
+        worker.helperLimits.readTimeoutMs = 500;
+        startFeedWorker(shared);
+        FeedJob slow = job();
+        slow.limits.totalTimeoutMs = 200;
+        const auto start = Clock::now();
+        ASSERT_TRUE(offerFeedJob(worker, slow));
+        WorkerOutcome outcome = awaitAnyOutcome(worker, 10);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+        ASSERT_TRUE(outcome.refresh.has_value());
+        EXPECT_EQ(outcome.refresh->result, c.result);
+        EXPECT_NE(refreshOutcomeText(*outcome.refresh, kApiKeyFile), "");
+        ASSERT_TRUE(outcome.reading.has_value());
+        EXPECT_EQ(wholeFile(kCityFeedFile), before);
+
+        CityState city;
+        city.town.status = ReportStatus::Ready;
+        city.town.town = "Hier";
+        city.firstReadingPending = true;
+        adoptFeedReading(city, std::move(*outcome.reading));
+        EXPECT_EQ(city.town.town, std::optional<std::string>("Hier"));
+        EXPECT_FALSE(city.firstReadingPending);
+        EXPECT_EQ(city.feedStamp, stampOf(kCityFeedFile)) << "the file is not read again and again";
+
+        // A reading alone fails the same way, and then the real helper reads the file.
+        askFeedReading(worker, FeedPaths{});
+        outcome = awaitAnyOutcome(worker, 10);
+        ASSERT_TRUE(outcome.reading.has_value());
+        EXPECT_EQ(outcome.reading->read.problem.fault == FeedFault::ReaderFailed, c.readingFails);
+        {
+            const std::lock_guard<std::mutex> lock(worker.mutex);
+            worker.helperPath = feedHelperBesideTests();
+        }
+        askFeedReading(worker, FeedPaths{});
+        outcome = awaitAnyOutcome(worker, 10);
+        ASSERT_TRUE(outcome.reading.has_value());
+        EXPECT_EQ(outcome.reading->read.facts.town, std::optional<std::string>("Hier"));
+        stopFeedWorker(worker);
+    }
+}
+
+// Closing with a helper under way kills it and reaps it: no process of ours is left.
+TEST_F(FeedWorkerTest, ClosingKillsTheHelperUnderWay) {
+    const auto shared = std::make_shared<FeedWorker>();
+    FeedWorker& worker = *shared;
+    worker.helperPath = standIn("hang", "exec /bin/sleep 60");
+    startFeedWorker(shared);
+    ASSERT_TRUE(offerFeedJob(worker, job()));
+    const pid_t helper = runningHelper(worker, 5);
+    ASSERT_GT(helper, 0);
+    const auto start = Clock::now();
+    stopFeedWorker(worker);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kWorkerStopWaitMs));
+    EXPECT_EQ(kill(helper, 0), -1) << "the helper is still there";
+    EXPECT_EQ(errno, ESRCH);
+}

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "app/build_info.h"
 #include "app/main_loop.h"
+#include "app/paths.h"
 #include "app/startup.h"
 #include "city/feed_stamp.h"
 #include "city/feed_worker.h"
@@ -26,6 +28,11 @@
 #include <vector>
 
 // Paris has summer time, so the same tests cover the changes to and from it.
+// The feed's helper the build lays beside the tests, as beside the clock.
+inline std::string feedHelperBesideTests() {
+    return findFeedHelper(executablePath(), kFeedHelperFromExecutable);
+}
+
 inline void useParisTime() {
     setenv("TZ", "Europe/Paris", 1);
     tzset();

@@ -4,7 +4,7 @@
 #include "app/main_loop.h"
 #include "app/refresh.h"
 #include "app/startup.h"
-#include "city/feed_download.h"
+#include "city/feed_files.h"
 #include "clock/countdowns.h"
 
 namespace {

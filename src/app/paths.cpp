@@ -147,6 +147,21 @@ std::string executablePath() {
     return error ? "" : self.string();
 }
 
+std::string findFeedHelper(const std::string& executablePath, const std::string& helperFromExecutable) {
+    if (executablePath.empty()) {
+        return "";
+    }
+    const fs::path folder = fs::path(executablePath).parent_path();
+    for (const fs::path& candidate : {folder / kFeedHelperName, folder / helperFromExecutable}) {
+        const std::string path = candidate.lexically_normal().string();
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0) {
+            return path;
+        }
+    }
+    return "";
+}
+
 std::string homeFolder() {
     const std::string fromEnvironment = environmentValue("HOME");
     if (!fromEnvironment.empty()) {

@@ -45,5 +45,11 @@ std::string pathForPlayer(const std::string& path, const std::string& home);
 // The process's facts the functions above take: empty texts when they cannot be read.
 std::string currentDirectory();
 std::string executablePath();
+
+// The feed's helper, gloamwatch-feed: beside the executable (the build folder), else where the
+// install lays it relative to the executable (helperFromExecutable, ../libexec/gloamwatch/...).
+// Never looked for on the PATH. Empty when neither is an executable file.
+constexpr const char* kFeedHelperName = "gloamwatch-feed";
+std::string findFeedHelper(const std::string& executablePath, const std::string& helperFromExecutable);
 std::string homeFolder();
 std::string environmentValue(const char* name);

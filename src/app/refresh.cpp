@@ -1,7 +1,10 @@
 #include "app/refresh.h"
 
 #include "app/app_state.h"
-#include "city/feed_download.h"
+#include "app/build_info.h"
+#include "app/paths.h"
+#include "base/log.h"
+#include "city/feed_files.h"
 #include "city/feed_reading.h"
 #include "city/feed_worker.h"
 #include "city/refresh_outcome.h"
@@ -103,6 +106,11 @@ void askChangedFeedReading(AppState& state) {
 
 void startRefreshWorker(AppState& state) {
     state.city.worker = std::make_shared<FeedWorker>();
+    state.city.worker->helperPath = findFeedHelper(executablePath(), kFeedHelperFromExecutable);
+    if (state.city.worker->helperPath.empty()) {
+        logLine(LogLevel::Error, std::string("Programme ") + kFeedHelperName +
+                                     " introuvable à côté de l'horloge : actualisation et lecture du flux impossibles");
+    }
     startFeedWorker(state.city.worker);
 }
 

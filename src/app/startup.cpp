@@ -8,7 +8,7 @@
 #include "app/settings.h"
 #include "app/test_knobs.h"
 #include "base/fatal.h"
-#include "city/feed_download.h"
+#include "city/feed_files.h"
 #include "city/feed_reading.h"
 #include "clock/countdowns.h"
 #include "ui/desktop_notifier.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "city/auto_refresh.h"
-#include "city/feed_download.h"
+#include "city/feed_files.h"
 
 constexpr const char* kWaitDivisorKnob = "GLOAMWATCH_TEST_WAIT_DIVISOR";
 

@@ -20,9 +20,11 @@ constexpr long kFeedSizeLimit = 4L * 1024 * 1024;
 // with more attributes, or a document with more namespace declarations, than any feed has, which
 // the parser would compare two by two. Encoding: one the reader does not read (anything but UTF-8,
 // ASCII and the 8-bit Latin ones): detail names it. Abandoned: the read was given up half-way
-// because the program is closing.
+// because the program is closing. ReaderFailed: the process that reads it crashed, ran out of
+// time or answered nonsense; the town read before is kept.
 enum class FeedFault {
-    None, NotAFile, TooLarge, Unreadable, OutOfMemory, BadXml, NotHordes, Entities, Crowded, Encoding, Abandoned
+    None, NotAFile, TooLarge, Unreadable, OutOfMemory, BadXml, NotHordes, Entities, Crowded, Encoding, Abandoned,
+    ReaderFailed
 };
 struct FeedProblem {
     FeedFault fault = FeedFault::None;

@@ -5,7 +5,7 @@
 #include "base/log.h"
 #include "city/auto_refresh.h"
 #include "city/city_report.h"
-#include "city/feed_download.h"
+#include "city/feed_files.h"
 #include "city/feed_stamp.h"
 
 #include <memory>

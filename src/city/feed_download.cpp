@@ -53,36 +53,6 @@ RefreshResult folderProblem(const std::string& filePath) {
     return RefreshResult::FolderUnwritable;
 }
 
-// The first line of a plain file, or the errno that kept it from being read (EINVAL for anything
-// that is not a plain file). Only its start is read: a line of the key or the address is short.
-struct FirstLine {
-    int error = 0;
-    std::string text;
-};
-
-FirstLine readFirstLine(const std::string& path) {
-    const CarefulRead file = readFileCarefully(path, 4096, PastTheLimit::KeepTheStart);
-    FirstLine line;
-    switch (file.problem) {
-    case ReadProblem::None:
-        line.text = file.bytes.substr(0, file.bytes.find('\n'));
-        break;
-    case ReadProblem::TooLarge:  // not with the start kept
-        line.error = EFBIG;
-        break;
-    case ReadProblem::Missing:
-        line.error = ENOENT;
-        break;
-    case ReadProblem::NotAFile:
-        line.error = EINVAL;
-        break;
-    case ReadProblem::Failed:
-        line.error = file.error;
-        break;
-    }
-    return line;
-}
-
 // The key gives access to the player's account: a key file made here is the owner's alone, and is
 // never made through a link, which would put it wherever the link points.
 RefreshResult createEmptyKeyFile(const std::string& path) {
@@ -339,16 +309,6 @@ RefreshOutcome refusalOf(const FeedCheck& answer, const std::string& feedPath) {
 
 }  // namespace
 
-std::string readFeedBaseAddress(const std::string& path) {
-    const FirstLine line = readFirstLine(path);
-    std::string address = line.error == 0 ? trimmed(line.text) : "";
-    // The feed's path is added with its own slash.
-    while (!address.empty() && address.back() == '/') {
-        address.pop_back();
-    }
-    return address.empty() ? kDefaultFeedBaseAddress : address;
-}
-
 bool feedAddressAllowed(const std::string& baseAddress) {
     return serverAddress(baseAddress).allowed;
 }
@@ -565,9 +525,4 @@ RefreshOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddr
         outcome.result = folderProblem(paths.feed);
     }
     return outcome;
-}
-
-bool apiKeyPresent(const std::string& path) {
-    const FirstLine line = readFirstLine(path);
-    return line.error == 0 && !trimmed(line.text).empty();
 }

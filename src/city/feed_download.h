@@ -3,6 +3,7 @@
 
 #include "city/auto_refresh.h"
 #include "city/city_report.h"
+#include "city/feed_files.h"
 #include "city/refresh_outcome.h"
 
 #include <curl/curl.h>
@@ -27,27 +28,6 @@ struct Transfer {
     const std::atomic<bool>* cancel = nullptr;
 };
 
-constexpr const char* kFeedAddressFile = "data/feed_address.txt";
-
-constexpr const char* kAppKeyFile = "data/appkey.txt";
-constexpr const char* kPseudoFile = "data/pseudo.txt";
-
-// The player's files: the feed, the key, the optional server address, application key and name in
-// the game. The key is also named in messages that tell the player to put it there or check it: by
-// its path as they would type it, their home folder written "~" (an installed clock keeps it deep
-// in the home).
-struct FeedPaths {
-    std::string feed = kCityFeedFile;
-    std::string key = kApiKeyFile;
-    std::string keyShown = kApiKeyFile;
-    std::string address = kFeedAddressFile;
-    std::string appKey = kAppKeyFile;
-    std::string pseudo = kPseudoFile;
-};
-// The game is played on MyHordes; the original game's servers no longer answer.
-constexpr const char* kDefaultFeedBaseAddress = "https://myhordes.eu";
-constexpr std::size_t kMaxKeyLength = 32;
-
 // The two kinds of server the address names: a MyHordes server by its scheme and host
 // ("https://myhordes.eu"), or a server of the original game's format by an address whose path is
 // /xml ("https://www.hordes.fr/xml").
@@ -60,17 +40,6 @@ struct FeedRequest {
     std::string url;
     std::vector<std::string> headers;
 };
-
-// How long a download may keep the clock waiting, and how much it may bring.
-struct DownloadLimits {
-    long connectTimeoutMs = 10000;
-    long totalTimeoutMs = 20000;
-    long maxBytes = kFeedSizeLimit;
-};
-
-// The first line of the address file (data/feed_address.txt) when it exists, else MyHordes' main
-// server.
-std::string readFeedBaseAddress(const std::string& path);
 
 // Whether the key may be sent to this server: an http or https address with a host, and https
 // unless the host is this machine, with no path but /xml. Neither the network nor a name server is
@@ -121,7 +90,3 @@ RefreshOutcome feedBodyRefusal(const std::string& body, const std::string& feedP
 // written over the feed file.
 RefreshOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,
                              const DownloadLimits& limits = DownloadLimits{}, const Transfer& transfer = Transfer{});
-
-// Whether the key file holds a key, read without creating it or waiting on it: the automatic
-// refresh asks only while a key is set.
-bool apiKeyPresent(const std::string& path);

@@ -1,7 +1,6 @@
 #include "city/feed_reading.h"
 
 #include "city/city_state.h"
-#include "city/feed_download.h"
 
 #include <cstring>
 
@@ -33,6 +32,8 @@ std::string feedProblemText(const FeedProblem& problem) {
         return "document refusé (trop d'attributs sur un élément)";
     case FeedFault::Encoding:
         return "encodage «\u00a0" + problem.detail + "\u00a0» non pris en charge";
+    case FeedFault::ReaderFailed:
+        return "lecture interrompue (le processus de lecture a échoué)";
     case FeedFault::Abandoned:
         return "";  // the clock is closing: nothing to say
     }
@@ -41,19 +42,15 @@ std::string feedProblemText(const FeedProblem& problem) {
 
 }  // namespace
 
-FeedReading readFeedFile(const FeedPaths& paths, const std::atomic<bool>* cancel) {
-    FeedReading reading;
-    reading.stamp = stampOf(paths.feed);
-    reading.read = readTownFacts(paths.feed.c_str(), readPlayerName(paths.pseudo), cancel);
-    return reading;
-}
-
 void adoptFeedReading(CityState& city, FeedReading reading) {
     if (reading.read.problem.fault == FeedFault::Abandoned) {
         return;  // given up half-way: it says nothing of the file
     }
     city.feedStamp = reading.stamp;
-    city.town = std::move(reading.read.facts);
+    // A reader that failed says nothing of the town: the one read before stays.
+    if (reading.read.problem.fault != FeedFault::ReaderFailed) {
+        city.town = std::move(reading.read.facts);
+    }
     const std::string problem = feedProblemText(reading.read.problem);
     logOnce(city.feedSaid, "feed", LogLevel::Error,
             problem.empty() ? "" : "Fichier " + city.paths.feed + " illisible : " + problem);

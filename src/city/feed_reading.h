@@ -17,10 +17,6 @@ struct FeedReading {
     TownRead read;
 };
 
-// On the worker: the whole file, whatever its size within the cap; given up between two nodes once
-// cancel is set.
-FeedReading readFeedFile(const FeedPaths& paths, const std::atomic<bool>* cancel = nullptr);
-
 // The loop's side, once the reading is over: the town takes its place, the city remembers the file
 // as read, and why the file is no feed is said on standard error once while it lasts.
 void adoptFeedReading(CityState& city, FeedReading reading);

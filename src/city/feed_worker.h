@@ -1,12 +1,16 @@
-// The one thread besides the loop: it downloads the feed and reads the feed file into the town's
-// facts, so that the window never waits on the network or on a large file. It owns its libcurl handle; the
-// loop and it meet only at the hand-over point below, under its lock, and a descriptor it writes
-// wakes the loop when something is there to take.
+// The one thread besides the loop: it has the feed downloaded and the feed file read into the town's
+// facts, so that the window never waits on the network or on a large file. Each refresh and each
+// reading runs in a short-lived helper process (gloamwatch-feed) the thread starts and waits for:
+// libcurl, the TLS library and libxml2 are loaded there, never in the clock, and a hostile answer
+// can crash, bloat or stall only the helper, which is bounded and killed. The loop and the thread
+// meet only at the hand-over point below, under its lock, and a descriptor the thread writes wakes
+// the loop when something is there to take.
 #pragma once
 
 #include "city/city_state.h"
-#include "city/feed_download.h"
-#include "city/feed_reading.h"
+#include "city/feed_wire.h"
+
+#include <sys/types.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -16,18 +20,14 @@
 #include <string>
 #include <thread>
 
-// One refresh to make: where the files are and which server to ask.
-struct FeedJob {
-    FeedPaths paths;
-    std::string baseAddress;
-    DownloadLimits limits;
-};
-
-// What the worker hands back: the outcome of a refresh (how it ended and what the server said of its
-// limits), and the feed file read into the town's facts, after a refresh or when asked.
-struct WorkerOutcome {
-    std::optional<RefreshOutcome> refresh;
-    std::optional<FeedReading> reading;
+// How the helper is bounded: its memory, CPU and file size, and how long it may run past a
+// download's own limit (a reading alone has readTimeoutMs).
+struct HelperLimits {
+    long addressSpaceBytes = 256L * 1024 * 1024;
+    long cpuSeconds = 30;
+    long fileSizeBytes = 8L * 1024 * 1024;
+    long marginMs = 5000;
+    long readTimeoutMs = 15000;
 };
 
 struct FeedWorker {
@@ -42,8 +42,14 @@ struct FeedWorker {
     bool stopping = false;
     bool finished = false;  // the thread has left its loop: it touches nothing more
     std::condition_variable done;
-    // Read by libcurl's progress callback during a transfer, and by the reader between two nodes.
+    // Set at closing: the helper under way is killed.
     std::atomic<bool> cancel{false};
+    // The helper running, under the lock: the closing kills it at once.
+    pid_t helper = -1;
+    // Where gloamwatch-feed is (beside the clock, or in the install's libexec folder), set before
+    // the thread starts; empty when it was not found, and every refresh and reading then fails.
+    std::string helperPath;
+    HelperLimits helperLimits;
     // Written by the worker each time it leaves an outcome, read by the loop's wait: an eventfd.
     int wakeLoop = -1;
 
@@ -65,7 +71,7 @@ WorkerOutcome takeFeedOutcome(FeedWorker& worker);
 // Empties the wake-up descriptor once the loop has been woken by it.
 void drainWorkerWake(FeedWorker& worker);
 
-// Cuts the transfer or the read under way short, leaving the feed as it was, and waits for the
+// Kills the helper under way (the feed file is replaced whole or not at all), and waits for the
 // thread, at most kWorkerStopWaitMs: a thread held up longer (by the system) is left to end with
 // the process, so that closing the clock never waits on it.
 constexpr int kWorkerStopWaitMs = 500;

@@ -50,6 +50,8 @@ std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string&
         return "erreur réseau, réessayez plus tard";
     case RefreshResult::Certificate:
         return "certificat du serveur refusé";
+    case RefreshResult::HelperFailed:
+        return "échec de l'actualisation, réessayez plus tard";
     case RefreshResult::Interrupted:
         return "actualisation interrompue";
     case RefreshResult::TooManyRequests:

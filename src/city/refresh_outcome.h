@@ -30,6 +30,7 @@ enum class RefreshResult {
     Unexpected,        // an answer that is no feed
     Entities,          // an answer whose DOCTYPE declares entities, which no server of the game sends
     ServerError,       // a feed carrying an error code instead of a town: serverCode
+    HelperFailed,      // the process that downloads crashed, ran out of room or answered nonsense
 };
 
 struct RefreshOutcome {
