@@ -32,6 +32,8 @@ mode_of() {
 # --- cmake --install -----------------------------------------------------------------------------
 PREFIX="$E2E_WORK/prefix"
 cmake --install "$BUILD" --prefix "$PREFIX" >"$E2E_WORK/install.log" || fail "cmake --install: $(cat "$E2E_WORK/install.log")"
+# The feed's helper in the package's own libexec folder, where the clock finds it relative to itself.
+[ -x "$PREFIX/libexec/gloamwatch/gloamwatch-feed" ] || fail "no helper at $PREFIX/libexec/gloamwatch/gloamwatch-feed"
 [ -x "$PREFIX/bin/gloamwatch" ] || fail "no executable bin/gloamwatch"
 for folder in img polices sons; do
     for file in "$E2E_ROOT/$folder"/*; do
@@ -223,7 +225,7 @@ for library in libc6 libstdc++6 'libsdl1\.2' libsdl-image1.2 libsdl-ttf2.0-0 lib
     grep -q "\(^\|, \)$library[^,]*" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 dpkg-deb -c "$DEB" | awk '{print $6}' >"$E2E_WORK/contents"
-for file in usr/bin/gloamwatch usr/share/applications/gloamwatch.desktop usr/share/metainfo/gloamwatch.metainfo.xml \
+for file in usr/bin/gloamwatch usr/libexec/gloamwatch/gloamwatch-feed usr/share/applications/gloamwatch.desktop usr/share/metainfo/gloamwatch.metainfo.xml \
     usr/share/doc/gloamwatch/copyright usr/share/doc/gloamwatch/changelog.gz usr/share/man/man1/gloamwatch.1.gz \
     usr/share/gloamwatch/img/fond_ecran.jpg usr/share/gloamwatch/polices/digital_7.ttf usr/share/gloamwatch/sons/click.wav \
     usr/share/icons/hicolor/16x16/apps/gloamwatch.png usr/share/icons/hicolor/256x256/apps/gloamwatch.png; do
@@ -239,6 +241,11 @@ lintian --pedantic --fail-on error,warning,pedantic "$DEB" >"$E2E_WORK/lintian.l
 grep -Eq '^[EWP]: ' "$E2E_WORK/lintian.log" && fail "lintian has remarks: $(cat "$E2E_WORK/lintian.log")"
 [ "$(dpkg-deb -f "$DEB" Maintainer)" = "Gloamwatch maintainers <maintainers@gloamwatch.github.io>" ] ||
     fail "the Maintainer is $(dpkg-deb -f "$DEB" Maintainer)"
+
+# The feed's helper needs libcurl and libxml2, the clock none of them: the package's dependencies
+# name both programs' libraries (above).
+ldd "$E2E_WORK/unpacked/usr/bin/gloamwatch" | grep -E 'libcurl|libxml2' && fail "the packaged clock links libcurl or libxml2"
+ldd "$E2E_WORK/unpacked/usr/libexec/gloamwatch/gloamwatch-feed" | grep -q libcurl || fail "the packaged helper lacks libcurl"
 
 # Unpacked, not installed: the binary finds its files beside itself and opens its window.
 dpkg -x "$DEB" "$E2E_WORK/unpacked"
