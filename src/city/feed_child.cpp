@@ -19,6 +19,7 @@ WorkerOutcome runHelperTask(const HelperTask& task) {
             outcome.refresh = RefreshOutcome{RefreshResult::NetworkError, 0, "", ServerLimits{}};
         } else {
             outcome.refresh = fetchCityFeed(task.job->paths, task.job->baseAddress, task.job->limits);
+            curl_global_cleanup();
         }
     }
     // After a refresh the file is read whether it was replaced or not: the reading tells the loop
