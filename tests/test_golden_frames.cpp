@@ -128,7 +128,7 @@ std::vector<Situation> situations() {
     const fs::path repo = kRepository;
     return {
         {"collapsed", onAPlainDay(14, 10, 5), [](AppState&) {}},
-        {"spare", onAPlainDay(14, 10, 5), [](AppState& s) { openPanel(s, PanelMode::Spare); }},
+        {"spare", onAPlainDay(14, 10, 5), [](AppState& s) { openPanel(s, PanelMode::Settings); }},
         {"city_sample_town", onAPlainDay(14, 10, 5),
          [repo](AppState& s) {
              useSampleTown(repo);

@@ -218,7 +218,7 @@ inline const char* panelName(PanelMode mode) {
     switch (mode) {
     case PanelMode::Collapsed:
         return "Collapsed";
-    case PanelMode::Spare:
+    case PanelMode::Settings:
         return "Spare";
     case PanelMode::City:
         return "City";

@@ -96,12 +96,12 @@ PanelMode savedPanelMode(const Settings& settings) {
     if (settings.cityPanelOpen) {
         return PanelMode::City;
     }
-    return settings.sparePanelOpen ? PanelMode::Spare : PanelMode::Collapsed;
+    return settings.sparePanelOpen ? PanelMode::Settings : PanelMode::Collapsed;
 }
 
 void keepPanelMode(Settings& settings, PanelMode mode) {
     settings.cityPanelOpen = mode == PanelMode::City;
-    settings.sparePanelOpen = mode == PanelMode::Spare;
+    settings.sparePanelOpen = mode == PanelMode::Settings;
 }
 
 Settings loadSettings(const std::string& path) {

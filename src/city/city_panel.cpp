@@ -140,7 +140,7 @@ void drawMessageLayout(Canvas& canvas, const CityState& city) {
 
 // The first half of the names (rounded down) in the first column, the rest in the second. Lines
 // that would start below the window are not rendered: with a thousand citizens they are most.
-void drawCitizenNames(Canvas& canvas, const TownFacts& town) {
+void drawCitizenNames(Canvas& canvas, const TownFacts& town, const std::string& playerName) {
     const std::vector<std::string>& lines = canvas.lines.citizenLines;
     const int count = town.citizenCount;
     if (count <= 0) {
@@ -154,8 +154,10 @@ void drawCitizenNames(Canvas& canvas, const TownFacts& town) {
         y += kCitizenLineStep;
         if (y < canvas.screen->h) {
             const bool outside = i < town.citizens.size() && town.citizens[i].outside;
-            drawLine(canvas, lines[i], x, y, canvas.fonts.panelFont.get(), outside ? kOutsideColour : kWhite,
-                     right);
+            const bool player = !playerName.empty() && i < town.citizens.size() && town.citizens[i].name &&
+                                *town.citizens[i].name == playerName;
+            const SDL_Color colour = player ? kPlayerNameColour : outside ? kOutsideColour : kWhite;
+            drawLine(canvas, lines[i], x, y, canvas.fonts.panelFont.get(), colour, right);
         }
         if (static_cast<int>(i) == lastOfFirstColumn) {
             x += kCitizenColumnStep;
@@ -211,7 +213,7 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
     drawBox(canvas, CitizensBox);
     drawLine(canvas, report.citizensLine, kCitizensHeadingPos.x, kCitizensHeadingPos.y, font, kWhite,
              kCitizensTextRight);
-    drawCitizenNames(canvas, city.town);
+    drawCitizenNames(canvas, city.town, city.playerName);
 }
 
 }  // namespace
@@ -235,7 +237,7 @@ FailureLines messageFailureLines(const FontSet& fonts, const std::string& reason
 }
 
 void drawCityPanel(SDL_Surface* screen, CityPanel& panel, const FontSet& fonts, const CityState& city) {
-    const TownLines lines = townLines(city.town, city.paths.keyShown);
+    const TownLines lines = townLines(city.town, city.paths.keyShown, city.keySet);
     Canvas canvas{screen, panel, fonts, lines};
     panel.drawingFailure.clear();
     if (panel.boxesScreen != screen) {

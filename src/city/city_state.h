@@ -26,6 +26,8 @@ struct CityState {
     std::string feedBaseAddress = kDefaultFeedBaseAddress;
     DownloadLimits limits;
     std::string refreshFailure;  // the last refresh's outcome in the player's words (refreshOutcomeText)
+    bool keySet = false;         // the key file holds a key: without one the panel says where to paste it
+    std::string playerName;      // the pseudo the player gave or marked in the list, drawn as theirs
 
     // The download: made on the worker's thread, one at a time, pressed or by itself.
     // None until start-up. Held so that code that only reads the city's record needs no thread

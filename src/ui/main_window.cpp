@@ -28,7 +28,7 @@ EdgeLook edgeLook(PanelMode mode) {
     switch (mode) {
     case PanelMode::City:
         return {kOpenSeparatorX, true, kClosedSeparatorX, false};
-    case PanelMode::Spare:
+    case PanelMode::Settings:
         return {kClosedSeparatorX, false, kOpenSeparatorX, true};
     case PanelMode::Collapsed:
         break;
