@@ -112,6 +112,13 @@ protected:
         EXPECT_TRUE(awaitFeedReading(*state));
         return capture(state->window.screen);
     }
+
+    // The same window with the background alone right of the clock: the ground text is told from.
+    Frame bareFrame(const std::string& feed) {
+        tick(PanelMode::City, feed);
+        drawBareWideWindow(*state);
+        return capture(state->window.screen);
+    }
 };
 
 const Area kBoxes[] = {
@@ -119,7 +126,7 @@ const Area kBoxes[] = {
 };
 
 TEST_F(CityPanelTest, TheFiveBoxesTintTheirRectanglesOnly) {
-    const Frame plain = tick(PanelMode::Settings, townWithCitizens(3));
+    const Frame plain = bareFrame(townWithCitizens(3));
     const Frame city = tick(PanelMode::City, townWithCitizens(3));
     ASSERT_EQ(city.width, 968);
     for (const Area& box : kBoxes) {
@@ -139,7 +146,7 @@ TEST_F(CityPanelTest, TheFiveBoxesTintTheirRectanglesOnly) {
     }
 }
 
-TEST_F(CityPanelTest, TheSpareAreaShowsNothingOfTheTown) {
+TEST_F(CityPanelTest, TheSettingsPageShowsNothingOfTheTown) {
     const Frame withoutFeed = tick(PanelMode::Settings, "");
     const Frame withFeed = tick(PanelMode::Settings, townWithCitizens(3));
     EXPECT_EQ(inkIn(withFeed, withoutFeed, {476, 0, 492, 480}), 0);
@@ -159,7 +166,7 @@ TEST_F(CityPanelTest, CitizensFillTheFirstColumnWithTheSmallerHalf) {
         {2, true, true, false},
         {3, true, true, true},
     };
-    const Frame plain = tick(PanelMode::Settings, townWithCitizens(0));
+    const Frame plain = bareFrame(townWithCitizens(0));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.citizens);
         const Frame city = tick(PanelMode::City, townWithCitizens(c.citizens));
@@ -172,7 +179,7 @@ TEST_F(CityPanelTest, CitizensFillTheFirstColumnWithTheSmallerHalf) {
 }
 
 TEST_F(CityPanelTest, ALongListRunsToTheBottomAndStaysCheap) {
-    const Frame plain = tick(PanelMode::Settings, townWithCitizens(0));
+    const Frame plain = bareFrame(townWithCitizens(0));
     for (int count : {40, 43, 1500}) {
         SCOPED_TRACE(count);
         const Frame city = tick(PanelMode::City, townWithCitizens(count));
@@ -203,7 +210,7 @@ TEST_F(CityPanelTest, TheKeptLinesAreThoseOfTheLastFrame) {
 }
 
 TEST_F(CityPanelTest, WithoutDataOnlyTheMessageLinesAreDrawn) {
-    const Frame plain = tick(PanelMode::Settings, "");
+    const Frame plain = bareFrame("");
     const Frame noFeed = tick(PanelMode::City, "");
     EXPECT_GT(inkIn(noFeed, plain, {560, 200, 150, 16}), 50);
     EXPECT_GT(inkIn(noFeed, plain, {600, 250, 150, 16}), 50);
@@ -221,7 +228,7 @@ TEST_F(CityPanelTest, WithoutDataOnlyTheMessageLinesAreDrawn) {
 }
 
 TEST_F(CityPanelTest, AFailedRefreshIsShownInEitherLayout) {
-    const Frame plain = tick(PanelMode::Settings, "");
+    const Frame plain = bareFrame("");
     const Frame hint = tick(PanelMode::City, "");
     EXPECT_EQ(inkIn(hint, plain, {600, 285, 200, 16}), 0);
     state->city.refreshFailure = "le serveur ne répond pas, réessayez plus tard";
@@ -274,7 +281,7 @@ std::string longestTown(int citizenCount) {
 // No text pixel beyond its box or column, and 2 px to spare: the left boxes end at x 694, the
 // citizens' box at 924, a first-column name by x 817; the heading lines keep within x 500 to 705.
 TEST_F(CityPanelTest, TheLongestTextsStayInsideTheirBoxesAndColumns) {
-    const Frame plain = tick(PanelMode::Settings, "");
+    const Frame plain = bareFrame("");
     // Forty citizens, a town's most: both columns run down to y 440, inside the box.
     const Frame city = tick(PanelMode::City, longestTown(40));
     const TownLines report = shownLines(state->city);
@@ -305,7 +312,7 @@ TEST_F(CityPanelTest, TheLongestTextsStayInsideTheirBoxesAndColumns) {
 
 // A name alone in the first column has nothing to its right: whatever it draws past x 817 shows.
 TEST_F(CityPanelTest, AFirstColumnNameEndsByX817) {
-    const Frame plain = tick(PanelMode::Settings, "");
+    const Frame plain = bareFrame("");
     for (const char* name : kLongNames) {
         SCOPED_TRACE(name);
         const std::string feed = "<hordes><data><city/><citizens><citizen name=\"" + std::string(name) +
@@ -319,7 +326,7 @@ TEST_F(CityPanelTest, AFirstColumnNameEndsByX817) {
 // Without town data the lines stand in the right-hand area and stay inside the window, also with
 // an error code or a failure reason far longer than any we know.
 TEST_F(CityPanelTest, MessageLinesStayInsideTheWindow) {
-    const Frame plain = tick(PanelMode::Settings, "");
+    const Frame plain = bareFrame("");
     state->city.refreshFailure =
         "erreur HTTP 503 : le serveur est momentanément indisponible, réessayez plus tard s'il vous plaît";
     const Frame city = tick(PanelMode::City, "<hordes><error code=\"" + std::string(200, 'x') + "\"/></hordes>");
@@ -384,7 +391,7 @@ TEST_F(CityPanelTest, WhoIsOutsideIsDrawnInOrange) {
     EXPECT_GT(pixelsOf(inTown, ownerLine, kPlainWhite), 20) << "Vous êtes en ville";
 
     const Frame noOwner = tick(PanelMode::City, townWithOwner(""));
-    const Frame plain = tick(PanelMode::Settings, townWithOwner(""));
+    const Frame plain = bareFrame(townWithOwner(""));
     EXPECT_EQ(inkIn(noOwner, plain, ownerLine), 0) << "nothing when the feed has no owner";
 }
 
@@ -455,7 +462,7 @@ int inkOffset(TTF_Font* font, const std::string& text) {
 TEST_F(CityPanelTest, EveryFailureReasonShowsWholeOverATown) {
     constexpr Rgb kOrange{255, 165, 0};
     const std::string noOwner = townWithOwner(""), outside = townWithOwner("1");
-    const Frame plain = tick(PanelMode::Settings, noOwner);
+    const Frame plain = bareFrame(noOwner);
     const Frame town = tick(PanelMode::City, noOwner);
     const Frame ownerTown = tick(PanelMode::City, outside);
     const int ownerOffset = inkOffset(state->fonts.panelHeadingFont.get(), "Vous êtes dehors !");
@@ -510,7 +517,7 @@ TEST_F(CityPanelTest, ATownsNameShrinksBeforeItIsCut) {
                "\" door=\"1\"/></data></hordes>";
     };
     const Area title{476, 8, 239, 26};
-    const Frame plain = tick(PanelMode::Settings, "");
+    const Frame plain = bareFrame("");
     const Rows shortRows = inkRows(tick(PanelMode::City, town("Ici")), plain, title);
     const std::string longName = "Le Bastion des Âmes Perdues";
     TTF_Font* heading = state->fonts.panelHeadingFont.get();
@@ -548,7 +555,7 @@ TEST_F(CityPanelTest, EveryFailureReasonShowsWholeWithoutATown) {
 // A refused key named by a long path (a player's folder outside their home) goes on below the first
 // message line, above the second.
 TEST_F(CityPanelTest, TheFirstMessageLineGoesOnBelowWhereItIsLong) {
-    const Frame plain = tick(PanelMode::Settings, "");
+    const Frame plain = bareFrame("");
     state->city.paths.keyShown = "/home/joueur/.local/share/gloamwatch/apikey_fr.txt";
     const Frame refused = tick(PanelMode::City, "<hordes><error code=\"invalid_keys\"/></hordes>");
     ASSERT_EQ(shownLines(state->city).messageLines[0],

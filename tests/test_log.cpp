@@ -73,7 +73,8 @@ TEST(Log, AMissingBusIsSaidOnceOnStandardErrorAndToThePlayer) {
             setenv(name, value->c_str(), 1);
         }
     }
-    EXPECT_EQ(err, "Notifications du bureau indisponibles : pas de bus de session\n");
+    EXPECT_EQ(err, "Notifications du bureau indisponibles : pas de bus de session ; lancez l'horloge depuis votre "
+                   "session de bureau\n");
     EXPECT_EQ(told, (std::vector<bool>{true, false, false}));
 }
 

@@ -108,6 +108,7 @@ TEST_F(MainWindowTest, TheBackgroundIsTiledEvery640Pixels) {
 TEST_F(MainWindowTest, TheTwoBackgroundCopiesMeetWithoutASeam) {
     showPanel(*state, PanelMode::Settings);
     runTick(*state);
+    drawBareWideWindow(*state);
     auto columnDifference = [this](int xa, int xb) {
         double sum = 0;
         for (int y = 0; y < 480; ++y) {

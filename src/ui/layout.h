@@ -246,8 +246,8 @@ constexpr SDL_Rect fieldBoxOfRow(std::size_t row) {
 constexpr SDL_Rect fieldTextOfRow(std::size_t row) {
     return placeAt(kFieldX - 3 + kFieldTextInset, kFirstFieldY + static_cast<int>(row) * kFieldStep + kFieldBoxDrop + 4);
 }
-constexpr SDL_Rect kFieldStatusPos = placeAt(500, 370);
-constexpr SDL_Rect kFieldHowToPos = placeAt(500, 390);
+constexpr SDL_Rect kFieldStatusPos = placeAt(500, 366);
+constexpr SDL_Rect kFieldHowToPos = placeAt(500, 402);
 constexpr int kSettingsLineStep = 15;
 constexpr SDL_Rect kVersionPos = placeAt(500, 437);
 constexpr SDL_Rect kStandingPos = placeAt(500, 455);

@@ -12,6 +12,7 @@ constexpr const char* kHowToPaste =
     "Cliquez dans un champ, puis collez (Ctrl+V ou clic du milieu) ou tapez\u00a0; Entrée enregistre, "
     "Échap annule.";
 constexpr std::size_t kHowToLines = 2;
+constexpr std::size_t kStatusLines = 2;
 
 void drawText(SDL_Surface* screen, SettingsPage& page, const std::string& text, SDL_Rect pos, TTF_Font* font,
               SDL_Color colour, int maxWidth = 0) {
@@ -57,7 +58,7 @@ std::string fieldStatusText(FieldStatus status, std::size_t row) {
     case FieldStatus::Cancelled:
         return name + "\u00a0: rien n'a changé.";
     case FieldStatus::InnerBlank:
-        return name + " refusé\u00a0: la valeur contient un espace. Collez-la sans espace.";
+        return name + " refusé\u00a0: un espace dans la valeur\u00a0; collez-la sans espace.";
     case FieldStatus::ControlCharacter:
         return name + " refusé\u00a0: la valeur contient un caractère de contrôle (saut de ligne, tabulation…).";
     case FieldStatus::TooLong:
@@ -134,7 +135,7 @@ void drawSettingsPage(SDL_Surface* screen, SettingsPage& page, const FontSet& fo
     const std::size_t statusRow = static_cast<std::size_t>(page.statusRow < 0 ? 0 : page.statusRow);
     const std::string status = fieldStatusText(page.status, statusRow);
     int y = kFieldStatusPos.y;
-    for (const std::string& line : wrapText(font, status, width, 1)) {
+    for (const std::string& line : wrapText(font, status, width, kStatusLines)) {
         drawText(screen, page, line, placeAt(kFieldStatusPos.x, y), font, kFieldStatusColour);
         y += kSettingsLineStep;
     }
