@@ -108,6 +108,10 @@ void carryOutFieldAction(AppState& state, const InputAction& action) {
         setStatus(state, status, action.row);
         if (status == FieldStatus::Saved) {
             afterSave(state, kPlayerFields[row].field);
+        } else if (status == FieldStatus::AddressRefused) {
+            // Back in the box, for the player to mend, as any refused value stays.
+            state.input.fieldEditing = action.row;
+            state.input.fieldText = action.text;
         }
         playSample(state.sounds, SoundId::Click);
         break;
