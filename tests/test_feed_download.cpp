@@ -296,7 +296,7 @@ TEST_F(FeedDownloadTest, OnlyTheWebIsFetched) {
 TEST_F(FeedDownloadTest, AMissingDataFolderIsAFailureNotACrash) {
     fs::remove_all("data");
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "dossier data absent, créez-le (un fichier à sa place\u00a0? déplacez-le) puis relancez l'horloge");
+    EXPECT_EQ(city.refreshFailure, "dossier data absent, libérez sa place puis relancez");
     EXPECT_TRUE(server.requests().empty()) << "nothing is fetched that could not be kept";
     EXPECT_FALSE(fs::exists("data"));
 }
@@ -753,7 +753,7 @@ TEST(ApiKeyTest, TheMessageNamesTheKeyFileAsItWasShown) {
     EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "~/jeux/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/jeux/cle.txt")
         << "an empty key file";
     EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "data/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/cle.txt");
-    EXPECT_EQ(said(readApiKey("data/perdu/cle.txt").failure, "data/perdu/cle.txt"), "dossier data/perdu absent, créez-le (un fichier à sa place\u00a0? déplacez-le) puis relancez l'horloge");
+    EXPECT_EQ(said(readApiKey("data/perdu/cle.txt").failure, "data/perdu/cle.txt"), "dossier data/perdu absent, libérez sa place puis relancez");
 }
 
 // Every way a refresh can fail, as the bracket "[Échec de l'actualisation : …]" quotes it: a piece

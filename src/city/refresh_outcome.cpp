@@ -32,7 +32,7 @@ std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string&
     case RefreshResult::UnreadableAppKey:
         return "clé d'application illisible";
     case RefreshResult::FolderMissing:
-        return "dossier " + folderOf(keyShown) + " absent, créez-le (un fichier à sa place\u00a0? déplacez-le) puis relancez l'horloge";
+        return "dossier " + folderOf(keyShown) + " absent, libérez sa place puis relancez";
     case RefreshResult::FolderReadOnly:
         return "dossier " + folderOf(keyShown) + " en lecture seule, rendez-le modifiable";
     case RefreshResult::FolderUnwritable:
