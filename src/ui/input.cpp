@@ -26,7 +26,7 @@ void endEntry(InputState& input, bool apply, InputActions& actions) {
     input.typedText.clear();
 }
 
-// The upper arrow opens and closes the city panel, the lower one the spare area; going from one
+// The upper arrow opens and closes the city panel, the lower one the settings page; going from one
 // open area to the other keeps the wide window.
 void switchPanel(InputState& input, bool upperArrow, InputActions& actions) {
     const PanelMode opened = upperArrow ? PanelMode::City : PanelMode::Settings;

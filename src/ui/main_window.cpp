@@ -16,7 +16,7 @@ constexpr const char* kRefusedEntryText = "6\u00a0chiffres\u00a0!";
 // A note for the player shows for minutes in place of the credits.
 constexpr time_t kNoteSeconds = 5 * 60;
 
-// The upper arrow belongs to the city panel, the lower one to the spare area.
+// The upper arrow belongs to the city panel, the lower one to the settings page.
 struct EdgeLook {
     int upperLineX;
     bool upperOpen;  // the arrow points back, to close its area
