@@ -3,6 +3,7 @@
 #include "city/city_state.h"
 
 #include "feed_server.h"
+#include "hostile_feeds.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -364,10 +365,10 @@ TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
         auto state = startHeadless(start);
         serveFeedFrom(*state, server.address());
         showPanel(*state, PanelMode::City);
-        // The feed is an hour old: the start-up's automatic refresh goes out at the first Tick.
+        // The feed is an hour old: the start-up's automatic refresh goes out once it has been read.
         const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
         fs::last_write_time(kCityFeedFile, old);
-        runTick(*state);
+        ASSERT_TRUE(awaitFeedReading(*state));
         ASSERT_TRUE(awaitRefresh(*state));
         ASSERT_EQ(server.requests().size(), before + 1);
         EXPECT_EQ(state->city.refreshFailure, c.failure);
@@ -434,6 +435,7 @@ TEST(PlayerNameTest, TheClockFindsThePlayerByName) {
             writeFile(kPseudoFile, name);
         }
         auto state = startHeadless(onAPlainDay(14, 0, 0));
+        ASSERT_TRUE(awaitFeedReading(*state));
         EXPECT_EQ(state->city.town.ownerPlace, place) << (name ? name : "no pseudo.txt");
         shutDown(*state);
     }
@@ -495,6 +497,41 @@ TEST(FeedAddressTest, TheAddressFileNamesAnotherServer) {
     std::string address;
     EXPECT_TRUE(endsWithoutAWriter(kFeedAddressFile, [&] { address = readFeedBaseAddress(kFeedAddressFile); }));
     EXPECT_EQ(address, "https://myhordes.eu");
+}
+
+// A folder or a FIFO as the address file names no server, yet the player meant one: a refresh,
+// pressed or by itself, fails naming the file, and neither the default server nor any is asked.
+TEST_F(FeedDownloadTest, AnAddressFileThatIsNoFileFailsTheRefreshNamingIt) {
+    const std::vector<std::pair<const char*, std::function<void()>>> kinds = {
+        {"a folder", [] { fs::create_directory(kFeedAddressFile); }},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo(kFeedAddressFile, 0600), 0); }},
+    };
+    withKey("cle\n");
+    for (const auto& [what, make] : kinds) {
+        SCOPED_TRACE(what);
+        fs::remove_all(kFeedAddressFile);
+        make();
+        auto state = startHeadless(onAPlainDay(14, 0, 0));
+        showPanel(*state, PanelMode::City);
+        // No feed yet: once the start-up's reading says so, the automatic refresh is due.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        runTick(*state);
+        while (state->city.refreshFailure.empty() && std::chrono::steady_clock::now() < deadline) {
+            waitForWake(*state, 100);
+            drainWorkerWake(*state->city.worker);
+            runTick(*state);
+        }
+        EXPECT_FALSE(state->city.refreshing);
+        EXPECT_EQ(state->city.refreshFailure, "data/feed_address.txt n'est pas un fichier, supprimez-le");
+        state->city.refreshFailure.clear();
+        stepTestClock(state->clock, 15000);  // past the spacing of presses
+        runTick(*state);
+        clickAt(*state, 600, 300);
+        EXPECT_FALSE(state->city.refreshing);
+        EXPECT_EQ(state->city.refreshFailure, "data/feed_address.txt n'est pas un fichier, supprimez-le");
+        shutDown(*state);
+    }
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(FeedDownloadTest, OnlyAFeedInAnAnswerOfTwoHundredSomethingReplacesTheFile) {
@@ -728,6 +765,53 @@ TEST(FeedAddressTest, TheKeyTravelsInClearOnlyToThisMachine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         EXPECT_EQ(feedAddressAllowed(c.address), c.allowed);
+    }
+}
+
+// The worker judges an answer before it replaces the file: a hostile one refused leaves the last
+// good town byte for byte; one whose texts are cut is a town like another, and what is read of it
+// again is held to the same bounds.
+TEST_F(FeedDownloadTest, AHostileAnswerIsJudgedBeforeItCanReplaceTheTown) {
+    withKey("cle\n");
+    for (const HostileFeed& feed : hostileFeeds()) {
+        SCOPED_TRACE(feed.name);
+        withPreviousFeed();
+        const fs::path answer = workDir.dir / "answer.xml";
+        writeFile(answer, feed.bytes);
+        server.answer("ok", answer);
+        const RefreshOutcome outcome = fetchCityFeed(FeedPaths{}, original());
+        const bool errorCode = feed.bytes.find("<error code=") != std::string::npos;
+        if (feed.refusal != FeedFault::None || errorCode) {
+            const RefreshResult expected = feed.refusal == FeedFault::Entities ? RefreshResult::Entities
+                                           : errorCode                          ? RefreshResult::ServerError
+                                                                                : RefreshResult::Unexpected;
+            EXPECT_EQ(outcome.result, expected);
+            EXPECT_LE(outcome.serverCode.size(), kMaxErrorCodeCharacters);
+            EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
+        } else {
+            EXPECT_EQ(outcome.result, RefreshResult::Done);
+            const TownRead saved = readTownFacts(kCityFeedFile);
+            ASSERT_EQ(saved.facts.status, ReportStatus::Ready);
+            EXPECT_LE(saved.facts.town->size(), kMaxTownNameCharacters);
+        }
+    }
+    EXPECT_EQ(said(RefreshResult::Entities), "réponse refusée (entités XML)");
+}
+
+// A proxy of the player's environment carries https, which it cannot read; this machine is asked
+// directly, and plain http, the key in clear, never goes through a proxy.
+TEST(FeedAddressTest, OnlyHttpsAwayFromThisMachineMayGoThroughAProxy) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://myhordes.eu", false},        {"https://www.hordes.fr/xml", false},
+        {"http://127.0.0.1:8080", true},       {"http://localhost/xml", true},
+        {"http://[::1]:8080", true},           {"https://127.0.0.1:8443", true},
+        {"https://LOCALHOST", true},
+    };
+    for (const auto& [address, direct] : cases) {
+        SCOPED_TRACE(address);
+        const std::optional<FeedRequest> request = feedRequest(address, "cle", "");
+        ASSERT_TRUE(request.has_value());
+        EXPECT_EQ(request->direct, direct);
     }
 }
 

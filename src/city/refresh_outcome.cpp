@@ -23,6 +23,9 @@ std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string&
         return "";
     case RefreshResult::BadAddress:
         return "adresse du serveur invalide dans feed_address.txt";
+    case RefreshResult::AddressNotAFile:
+        // The address file sits beside the key.
+        return folderOf(keyShown) + "/feed_address.txt n'est pas un fichier, supprimez-le";
     case RefreshResult::NoKey:
         // Where the key comes from, named as the game's site names it, and where it goes; short
         // enough to stand whole over a town.
@@ -61,6 +64,9 @@ std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string&
         return "réponse vide du serveur, réessayez plus tard";
     case RefreshResult::Unexpected:
         return "réponse inattendue du serveur, réessayez plus tard";
+    case RefreshResult::Entities:
+        // A piece of the bracket's sentence takes no colon of its own.
+        return "réponse refusée (entités XML)";
     case RefreshResult::ServerError:
         return feedErrorReason(outcome.serverCode, keyShown);
     }

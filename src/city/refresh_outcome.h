@@ -10,6 +10,7 @@
 enum class RefreshResult {
     Done,  // the feed file holds the answer, or the player has left the town and it says so
     BadAddress,
+    AddressNotAFile,   // something else than a file (a folder, a FIFO) stands as the address file
     NoKey,
     UnreadableKey,
     UnreadableAppKey,
@@ -27,6 +28,7 @@ enum class RefreshResult {
     HttpError,         // any other status outside 2xx: httpStatus
     EmptyAnswer,
     Unexpected,        // an answer that is no feed
+    Entities,          // an answer whose DOCTYPE declares entities, which no server of the game sends
     ServerError,       // a feed carrying an error code instead of a town: serverCode
 };
 
