@@ -78,6 +78,8 @@ type_keys h t t p s colon slash slash a space b Return
 sleep 0.3
 [ ! -e "$E2E_WORK/data/feed_address.txt" ] || fail "a server address with a blank was saved"
 type_keys Escape
+sleep 0.4
+[ ! -e "$E2E_WORK/data/feed_address.txt" ] || fail "Escape saved the server address"
 
 # The README's picture is this page, from this binary: same size, and the fields where it shows them.
 screenshot "$E2E_WORK/page.png"
