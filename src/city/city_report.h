@@ -4,6 +4,8 @@
 #include "city/town_facts.h"
 
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 
 constexpr const char* kCityFeedFile = "data/city_fr.xml";
@@ -23,6 +25,11 @@ struct FeedProblem {
     int line = 0;        // BadXml: the line, when libxml2's message does not name it itself
 };
 
+// The two kinds of server the address names: a MyHordes server by its scheme and host
+// ("https://myhordes.eu"), or a server of the original game's format by an address whose path is
+// /xml ("https://www.hordes.fr/xml"). Only MyHordes' feed carries the watchtower's estimates.
+enum class FeedFormat { MyHordes, Original };
+
 // The town of the feed file, and why the file is no feed. It is made away from the loop, on the
 // download worker. The player's own place comes from the feed's owner; a feed without one (MyHordes
 // without an application key) is searched for the citizen named playerName, when there is one.
@@ -30,7 +37,8 @@ struct TownRead {
     TownFacts facts;
     FeedProblem problem;
 };
-TownRead readTownFacts(const char* path, const std::string& playerName = "");
+TownRead readTownFacts(const char* path, const std::string& playerName = "",
+                       FeedFormat format = FeedFormat::MyHordes);
 
 // What a document holds, judged as the reader judges it: a feed is well-formed XML whose root is
 // hordes, and it holds either a town or an error code.
@@ -38,6 +46,7 @@ enum class FeedContent { NotAFeed, Town, Error };
 struct FeedCheck {
     FeedContent content = FeedContent::NotAFeed;
     std::string errorCode;  // set when content is Error
+    std::optional<time_t> gameTime;  // when the server says what time it was in the game
 };
 FeedCheck checkFeedDocument(const std::string& bytes);
 // The same for a file, read without ever waiting on it; a missing or unreadable file is no feed.
@@ -52,3 +61,7 @@ double feedDecimal(const char* text);
 // A bank item's icon from its "img": the original game wrote "water", MyHordes writes the asset's
 // path, "item/item_water.85230dbb.gif" (or without the hash, "item/item_water.gif"). All are "water".
 std::string itemIcon(const std::string& image);
+
+// The game's "YYYY-MM-DD HH:MM:SS", Paris time as the process reads local time; none when the text
+// is not a whole date and time of that form.
+std::optional<time_t> gameTimeOf(const char* text);

@@ -1,6 +1,7 @@
 #include "city/feed_download.h"
 
 #include "base/careful_read.h"
+#include "base/program_identity.h"
 #include "base/text.h"
 #include "base/whole_file.h"
 #include "city/city_state.h"
@@ -344,6 +345,28 @@ std::string readFeedBaseAddress(const std::string& path) {
     return address.empty() ? kDefaultFeedBaseAddress : address;
 }
 
+FeedFormat feedFormatOf(const std::string& baseAddress) {
+    return serverAddress(baseAddress).format;
+}
+
+std::string userAgent() {
+    return std::string("Gloamwatch/") + kProgramVersion + " (+" + kProgramHomepage + ")";
+}
+
+std::optional<long> machineClockAhead(time_t gameTime, time_t sentAt, time_t answeredAt) {
+    if (answeredAt < sentAt) {
+        return std::nullopt;  // the machine's clock was set back during the request: no measure
+    }
+    // The server wrote its time, to the second below, at some instant of the request.
+    if (gameTime + 1 < sentAt) {
+        return static_cast<long>(sentAt - (gameTime + 1));
+    }
+    if (gameTime > answeredAt) {
+        return -static_cast<long>(gameTime - answeredAt);
+    }
+    return 0L;
+}
+
 bool feedAddressAllowed(const std::string& baseAddress) {
     return serverAddress(baseAddress).allowed;
 }
@@ -443,6 +466,10 @@ FeedAnswer downloadFeed(const FeedRequest& request, const DownloadLimits& limits
     }
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    // Every request says what asks, so that the server's keepers can tell the clock apart and reach
+    // its authors.
+    const std::string agent = userAgent();
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     // Minutes apart, each refresh is a connection of its own: one a server half-closed since the
@@ -523,7 +550,9 @@ RefreshOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddr
         outcome.result = RefreshResult::BadAddress;
         return outcome;
     }
+    const time_t sentAt = std::time(nullptr);
     const FeedAnswer answer = downloadFeed(*request, limits, transfer);
+    const time_t answeredAt = std::time(nullptr);
     outcome.limits = answer.limits;
     // With an application key the server counts twice the requests over twice the time.
     if (!appKey.key.empty()) {
@@ -550,6 +579,9 @@ RefreshOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddr
     outcome.serverCode = refusal.serverCode;
     if (outcome.result == RefreshResult::Done && !replaceFileWhole(paths.feed, answer.body)) {
         outcome.result = folderProblem(paths.feed);
+    }
+    if (outcome.result == RefreshResult::Done && check.gameTime) {
+        outcome.machineClockAhead = machineClockAhead(*check.gameTime, sentAt, answeredAt);
     }
     return outcome;
 }
