@@ -457,6 +457,21 @@ Rows inkRows(const Frame& drawn, const Frame& ground, Area area) {
     return rows;
 }
 
+// How many pixels of a line, alone in this face, are more than half opaque.
+int opaquePixels(TTF_Font* font, const std::string& text) {
+    const SurfacePtr image = renderText(font, text, kWhite);
+    int count = 0;
+    for (int y = 0; y < image->h; ++y) {
+        for (int x = 0; x < image->w; ++x) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(static_cast<const Uint32*>(image->pixels)[y * image->pitch / 4 + x], image->format, &r,
+                        &g, &b, &a);
+            count += a > 127 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 // How far below its y a line's first ink lies in this face.
 int inkOffset(TTF_Font* font, const std::string& text) {
     const SurfacePtr image = renderText(font, text, kWhite);
@@ -677,6 +692,15 @@ TEST_F(CityPanelTest, TheClocksDifferenceTakesTheRefreshLabelsPlace) {
     const Frame told = tick(PanelMode::City, town);
     EXPECT_GT(inkIn(told, plain, {500, 70, 206, 14}), 20);
     EXPECT_GT(inkIn(told, plain, {500, 85, 206, 14}), 20);
+    // Its two lines alone: as much ink as they hold, not a label or a failure under them.
+    TTF_Font* font = state->fonts.panelFont.get();
+    int lineInk = 0;
+    for (const std::string& line : wrapText(font, state->city.gameClock.shown, 705 - 500 + 1, 3)) {
+        lineInk += opaquePixels(font, line);
+    }
+    const int ink = inkIn(told, plain, {496, 66, 212, 34});
+    EXPECT_GT(ink, lineInk / 2);
+    EXPECT_LT(ink, lineInk * 3 / 2);
     EXPECT_EQ(inkIn(told, before, {706, 0, 262, 480}), 0) << "past x 705";
     EXPECT_EQ(inkIn(told, before, {476, 100, 492, 380}), 0) << "the player's line and below";
     EXPECT_EQ(inkIn(told, before, {476, 0, 492, 68}), 0) << "above";

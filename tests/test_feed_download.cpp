@@ -631,6 +631,36 @@ TEST_F(FeedDownloadTest, AGoodAnswerMeasuresTheMachinesClock) {
     EXPECT_FALSE(fetchCityFeed(FeedPaths{}, server.address()).machineClockAhead);
 }
 
+// Through the clock as a player runs it: the first answer showing the machine three minutes ahead
+// of the game puts it on the panel; the next, showing the same, says nothing of it.
+TEST_F(FeedDownloadTest, ThePanelSaysTheClocksDifferenceOnce) {
+    useParisTime();
+    withKey("cle\n");
+    const std::tm game = localTime(std::time(nullptr) - 180);
+    char datetime[32];
+    std::strftime(datetime, sizeof datetime, "%Y-%m-%d %H:%M:%S", &game);
+    writeFile("served.xml", std::string("<?xml version=\"1.0\"?>\n<hordes><headers><game days=\"5\" datetime=\"") +
+                                datetime + "\"/></headers><data><city city=\"Ici\"/></data></hordes>\n");
+    server.answer("ok", workDir.dir / "served.xml");
+    auto state = startHeadless(onAPlainDay(14, 10, 5));
+    serveFeedFrom(*state, server.address());
+    showPanel(*state, PanelMode::City);
+    const std::string ahead = "L'horloge de cet ordinateur avance de 3\u00a0min sur celle du jeu";
+    for (const std::string& shown : {ahead, std::string()}) {
+        stepTestClock(state->clock, 11000);
+        runTick(*state);
+        if (!state->city.refreshing) {
+            clickAt(*state, 600, 300);
+        }
+        ASSERT_TRUE(state->city.refreshing);
+        ASSERT_TRUE(awaitRefresh(*state));
+        EXPECT_EQ(state->city.refreshFailure, "");
+        EXPECT_EQ(state->city.gameClock.shown, shown);
+    }
+    EXPECT_EQ(server.requests().size(), 2u);
+    shutDown(*state);
+}
+
 TEST_F(FeedDownloadTest, WithoutAKeyToSendNothingIsAsked) {
     const std::string noKey = "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/apikey_fr.txt";
     struct Case {

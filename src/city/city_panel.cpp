@@ -219,15 +219,16 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
     int ownerY = kOwnerLineY;
     if (city.refreshing) {
         drawLine(canvas, refreshingLine(), x, kRefreshLinePos.y, heading, kHeadingColour, kHeadingRight);
-    } else if (city.refreshFailure.empty() && city.gameClock.shown.empty()) {
-        drawLine(canvas, report.refreshLabel, x, kRefreshLinePos.y, heading, kHeadingColour, kHeadingRight);
-    } else if (drawTownFailure(canvas, city.refreshFailure) > 2) {
-        ownerY = kOwnerLineBelowFailureY;
-    }
-    if (!city.refreshing && city.refreshFailure.empty() && !city.gameClock.shown.empty()) {
+    } else if (!city.refreshFailure.empty()) {
+        if (drawTownFailure(canvas, city.refreshFailure) > 2) {
+            ownerY = kOwnerLineBelowFailureY;
+        }
+    } else if (!city.gameClock.shown.empty()) {
         // In the refresh label's place until the next answer; two lines of the panel's face.
         drawWrapped(canvas, city.gameClock.shown, x, kRefreshLinePos.y, kMessageLineStep, font, kHeadingColour,
                     kHeadingRight, kClockLines);
+    } else {
+        drawLine(canvas, report.refreshLabel, x, kRefreshLinePos.y, heading, kHeadingColour, kHeadingRight);
     }
     const bool outside = city.town.ownerPlace == OwnerPlace::Outside;
     drawLine(canvas, report.ownerLine, x, ownerY, heading, outside ? kOutsideColour : kWhite, kHeadingRight);
