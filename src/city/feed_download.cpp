@@ -220,12 +220,20 @@ struct ServerAddress {
     std::string origin;  // scheme, host and port: what the request's path follows
 };
 
-ServerAddress serverAddress(const std::string& baseAddress) {
-    ServerAddress server;
+// Where the address's path starts and what it is, read from its text alone: none for an address
+// that holds what no server's address may.
+struct AddressParts {
+    bool wellFormed = false;
+    std::size_t pathStart = 0;
+    FeedFormat format = FeedFormat::MyHordes;
+};
+
+AddressParts addressParts(const std::string& baseAddress) {
+    AddressParts parts;
     // The path and query of the feed follow the address, so the address itself holds neither.
     for (const char c : baseAddress) {
         if (static_cast<unsigned char>(c) <= ' ' || c == '\x7f' || c == '?' || c == '#') {
-            return server;
+            return parts;
         }
     }
     // libcurl takes "http:///xml/?k=" as a host named "xml": the host must follow the slashes.
@@ -233,18 +241,30 @@ ServerAddress serverAddress(const std::string& baseAddress) {
                                   : startsWithNoCase(baseAddress, "https://") ? 8
                                                                               : 0;
     if (authority == 0 || authority >= baseAddress.size() || baseAddress[authority] == '/') {
-        return server;
+        return parts;
     }
-    const std::size_t pathStart = std::min(baseAddress.find('/', authority), baseAddress.size());
-    std::string path = baseAddress.substr(pathStart);
+    parts.pathStart = std::min(baseAddress.find('/', authority), baseAddress.size());
+    std::string path = baseAddress.substr(parts.pathStart);
     while (!path.empty() && path.back() == '/') {
         path.pop_back();
     }
     if (path == "/xml") {
-        server.format = FeedFormat::Original;
+        parts.format = FeedFormat::Original;
     } else if (!path.empty()) {
+        return parts;
+    }
+    parts.wellFormed = true;
+    return parts;
+}
+
+ServerAddress serverAddress(const std::string& baseAddress) {
+    ServerAddress server;
+    const AddressParts parts = addressParts(baseAddress);
+    server.format = parts.format;
+    if (!parts.wellFormed) {
         return server;
     }
+    const std::size_t pathStart = parts.pathStart;
     server.origin = baseAddress.substr(0, pathStart);
     // The host as libcurl's own parser reads it is the one it will connect to.
     const CurlUrlPtr url(curl_url());
@@ -346,7 +366,8 @@ std::string readFeedBaseAddress(const std::string& path) {
 }
 
 FeedFormat feedFormatOf(const std::string& baseAddress) {
-    return serverAddress(baseAddress).format;
+    // Asked at every reading of the feed file, on whichever thread reads it: the text alone tells.
+    return addressParts(baseAddress).format;
 }
 
 std::string userAgent() {

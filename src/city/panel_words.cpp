@@ -67,7 +67,7 @@ void fillWatchtowerLines(TownLines& lines, const TownFacts& town) {
     if (tonight.maxed) {
         lines.watchtowerLines.push_back({"Estimation sûre : ", meaning, "", danger});
     } else {
-        meaning[0] = 'V';
+        meaning[0] = 'V';  // alone on its line, "ville …" begins it
         lines.watchtowerLines.push_back({"", meaning, "", danger});
     }
     // Tomorrow's defence is not yet built: its figures are only told.
