@@ -63,6 +63,7 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     showPanel(*state, PanelMode::City);
     // The presses alone reach the server here, so that its count is theirs.
     state->input.options[Option::AutoRefresh] = false;
+    ASSERT_TRUE(awaitFeedReading(*state));
 
     std::map<std::string, int> attackLabels;
     std::map<std::string, int> dayNightLabels;

@@ -41,10 +41,6 @@ void tendRefresh(AppState& state) {
     if (outcome.reading) {
         adoptFeedReading(city, std::move(*outcome.reading));
     }
-    // While a refresh runs, the worker reads the file it writes at its end anyway.
-    if (!city.refreshing && feedFileChanged(city)) {
-        askFeedReading(*city.worker, city.paths);
-    }
     if (outcome.refresh) {
         city.refreshing = false;
         const RefreshOutcome& refresh = *outcome.refresh;
@@ -60,7 +56,8 @@ void tendRefresh(AppState& state) {
             playSample(state.sounds, SoundId::Click);
         }
     }
-    if (city.refreshing) {
+    // Until the file has been read once, its age is not known: a fresh feed would look stale.
+    if (city.refreshing || city.firstReadingPending) {
         return;
     }
     RefreshScene scene;
@@ -75,9 +72,17 @@ void tendRefresh(AppState& state) {
     }
 }
 
+void askChangedFeedReading(AppState& state) {
+    CityState& city = state.city;
+    // While a refresh runs, the worker reads the file it writes at its end anyway.
+    if (city.worker && !city.refreshing && feedFileChanged(city)) {
+        askFeedReading(*city.worker, city.paths);
+    }
+}
+
 void startRefreshWorker(AppState& state) {
     state.city.worker = std::make_shared<FeedWorker>();
-    startFeedWorker(*state.city.worker);
+    startFeedWorker(state.city.worker);
 }
 
 void stopRefreshWorker(AppState& state) {
