@@ -230,7 +230,7 @@ inline const char* panelName(PanelMode mode) {
     case PanelMode::Collapsed:
         return "Collapsed";
     case PanelMode::Settings:
-        return "Spare";
+        return "Settings";
     case PanelMode::City:
         return "City";
     }

@@ -48,8 +48,8 @@ std::string cityPanelLook(const AppState& state) {
         return {};
     }
     const CityState& city = state.city;
-    return std::to_string(city.readingsTaken) + (city.refreshing ? "\n…\n" : "\n\n") + city.refreshFailure +
-           (city.keySet ? "\nkey\n" : "\n\n") + city.playerName;
+    return std::to_string(city.readingsTaken) + (city.refreshing ? "\n…\n" : "\n\n") + city.refreshFailure + "\n" +
+           city.gameClock.shown + (city.keySet ? "\nkey\n" : "\n\n") + city.playerName;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ void endRefresh(AppState& state, const RefreshOutcome& refresh, bool pressed) {
     city.refreshFailure = refreshOutcomeText(refresh, city.paths.keyShown);
     // A key written by hand while the clock runs: the panel's words follow at the next outcome.
     city.keySet = apiKeyPresent(city.paths.key);
+    noteClockDifference(city.gameClock, refresh.machineClockAhead);
     if (refresh.limits.refused) {
         city.refreshFailure = pausedFailure(city.refreshFailure, city.autoRefresh.notBefore, state.now);
     }
