@@ -16,6 +16,7 @@ WorkerOutcome everyField() {
     refresh.httpStatus = 503;
     refresh.serverCode = "rate_limit_reached";
     refresh.limits = ServerLimits{true, 120, 1800000000, 3, 7200};
+    refresh.machineClockAhead = -42;
     FeedReading& reading = outcome.reading.emplace();
     reading.stamp = FeedStamp{0, 2049, 1234567, 45678, 1700000000, 999999999};
     reading.read.problem = FeedProblem{FeedFault::BadXml, 5, "balise non fermée\nligne 2", 12};
@@ -25,6 +26,11 @@ WorkerOutcome everyField() {
     town.town = "Ville «\u00a0Sombre\u00a0»";
     town.day = "12";
     town.dateTime = "2026-12-18 01:00:00";
+    town.gameTime = 1797555600;
+    town.defencePoints = 19;
+    town.estimatesRead = true;
+    town.tonight = AttackEstimate{-5, 2147483647, true};
+    town.tomorrow = AttackEstimate{30, 60, false};
     town.gateOpen = true;
     town.ownerPlace = OwnerPlace::Outside;
     town.water = -2147483647 - 1;
@@ -50,6 +56,7 @@ void expectSame(const WorkerOutcome& a, const WorkerOutcome& b) {
         EXPECT_EQ(a.refresh->result, b.refresh->result);
         EXPECT_EQ(a.refresh->httpStatus, b.refresh->httpStatus);
         EXPECT_EQ(a.refresh->serverCode, b.refresh->serverCode);
+        EXPECT_EQ(a.refresh->machineClockAhead, b.refresh->machineClockAhead);
         EXPECT_EQ(a.refresh->limits.refused, b.refresh->limits.refused);
         EXPECT_EQ(a.refresh->limits.retryAfterSeconds, b.refresh->limits.retryAfterSeconds);
         EXPECT_EQ(a.refresh->limits.retryAt, b.refresh->limits.retryAt);
@@ -74,6 +81,17 @@ void expectSame(const WorkerOutcome& a, const WorkerOutcome& b) {
     EXPECT_EQ(s.town, t.town);
     EXPECT_EQ(s.day, t.day);
     EXPECT_EQ(s.dateTime, t.dateTime);
+    EXPECT_EQ(s.gameTime, t.gameTime);
+    EXPECT_EQ(s.defencePoints, t.defencePoints);
+    EXPECT_EQ(s.estimatesRead, t.estimatesRead);
+    for (const auto member : {&TownFacts::tonight, &TownFacts::tomorrow}) {
+        ASSERT_EQ((s.*member).has_value(), (t.*member).has_value());
+        if (s.*member) {
+            EXPECT_EQ((s.*member)->min, (t.*member)->min);
+            EXPECT_EQ((s.*member)->max, (t.*member)->max);
+            EXPECT_EQ((s.*member)->maxed, (t.*member)->maxed);
+        }
+    }
     EXPECT_EQ(s.gateOpen, t.gateOpen);
     EXPECT_EQ(s.ownerPlace, t.ownerPlace);
     EXPECT_EQ(s.water, t.water);
@@ -172,6 +190,8 @@ TEST(FeedWire, AnythingButWhatTheHelperWritesIsRefusedWhole) {
         {"a refresh result past its values", head + record("refresh", "1") + record("refresh.result", "99") + end},
         {"a name past its bound", head + reading + record("town.name", std::string(kMaxTownNameCharacters + 1, 'a')) + end},
         {"a citizen past its bound", head + reading + record("citizen", "0=" + std::string(kMaxCitizenNameCharacters + 1, 'a')) + end},
+        {"an estimate short of a figure", head + reading + record("town.tonight", "1 2") + end},
+        {"an estimate with a flag of 2", head + reading + record("town.tonight", "1 2 2") + end},
         {"a citizen without its flag", head + reading + record("citizen", "=Aïe") + end},
         {"too many citizens", tooManyCitizens + end},
         {"a length past the end", head + reading + "town.water 50\n5\n" + end},
@@ -191,6 +211,7 @@ TEST(FeedWire, TheHelpersCommandLineComesBackAsTheJob) {
     job.paths.key = "/home/p/apikey_fr.txt";
     job.paths.appKey = "/home/p/appkey.txt";
     job.paths.pseudo = "/home/p/pseudo.txt";
+    job.paths.address = "/home/p/feed_address.txt";
     job.baseAddress = "https://myhordes.eu";
     job.limits = DownloadLimits{1000, 2000, 3000};
     const std::vector<std::string> arguments = helperArguments(job, job.paths);
@@ -200,6 +221,7 @@ TEST(FeedWire, TheHelpersCommandLineComesBackAsTheJob) {
     EXPECT_EQ(task->job->paths.key, job.paths.key);
     EXPECT_EQ(task->job->paths.appKey, job.paths.appKey);
     EXPECT_EQ(task->job->paths.pseudo, job.paths.pseudo);
+    EXPECT_EQ(task->job->paths.address, job.paths.address);
     EXPECT_EQ(task->job->baseAddress, job.baseAddress);
     EXPECT_EQ(task->job->limits.connectTimeoutMs, 1000);
     EXPECT_EQ(task->job->limits.totalTimeoutMs, 2000);
@@ -209,7 +231,8 @@ TEST(FeedWire, TheHelpersCommandLineComesBackAsTheJob) {
     EXPECT_FALSE(read->job.has_value());
     EXPECT_EQ(read->paths.feed, job.paths.feed);
     EXPECT_EQ(read->paths.pseudo, job.paths.pseudo);
-    EXPECT_FALSE(helperTaskOf({"refresh", "a", "b", "c", "d", "e", "1", "x", "3"}).has_value());
+    EXPECT_EQ(read->paths.address, job.paths.address);
+    EXPECT_FALSE(helperTaskOf({"refresh", "a", "b", "c", "d", "e", "f", "1", "x", "3"}).has_value());
     EXPECT_FALSE(helperTaskOf({"read", "a"}).has_value());
 }
 

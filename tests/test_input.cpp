@@ -557,11 +557,11 @@ TEST_P(PanelSwitch, FollowsTheArrowPressed) {
 INSTANTIATE_TEST_SUITE_P(
     EveryPanel, PanelSwitch,
     ::testing::Values(PanelCase{PanelMode::Collapsed, true, PanelMode::City, kWideWidth},
-                      PanelCase{PanelMode::Collapsed, false, PanelMode::Spare, kWideWidth},
-                      PanelCase{PanelMode::Spare, true, PanelMode::City, kWideWidth},
-                      PanelCase{PanelMode::Spare, false, PanelMode::Collapsed, kNarrowWidth},
+                      PanelCase{PanelMode::Collapsed, false, PanelMode::Settings, kWideWidth},
+                      PanelCase{PanelMode::Settings, true, PanelMode::City, kWideWidth},
+                      PanelCase{PanelMode::Settings, false, PanelMode::Collapsed, kNarrowWidth},
                       PanelCase{PanelMode::City, true, PanelMode::Collapsed, kNarrowWidth},
-                      PanelCase{PanelMode::City, false, PanelMode::Spare, kWideWidth}),
+                      PanelCase{PanelMode::City, false, PanelMode::Settings, kWideWidth}),
     [](const auto& info) {
         return std::string(panelName(info.param.from)) + (info.param.upper ? "Upper" : "Lower");
     });
@@ -582,9 +582,9 @@ TEST(InputZones, ArrowColumnBounds) {
         {x, kHalfHeight, PanelMode::Collapsed},
         {x, 0, PanelMode::Collapsed},
         {x, kHalfHeight - 1, PanelMode::City},
-        {x, kHalfHeight + 1, PanelMode::Spare},
-        {x, kWindowHeight - 1, PanelMode::Spare},
-        {kArrowColumnRight, kOnLowerArrow.y, PanelMode::Spare},
+        {x, kHalfHeight + 1, PanelMode::Settings},
+        {x, kWindowHeight - 1, PanelMode::Settings},
+        {kArrowColumnRight, kOnLowerArrow.y, PanelMode::Settings},
     };
     for (const Case& c : cases) {
         InputState input;
@@ -666,11 +666,11 @@ TEST_F(Refresh, APressWhileOneRunsOrWithinTenSecondsIsIgnored) {
 }
 
 TEST_F(Refresh, NothingHappensInTheSpareArea) {
-    state->input.panelMode = PanelMode::Spare;
+    state->input.panelMode = PanelMode::Settings;
     click(kInPanel);
     EXPECT_EQ(clicks(), 0u);
     EXPECT_TRUE(state->city.refreshFailure.empty());
-    EXPECT_EQ(state->input.panelMode, PanelMode::Spare);
+    EXPECT_EQ(state->input.panelMode, PanelMode::Settings);
 }
 
 // Input alone: no window, no sound, no clock. It answers with what the press means, in order, and

@@ -117,7 +117,7 @@ TEST(Settings, TheFileIsSmallPlainTextOneKeyALine) {
 TEST(Settings, TheOpenPanelComesBackWhicheverItIs) {
     TempFolder temp;
     const std::string path = temp / "settings.txt";
-    for (const PanelMode mode : {PanelMode::Collapsed, PanelMode::Spare, PanelMode::City}) {
+    for (const PanelMode mode : {PanelMode::Collapsed, PanelMode::Settings, PanelMode::City}) {
         SCOPED_TRACE(static_cast<int>(mode));
         Settings settings;
         settings.options[Option::Piston] = true;
@@ -137,8 +137,8 @@ TEST(Settings, TheOpenPanelComesBackWhicheverItIs) {
         {"fouineur=1\npiston_verrou=0\npanneau_ville=1\n", PanelMode::City},
         {"fouineur=1\npiston_verrou=0\npanneau_ville=0\n", PanelMode::Collapsed},
         {"fouineur=1\n", PanelMode::Collapsed},
-        {"panneau_vide=1\n", PanelMode::Spare},
-        {"panneau_ville=0\npanneau_vide=1\n", PanelMode::Spare},
+        {"panneau_vide=1\n", PanelMode::Settings},
+        {"panneau_ville=0\npanneau_vide=1\n", PanelMode::Settings},
         {"panneau_ville=1\npanneau_vide=1\n", PanelMode::City},
     };
     for (const Case& c : cases) {

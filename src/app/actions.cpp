@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/main_loop.h"
+#include "app/player_settings.h"
 #include "app/refresh.h"
 #include "app/startup.h"
 #include "city/feed_files.h"
@@ -32,6 +33,10 @@ void carryOut(AppState& state, const InputAction& action) {
         pressRefresh(state);
         break;
     case ActionKind::SwitchPanel:
+        if (state.input.panelMode == PanelMode::Settings) {
+            // A file edited by hand while the clock runs shows as it is now.
+            readPlayerFields(state);
+        }
         reopenWindow(state);
         playSample(state.sounds, SoundId::Click);
         break;
@@ -42,6 +47,14 @@ void carryOut(AppState& state, const InputAction& action) {
         }
         showLamp(state.window, action.option, state.input.options[action.option]);
         playSample(state.sounds, SoundId::Click);
+        break;
+    case ActionKind::StartFieldEdit:
+    case ActionKind::PasteSelection:
+    case ActionKind::SaveField:
+    case ActionKind::RefuseField:
+    case ActionKind::CancelField:
+    case ActionKind::MarkCitizen:
+        carryOutFieldAction(state, action);
         break;
     }
 }

@@ -32,8 +32,10 @@ std::string usageText(const std::string& installedRuntimeFolder) {
            "tous les trois, sinon dans ../share/gloamwatch à côté du programme, sinon dans\n"
            "" + installedRuntimeFolder + ".\n"
            "Vos fichiers : dans data/ si le dossier courant a aussi img/, polices/ et sons/, sinon\n"
-           "dans $XDG_DATA_HOME/gloamwatch (par défaut ~/.local/share/gloamwatch) :\n"
-           "  apikey_fr.txt     votre clé personnelle, seule sur la première ligne\n"
+           "dans $XDG_DATA_HOME/gloamwatch (par défaut ~/.local/share/gloamwatch). La page des\n"
+           "réglages (la flèche du bas) écrit les quatre premiers :\n"
+           "  apikey_fr.txt     votre « ID externe pour les apps » (MyHordes : Âme > Réglages >\n"
+           "                    Applications externes), seul sur la première ligne\n"
            "  appkey.txt        une clé d'application (facultative), envoyée au serveur MyHordes\n"
            "  pseudo.txt        votre pseudo (facultatif) : dit si vous êtes dehors quand le\n"
            "                    serveur ne le dit pas (sans clé d'application)\n"
@@ -43,7 +45,8 @@ std::string usageText(const std::string& installedRuntimeFolder) {
            "                    (https://www.hordes.fr/xml)\n"
            "  city_fr.xml       la dernière copie des données de votre ville\n"
            "  settings.txt      vos réglages\n"
-           "Les heures du jeu (alertes, attaque, nuit) sont celles de Paris, où que vous soyez.\n";
+           "Les heures du jeu (alertes, attaque, nuit) sont celles de Paris, où que vous soyez.\n"
+           "Gloamwatch n'est pas un programme officiel de MyHordes.\n";
 }
 
 std::string versionText(const std::string& version) {

@@ -23,6 +23,9 @@ void endRefresh(AppState& state, const RefreshOutcome& refresh, bool pressed) {
     noteRefreshResult(city.autoRefresh, refresh.result == RefreshResult::Done);
     noteServerLimits(city.autoRefresh, refresh.limits, state.now);
     city.refreshFailure = refreshOutcomeText(refresh, city.paths.keyShown);
+    // A key written by hand while the clock runs: the panel's words follow at the next outcome.
+    city.keySet = apiKeyPresent(city.paths.key);
+    noteClockDifference(city.gameClock, refresh.machineClockAhead);
     if (refresh.limits.refused) {
         city.refreshFailure = pausedFailure(city.refreshFailure, city.autoRefresh.notBefore, state.now);
     }

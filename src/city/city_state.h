@@ -6,6 +6,7 @@
 #include "city/auto_refresh.h"
 #include "city/city_report.h"
 #include "city/feed_files.h"
+#include "city/refresh_outcome.h"
 #include "city/feed_stamp.h"
 
 #include <memory>
@@ -29,6 +30,9 @@ struct CityState {
     std::string feedBaseAddress = kDefaultFeedBaseAddress;
     DownloadLimits limits;
     std::string refreshFailure;  // the last refresh's outcome in the player's words (refreshOutcomeText)
+    bool keySet = false;         // the key file holds a key: without one the panel says where to paste it
+    std::string playerName;      // the pseudo the player gave or marked in the list, drawn as theirs
+    GameClockNote gameClock;     // the machine's clock against the game's, as the last answer showed it
 
     // The download: made on the worker's thread, one at a time, pressed or by itself.
     // None until start-up. Held so that code that only reads the city's record needs no thread

@@ -7,7 +7,10 @@
 FeedReading readFeedFile(const FeedPaths& paths, const std::atomic<bool>* cancel) {
     FeedReading reading;
     reading.stamp = stampOf(paths.feed);
-    reading.read = readTownFacts(paths.feed.c_str(), readPlayerName(paths.pseudo), cancel);
+    // The file is read as the server the player names writes it: the address may have changed
+    // since the file came, and then it is read as what the next refresh will bring.
+    reading.read = readTownFacts(paths.feed.c_str(), readPlayerName(paths.pseudo), cancel,
+                                 feedFormatOf(readFeedBaseAddress(paths.address)));
     return reading;
 }
 
@@ -16,7 +19,7 @@ WorkerOutcome runHelperTask(const HelperTask& task) {
     if (task.job) {
         // One download in the process's life: libcurl is set up for it and goes with the process.
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-            outcome.refresh = RefreshOutcome{RefreshResult::NetworkError, 0, "", ServerLimits{}};
+            outcome.refresh.emplace().result = RefreshResult::NetworkError;
         } else {
             outcome.refresh = fetchCityFeed(task.job->paths, task.job->baseAddress, task.job->limits);
             curl_global_cleanup();

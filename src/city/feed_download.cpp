@@ -1,6 +1,7 @@
 #include "city/feed_download.h"
 
 #include "base/careful_read.h"
+#include "base/program_identity.h"
 #include "base/text.h"
 #include "base/whole_file.h"
 #include "city/city_state.h"
@@ -63,24 +64,6 @@ RefreshResult createEmptyKeyFile(const std::string& path) {
     }
     // Something is there that could not be opened: a dangling link, or a file just made.
     return errno == EEXIST ? RefreshResult::UnreadableKey : folderProblem(path);
-}
-
-bool isLoopbackHost(const std::string& host) {
-    if (strcasecmp(host.c_str(), "localhost") == 0) {
-        return true;
-    }
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
-        in6_addr address{};
-        return inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &address) == 1 &&
-               IN6_IS_ADDR_LOOPBACK(&address);
-    }
-    in_addr address{};
-    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
-}
-
-bool startsWithNoCase(const std::string& text, const char* start) {
-    const std::size_t length = std::char_traits<char>::length(start);
-    return text.size() >= length && strncasecmp(text.c_str(), start, length) == 0;
 }
 
 // Where the body goes while it arrives, and what went wrong with it.
@@ -192,29 +175,12 @@ struct ServerAddress {
 
 ServerAddress serverAddress(const std::string& baseAddress) {
     ServerAddress server;
-    // The path and query of the feed follow the address, so the address itself holds neither.
-    for (const char c : baseAddress) {
-        if (static_cast<unsigned char>(c) <= ' ' || c == '\x7f' || c == '?' || c == '#') {
-            return server;
-        }
-    }
-    // libcurl takes "http:///xml/?k=" as a host named "xml": the host must follow the slashes.
-    const std::size_t authority = startsWithNoCase(baseAddress, "http://")    ? 7
-                                  : startsWithNoCase(baseAddress, "https://") ? 8
-                                                                              : 0;
-    if (authority == 0 || authority >= baseAddress.size() || baseAddress[authority] == '/') {
+    const AddressParts parts = addressParts(baseAddress);
+    server.format = parts.format;
+    if (!parts.wellFormed) {
         return server;
     }
-    const std::size_t pathStart = std::min(baseAddress.find('/', authority), baseAddress.size());
-    std::string path = baseAddress.substr(pathStart);
-    while (!path.empty() && path.back() == '/') {
-        path.pop_back();
-    }
-    if (path == "/xml") {
-        server.format = FeedFormat::Original;
-    } else if (!path.empty()) {
-        return server;
-    }
+    const std::size_t pathStart = parts.pathStart;
     server.origin = baseAddress.substr(0, pathStart);
     // The host as libcurl's own parser reads it is the one it will connect to.
     const CurlUrlPtr url(curl_url());
@@ -309,6 +275,24 @@ RefreshOutcome refusalOf(const FeedCheck& answer, const std::string& feedPath) {
 
 }  // namespace
 
+std::string userAgent() {
+    return std::string("Gloamwatch/") + kProgramVersion + " (+" + kProgramHomepage + ")";
+}
+
+std::optional<long> machineClockAhead(time_t gameTime, time_t sentAt, time_t answeredAt) {
+    if (answeredAt < sentAt) {
+        return std::nullopt;  // the machine's clock was set back during the request: no measure
+    }
+    // The server wrote its time, to the second below, at some instant of the request.
+    if (gameTime + 1 < sentAt) {
+        return static_cast<long>(sentAt - (gameTime + 1));
+    }
+    if (gameTime > answeredAt) {
+        return -static_cast<long>(gameTime - answeredAt);
+    }
+    return 0L;
+}
+
 bool feedAddressAllowed(const std::string& baseAddress) {
     return serverAddress(baseAddress).allowed;
 }
@@ -367,19 +351,6 @@ ApiKey readAppKey(const std::string& path) {
     return result;
 }
 
-std::string readPlayerName(const std::string& path) {
-    const FirstLine line = readFirstLine(path);
-    if (line.error != 0) {
-        return "";
-    }
-    std::string name = line.text;
-    // Some editors begin a file with a byte-order mark.
-    if (name.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        name.erase(0, 3);
-    }
-    return trimmed(name);
-}
-
 FeedAnswer downloadFeed(const FeedRequest& request, const DownloadLimits& limits, const Transfer& transfer) {
     FeedAnswer answer;
     CurlPtr ownHandle;
@@ -409,6 +380,10 @@ FeedAnswer downloadFeed(const FeedRequest& request, const DownloadLimits& limits
     }
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    // Every request says what asks, so that the server's keepers can tell the clock apart and reach
+    // its authors.
+    const std::string agent = userAgent();
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     // libcurl takes a proxy from the environment (http_proxy, HTTPS_PROXY, ALL_PROXY...) unless
@@ -496,7 +471,9 @@ RefreshOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddr
         outcome.result = RefreshResult::BadAddress;
         return outcome;
     }
+    const time_t sentAt = std::time(nullptr);
     const FeedAnswer answer = downloadFeed(*request, limits, transfer);
+    const time_t answeredAt = std::time(nullptr);
     outcome.limits = answer.limits;
     // With an application key the server counts twice the requests over twice the time.
     if (!appKey.key.empty()) {
@@ -523,6 +500,9 @@ RefreshOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddr
     outcome.serverCode = refusal.serverCode;
     if (outcome.result == RefreshResult::Done && !replaceFileWhole(paths.feed, answer.body)) {
         outcome.result = folderProblem(paths.feed);
+    }
+    if (outcome.result == RefreshResult::Done && check.gameTime) {
+        outcome.machineClockAhead = machineClockAhead(*check.gameTime, sentAt, answeredAt);
     }
     return outcome;
 }

@@ -28,10 +28,6 @@ struct Transfer {
     const std::atomic<bool>* cancel = nullptr;
 };
 
-// The two kinds of server the address names: a MyHordes server by its scheme and host
-// ("https://myhordes.eu"), or a server of the original game's format by an address whose path is
-// /xml ("https://www.hordes.fr/xml").
-enum class FeedFormat { MyHordes, Original };
 
 // What a refresh asks: the address with the key, and the request's own headers.
 struct FeedRequest {
@@ -40,6 +36,15 @@ struct FeedRequest {
     std::string url;
     std::vector<std::string> headers;
 };
+
+// What every request says it comes from: "Gloamwatch/1.0.0 (+https://gloamwatch.github.io)".
+std::string userAgent();
+
+// How far the machine's clock runs ahead of the game's (behind: below zero), from the game's time in
+// an answer and the machine's when the request was sent and when its answer came: whatever the
+// request took is allowed for, and the game's time is written to the second below. None when the
+// machine's clock went back meanwhile.
+std::optional<long> machineClockAhead(time_t gameTime, time_t sentAt, time_t answeredAt);
 
 // Whether the key may be sent to this server: an http or https address with a host, and https
 // unless the host is this machine, with no path but /xml. Neither the network nor a name server is
@@ -65,10 +70,6 @@ ApiKey readApiKey(const std::string& path);
 // The optional application key (data/appkey.txt): empty when there is none. Read as the key is;
 // failure is set only for a file that is there and cannot be read.
 ApiKey readAppKey(const std::string& path);
-
-// The player's name in the game, the first line of data/pseudo.txt, trimmed; empty when there is
-// none. Read without waiting on the file.
-std::string readPlayerName(const std::string& path);
 
 // What one GET brought back: the whole body of a 2xx answer, or why there is none, and what the
 // server said of its limits.

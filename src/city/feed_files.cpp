@@ -3,7 +3,61 @@
 #include "base/careful_read.h"
 #include "base/text.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <strings.h>
+
+#include <algorithm>
 #include <cerrno>
+
+bool isLoopbackHost(const std::string& host) {
+    if (strcasecmp(host.c_str(), "localhost") == 0) {
+        return true;
+    }
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        in6_addr address{};
+        return inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &address) == 1 &&
+               IN6_IS_ADDR_LOOPBACK(&address);
+    }
+    in_addr address{};
+    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+bool startsWithNoCase(const std::string& text, const char* start) {
+    const std::size_t length = std::char_traits<char>::length(start);
+    return text.size() >= length && strncasecmp(text.c_str(), start, length) == 0;
+}
+
+// Where the address's path starts and what it is, read from its text alone: none for an address
+// that holds what no server's address may.
+AddressParts addressParts(const std::string& baseAddress) {
+    AddressParts parts;
+    // The path and query of the feed follow the address, so the address itself holds neither.
+    for (const char c : baseAddress) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == '\x7f' || c == '?' || c == '#') {
+            return parts;
+        }
+    }
+    // libcurl takes "http:///xml/?k=" as a host named "xml": the host must follow the slashes.
+    const std::size_t authority = startsWithNoCase(baseAddress, "http://")    ? 7
+                                  : startsWithNoCase(baseAddress, "https://") ? 8
+                                                                              : 0;
+    if (authority == 0 || authority >= baseAddress.size() || baseAddress[authority] == '/') {
+        return parts;
+    }
+    parts.pathStart = std::min(baseAddress.find('/', authority), baseAddress.size());
+    std::string path = baseAddress.substr(parts.pathStart);
+    while (!path.empty() && path.back() == '/') {
+        path.pop_back();
+    }
+    if (path == "/xml") {
+        parts.format = FeedFormat::Original;
+    } else if (!path.empty()) {
+        return parts;
+    }
+    parts.wellFormed = true;
+    return parts;
+}
 
 FirstLine readFirstLine(const std::string& path) {
     const CarefulRead file = readFileCarefully(path, 4096, PastTheLimit::KeepTheStart);
@@ -41,4 +95,43 @@ std::string readFeedBaseAddress(const std::string& path) {
 bool apiKeyPresent(const std::string& path) {
     const FirstLine line = readFirstLine(path);
     return line.error == 0 && !trimmed(line.text).empty();
+}
+
+FeedFormat feedFormatOf(const std::string& baseAddress) {
+    // Asked at every reading of the feed file, on whichever side reads it: the text alone tells.
+    return addressParts(baseAddress).format;
+}
+
+bool feedAddressAccepted(const std::string& baseAddress) {
+    const AddressParts parts = addressParts(baseAddress);
+    if (!parts.wellFormed) {
+        return false;
+    }
+    if (startsWithNoCase(baseAddress, "https://")) {
+        return true;
+    }
+    // http: only to this machine. The host is what stands between the slashes and the path, past
+    // any user name, without its port.
+    std::string host = baseAddress.substr(7, parts.pathStart - 7);
+    host = host.substr(host.rfind('@') == std::string::npos ? 0 : host.rfind('@') + 1);
+    if (!host.empty() && host.front() == '[') {
+        const std::size_t close = host.find(']');
+        host = close == std::string::npos ? "" : host.substr(1, close - 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    return !host.empty() && isLoopbackHost(host);
+}
+
+std::string readPlayerName(const std::string& path) {
+    const FirstLine line = readFirstLine(path);
+    if (line.error != 0) {
+        return "";
+    }
+    std::string name = line.text;
+    // Some editors begin a file with a byte-order mark.
+    if (name.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        name.erase(0, 3);
+    }
+    return trimmed(name);
 }

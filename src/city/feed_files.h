@@ -38,6 +38,31 @@ struct DownloadLimits {
 // server.
 std::string readFeedBaseAddress(const std::string& path);
 
+// Where the address's path starts and what it is, read from its text alone: not well formed for an
+// address that holds what no server's address may.
+struct AddressParts {
+    bool wellFormed = false;
+    std::size_t pathStart = 0;
+    FeedFormat format = FeedFormat::MyHordes;
+};
+AddressParts addressParts(const std::string& baseAddress);
+
+// Whether a host names this machine: localhost, or an address of 127.0.0.0/8 or ::1.
+bool isLoopbackHost(const std::string& host);
+bool startsWithNoCase(const std::string& text, const char* start);
+
+// The kind of server an address names, allowed or not.
+FeedFormat feedFormatOf(const std::string& baseAddress);
+
+// Whether the settings page takes an address, from its text alone: https with a host, or http to
+// this machine, with no path but /xml. The helper checks it again with libcurl's own parser before
+// the key is sent (feedAddressAllowed), so that an address only this look passes is never asked.
+bool feedAddressAccepted(const std::string& baseAddress);
+
+// The player's name in the game, the first line of data/pseudo.txt, trimmed; empty when there is
+// none. Read without waiting on the file.
+std::string readPlayerName(const std::string& path);
+
 // The first line of a plain file, or the errno that kept it from being read (EINVAL for anything
 // that is not a plain file). Only its start is read: a line of the key or the address is short.
 struct FirstLine {

@@ -94,17 +94,70 @@ struct WireRow {
 
 constexpr std::size_t kNumberBytes = 24;
 
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// A number, or an optional one that is left out when it is none.
 template <auto Part, auto Member>
 WireRow number(std::string_view name) {
     return {name, kNumberBytes, 1,
             [](const WorkerOutcome& o, Values& values) {
-                if (const auto* part = Part(const_cast<WorkerOutcome&>(o))) {
-                    values.push_back(numberText(part->*Member));
+                const auto* part = Part(const_cast<WorkerOutcome&>(o));
+                if (part == nullptr) {
+                    return;
+                }
+                const auto& field = part->*Member;
+                if constexpr (IsOptional<std::decay_t<decltype(field)>>::value) {
+                    if (field) {
+                        values.push_back(numberText(*field));
+                    }
+                } else {
+                    values.push_back(numberText(field));
                 }
             },
             [](WorkerOutcome& o, std::string_view text) {
                 auto* part = Part(o);
-                return part != nullptr && numberFrom(text, part->*Member);
+                if (part == nullptr) {
+                    return false;
+                }
+                auto& field = part->*Member;
+                if constexpr (IsOptional<std::decay_t<decltype(field)>>::value) {
+                    return numberFrom(text, field.emplace());
+                } else {
+                    return numberFrom(text, field);
+                }
+            }};
+}
+
+// The watchtower's estimate, when there is one: "min max maxed".
+template <auto Member>
+WireRow estimate(std::string_view name) {
+    return {name, 3 * kNumberBytes, 1,
+            [](const WorkerOutcome& o, Values& values) {
+                if (o.reading && o.reading->read.facts.*Member) {
+                    const AttackEstimate& e = *(o.reading->read.facts.*Member);
+                    values.push_back(std::to_string(e.min) + " " + std::to_string(e.max) + " " + (e.maxed ? "1" : "0"));
+                }
+            },
+            [](WorkerOutcome& o, std::string_view text) {
+                if (!o.reading) {
+                    return false;
+                }
+                const std::size_t first = text.find(' ');
+                const std::size_t second = first == std::string_view::npos ? first : text.find(' ', first + 1);
+                if (second == std::string_view::npos) {
+                    return false;
+                }
+                AttackEstimate e;
+                if (!numberFrom(text.substr(0, first), e.min) ||
+                    !numberFrom(text.substr(first + 1, second - first - 1), e.max) ||
+                    !numberFrom(text.substr(second + 1), e.maxed)) {
+                    return false;
+                }
+                o.reading->read.facts.*Member = e;
+                return true;
             }};
 }
 
@@ -195,6 +248,7 @@ const std::vector<WireRow>& wireRows() {
         number<refreshOf, &RefreshOutcome::result>("refresh.result"),
         number<refreshOf, &RefreshOutcome::httpStatus>("refresh.http"),
         text<refreshOf, &RefreshOutcome::serverCode, kMaxErrorCodeCharacters>("refresh.code"),
+        number<refreshOf, &RefreshOutcome::machineClockAhead>("refresh.clockahead"),
         number<limitsOf, &ServerLimits::refused>("limits.refused"),
         number<limitsOf, &ServerLimits::retryAfterSeconds>("limits.retryafter"),
         number<limitsOf, &ServerLimits::retryAt>("limits.retryat"),
@@ -216,6 +270,7 @@ const std::vector<WireRow>& wireRows() {
         text<factsOf, &TownFacts::town, kMaxTownNameCharacters>("town.name"),
         text<factsOf, &TownFacts::day, kMaxDayCharacters>("town.day"),
         text<factsOf, &TownFacts::dateTime, kMaxDateTimeCharacters>("town.datetime"),
+        number<factsOf, &TownFacts::gameTime>("town.gametime"),
         number<factsOf, &TownFacts::gateOpen>("town.gate"),
         number<factsOf, &TownFacts::ownerPlace>("town.owner"),
         number<factsOf, &TownFacts::water>("town.water"),
@@ -224,6 +279,10 @@ const std::vector<WireRow>& wireRows() {
         number<factsOf, &TownFacts::buildingsDefence>("town.defence.buildings"),
         number<factsOf, &TownFacts::itemsDefence>("town.defence.items"),
         number<factsOf, &TownFacts::personalDefence>("town.defence.personal"),
+        number<factsOf, &TownFacts::defencePoints>("town.defence.points"),
+        number<factsOf, &TownFacts::estimatesRead>("town.estimates"),
+        estimate<&TownFacts::tonight>("town.tonight"),
+        estimate<&TownFacts::tomorrow>("town.tomorrow"),
         number<factsOf, &TownFacts::foodItems>("bank.food"),
         number<factsOf, &TownFacts::defenceItems>("bank.defence"),
         number<factsOf, &TownFacts::weapons>("bank.weapons"),
@@ -301,13 +360,14 @@ std::optional<WorkerOutcome> decodeWorkerOutcome(std::string_view bytes) {
 
 std::vector<std::string> helperArguments(const std::optional<FeedJob>& job, const FeedPaths& paths) {
     if (!job) {
-        return {"read", paths.feed, paths.pseudo};
+        return {"read", paths.feed, paths.pseudo, paths.address};
     }
     return {"refresh",
             job->paths.feed,
             job->paths.key,
             job->paths.appKey,
             job->paths.pseudo,
+            job->paths.address,
             job->baseAddress,
             std::to_string(job->limits.connectTimeoutMs),
             std::to_string(job->limits.totalTimeoutMs),
@@ -316,12 +376,13 @@ std::vector<std::string> helperArguments(const std::optional<FeedJob>& job, cons
 
 std::optional<HelperTask> helperTaskOf(const std::vector<std::string>& arguments) {
     HelperTask task;
-    if (arguments.size() == 3 && arguments[0] == "read") {
+    if (arguments.size() == 4 && arguments[0] == "read") {
         task.paths.feed = arguments[1];
         task.paths.pseudo = arguments[2];
+        task.paths.address = arguments[3];
         return task;
     }
-    if (arguments.size() != 9 || arguments[0] != "refresh") {
+    if (arguments.size() != 10 || arguments[0] != "refresh") {
         return std::nullopt;
     }
     FeedJob job;
@@ -330,9 +391,10 @@ std::optional<HelperTask> helperTaskOf(const std::vector<std::string>& arguments
     job.paths.keyShown = arguments[2];
     job.paths.appKey = arguments[3];
     job.paths.pseudo = arguments[4];
-    job.baseAddress = arguments[5];
-    if (!numberFrom(arguments[6], job.limits.connectTimeoutMs) || !numberFrom(arguments[7], job.limits.totalTimeoutMs) ||
-        !numberFrom(arguments[8], job.limits.maxBytes)) {
+    job.paths.address = arguments[5];
+    job.baseAddress = arguments[6];
+    if (!numberFrom(arguments[7], job.limits.connectTimeoutMs) || !numberFrom(arguments[8], job.limits.totalTimeoutMs) ||
+        !numberFrom(arguments[9], job.limits.maxBytes)) {
         return std::nullopt;
     }
     task.paths = job.paths;

@@ -35,7 +35,7 @@ std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string&
     case RefreshResult::UnreadableAppKey:
         return "clé d'application illisible";
     case RefreshResult::FolderMissing:
-        return "dossier " + folderOf(keyShown) + " absent, relancez l'horloge pour le recréer";
+        return "dossier " + folderOf(keyShown) + " absent, libérez sa place puis relancez";
     case RefreshResult::FolderReadOnly:
         return "dossier " + folderOf(keyShown) + " en lecture seule, rendez-le modifiable";
     case RefreshResult::FolderUnwritable:
@@ -82,4 +82,20 @@ std::string pausedFailure(const std::string& reason, time_t notBefore, time_t no
     const bool sameDay = until.tm_yday == today.tm_yday && until.tm_year == today.tm_year;
     return reason + "\u00a0; prochaine demande à " + (sameDay ? "" : "demain ") +
            formatTwoDigits(until.tm_hour) + ":" + formatTwoDigits(until.tm_min);
+}
+
+void noteClockDifference(GameClockNote& note, const std::optional<long>& machineClockAhead) {
+    note.shown.clear();
+    if (!machineClockAhead) {
+        return;
+    }
+    if (*machineClockAhead <= kClockDifferenceSaid && *machineClockAhead >= -kClockDifferenceSaid) {
+        note.said.clear();
+        return;
+    }
+    const std::string line = clockDifferenceLine(*machineClockAhead);
+    if (line != note.said) {
+        note.said = line;
+        note.shown = line;
+    }
 }

@@ -141,7 +141,7 @@ void connectToSessionBus(const ChannelRef& channel) {
     const std::string& address = channel->address;
     if (address.empty()) {
         channel->waiting.clear();
-        channel->absent.push_back("pas de bus de session");
+        channel->absent.push_back("pas de bus de session ; lancez l'horloge depuis votre session de bureau");
         return;
     }
     channel->connecting.reset(g_cancellable_new());

@@ -28,6 +28,11 @@ constexpr SDL_Color kEditFrameColour{205, 5, 5, 0};
 constexpr SDL_Color kBoxGrey{165, 165, 165, 0};      // a value box
 constexpr SDL_Color kBoxEditing{255, 255, 255, 0};   // the search box while a time is typed
 constexpr SDL_Color kOutsideColour{255, 165, 0, 0};  // who is outside the walls stands out in orange
+// The town's defence against the watchtower's estimate: holds, may not hold, will not hold. Each
+// reads on the dark ground and under the boxes' tint, and none is the orange of who is outside.
+constexpr SDL_Color kSafeColour{110, 235, 110, 0};
+constexpr SDL_Color kAtRiskColour{255, 230, 60, 0};
+constexpr SDL_Color kOverrunColour{255, 95, 95, 0};
 constexpr SDL_Color kKeyedOut{0, 0, 255, 0};  // pure blue: the see-through colour of the lamps and icons
 
 constexpr Uint8 kBackgroundAlpha = 130;  // the picture over the ground
@@ -108,7 +113,7 @@ constexpr SDL_Color kNoteColour{255, 200, 80, 0};
 
 // ---- The edge: separators and arrows ------------------------------------------------------------
 
-// The upper half of the edge belongs to the city panel, the lower half to the spare area. Each half
+// The upper half of the edge belongs to the city panel, the lower half to the settings page. Each half
 // has a separator (at the clock area's right edge while its area is open, just left of the arrows
 // otherwise) and an arrow a quarter of the window down from the half's top.
 constexpr int kOpenSeparatorX = 475;
@@ -179,12 +184,81 @@ constexpr int kDefenceTotalY = 245;
 constexpr int kBankTitleY = 340;
 constexpr int kBoxLineStep = 20;
 
+// The left boxes below the gate's: the water's, the defence's, the bank's. Each starts kBoxInset
+// left of and above its first line and holds its lines a step apart; the next box starts kBoxGap
+// below. A town of the original format draws them as they always stood (the boxes of kPanelBoxes).
+// A MyHordes town adds the watchtower's lines to the defence box: the three boxes then draw their
+// lines closer, so that the bank's still ends inside the window with all of them.
+constexpr int kBoxInset = 5;
+constexpr int kBoxGap = 10;
+constexpr int kLeftBoxWidth = 200;
+constexpr int kCompactBoxLineStep = 17;
+constexpr int kWaterLines = 3;
+constexpr int kDefenceLines = 4;  // the total and its three parts, before the watchtower's
+constexpr int kBankLines = 6;
+
+struct LeftColumn {
+    int step;
+    int waterTitleY, defenceTotalY, bankTitleY;  // each box's first line
+    SDL_Rect waterBox, defenceBox, bankBox;
+};
+
+constexpr SDL_Rect leftBoxAt(int firstLineY, int lines, int step) {
+    return placeAt(kPanelTextX - kBoxInset, firstLineY - kBoxInset, kLeftBoxWidth, kBoxInset + lines * step);
+}
+
+constexpr LeftColumn leftColumn(int watchtowerLines) {
+    const int step = watchtowerLines > 0 ? kCompactBoxLineStep : kBoxLineStep;
+    const int defenceLines = kDefenceLines + watchtowerLines;
+    const int defenceY = kWaterTitleY + kWaterLines * step + kBoxGap + kBoxInset;
+    const int bankY = defenceY + defenceLines * step + kBoxGap + kBoxInset;
+    return LeftColumn{step,
+                      kWaterTitleY,
+                      defenceY,
+                      bankY,
+                      leftBoxAt(kWaterTitleY, kWaterLines, step),
+                      leftBoxAt(defenceY, defenceLines, step),
+                      leftBoxAt(bankY, kBankLines, step)};
+}
+// Without the watchtower's lines, the column is the boxes' table.
+static_assert(leftColumn(0).defenceTotalY == kDefenceTotalY && leftColumn(0).bankTitleY == kBankTitleY);
+static_assert(leftColumn(0).bankBox.y == kPanelBoxes[BankBox].y && leftColumn(0).bankBox.h == kPanelBoxes[BankBox].h);
+static_assert(leftColumn(0).waterBox.h == kPanelBoxes[WaterBox].h && leftColumn(0).defenceBox.h == kPanelBoxes[DefenceBox].h);
+// The most the watchtower adds (tonight's, what it means, tomorrow's): the bank's box still ends
+// inside the window.
+constexpr int kMostWatchtowerLines = 3;
+static_assert(leftColumn(kMostWatchtowerLines).bankBox.y + leftColumn(kMostWatchtowerLines).bankBox.h < kWindowHeight);
+
 // The citizens: a heading, then two columns of names a step apart below it.
 constexpr SDL_Rect kCitizensHeadingPos = placeAt(720, 40);
 constexpr int kCitizenLineStep = 20;
 constexpr int kCitizenColumnStep = 100;
 constexpr int kFirstColumnRight = 817;
 constexpr int kCitizensTextRight = 922;
+constexpr SDL_Color kPlayerNameColour{255, 230, 120, 0};  // the name the player marked as theirs
+// Name i of count: the first half (rounded down) in the first column, the rest in the second. Its
+// press zone is its line, as wide as its column, as tall as a step.
+constexpr SDL_Rect citizenLineOf(int i, int count) {
+    const int firstColumn = count / 2;
+    const int column = i < firstColumn ? 0 : 1;
+    const int line = column == 0 ? i : i - firstColumn;
+    return placeAt(kCitizensHeadingPos.x + column * kCitizenColumnStep,
+                   kCitizensHeadingPos.y + (line + 1) * kCitizenLineStep, kCitizenColumnStep - 2,
+                   kCitizenLineStep);
+}
+// The name a press at (x, y) lands on, among the `names` that have a line; -1 for none.
+constexpr int citizenAt(int x, int y, int count, int names) {
+    if (count <= 0 || x <= kCitizensHeadingPos.x || y <= kCitizensHeadingPos.y + kCitizenLineStep - 1) {
+        return -1;
+    }
+    const int column = (x - kCitizensHeadingPos.x) / kCitizenColumnStep;
+    const int line = (y - kCitizensHeadingPos.y - kCitizenLineStep) / kCitizenLineStep;
+    const int i = column == 0 ? line : column == 1 ? count / 2 + line : -1;
+    if (i < 0 || i >= names || i >= count || (column == 0 && line >= count / 2)) {
+        return -1;
+    }
+    return insideStrictly(citizenLineOf(i, count), x, y) ? i : -1;
+}
 
 // Without a town: the message lines, then a failure or the refresh under way.
 constexpr SDL_Rect kFirstMessagePos = placeAt(560, 200);
@@ -192,3 +266,43 @@ constexpr SDL_Rect kSecondMessagePos = placeAt(600, 250);
 constexpr SDL_Rect kThirdMessagePos = placeAt(600, 265);
 constexpr SDL_Rect kMessageFailurePos = placeAt(600, 285);
 constexpr int kMessageLineStep = 15;
+
+// ---- The settings page --------------------------------------------------------------------------
+
+// A heading, then one field per row of the fields' table: its label, a hint of where to find the
+// value, and its box, in which the value is shown and typed. Below them what the last action did,
+// how to paste, and at the foot the version and the program's standing.
+constexpr SDL_Rect kSettingsHeadingPos = placeAt(500, 10);
+constexpr int kFieldX = 500;
+constexpr int kFirstFieldY = 48;
+constexpr int kFieldStep = 80;
+constexpr int kFieldHintDrop = 18;
+constexpr int kFieldBoxDrop = 36;
+constexpr int kFieldBoxWidth = 440;
+constexpr int kFieldBoxHeight = 24;
+constexpr int kFieldTextInset = 6;
+constexpr int kSettingsTextRight = 955;
+
+constexpr SDL_Rect fieldLabelOfRow(std::size_t row) {
+    return placeAt(kFieldX, kFirstFieldY + static_cast<int>(row) * kFieldStep);
+}
+constexpr SDL_Rect fieldHintOfRow(std::size_t row) {
+    return placeAt(kFieldX, kFirstFieldY + static_cast<int>(row) * kFieldStep + kFieldHintDrop);
+}
+constexpr SDL_Rect fieldBoxOfRow(std::size_t row) {
+    return placeAt(kFieldX - 3, kFirstFieldY + static_cast<int>(row) * kFieldStep + kFieldBoxDrop, kFieldBoxWidth,
+                   kFieldBoxHeight);
+}
+constexpr SDL_Rect fieldTextOfRow(std::size_t row) {
+    return placeAt(kFieldX - 3 + kFieldTextInset, kFirstFieldY + static_cast<int>(row) * kFieldStep + kFieldBoxDrop + 4);
+}
+constexpr SDL_Rect kFieldStatusPos = placeAt(500, 366);
+constexpr SDL_Rect kFieldHowToPos = placeAt(500, 402);
+constexpr int kSettingsLineStep = 15;
+constexpr SDL_Rect kVersionPos = placeAt(500, 437);
+constexpr SDL_Rect kStandingPos = placeAt(500, 455);
+
+constexpr SDL_Color kFieldBoxColour = kBoxGrey;
+constexpr SDL_Color kFieldEditingColour = kBoxEditing;
+constexpr SDL_Color kFieldEmptyText{90, 90, 90, 0};   // a field left empty says what it stands for
+constexpr SDL_Color kFieldStatusColour{255, 200, 80, 0};

@@ -53,7 +53,8 @@ wait_for() {
     done
 }
 
-# $1: the gloamwatch binary. Starts Xvfb on a free display and makes the working directory.
+# $1: the gloamwatch binary. Starts Xvfb on a free display (a screen of E2E_SCREEN when set) and
+# makes the working directory.
 e2e_begin() {
     GW_BINARY=$(realpath "$1")
     [ -x "$GW_BINARY" ] || fail "no binary at $1"
@@ -63,7 +64,7 @@ e2e_begin() {
     # be taken by another test's server between the choice and the start.
     # -noreset: the server stays as it is between one client and the next, with no instant in which
     # it is starting over when the clock connects.
-    Xvfb -displayfd 3 -screen 0 2200x1200x24 -nolisten tcp -noreset 3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-2200x1200x24}" -nolisten tcp -noreset 3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     wait_for 10 test -s "$E2E_WORK/display" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n 1 "$E2E_WORK/display")"
