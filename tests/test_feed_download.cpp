@@ -843,6 +843,8 @@ TEST(FeedAddressTest, TheKeyTravelsInClearOnlyToThisMachine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         EXPECT_EQ(feedAddressAllowed(c.address), c.allowed);
+        // The settings page's look, from the text alone in the clock's process, takes the same.
+        EXPECT_EQ(feedAddressAccepted(c.address), c.allowed);
     }
 }
 

@@ -114,11 +114,29 @@ bool feedAddressAccepted(const std::string& baseAddress) {
     // any user name, without its port.
     std::string host = baseAddress.substr(7, parts.pathStart - 7);
     host = host.substr(host.rfind('@') == std::string::npos ? 0 : host.rfind('@') + 1);
+    std::string port;
     if (!host.empty() && host.front() == '[') {
         const std::size_t close = host.find(']');
-        host = close == std::string::npos ? "" : host.substr(1, close - 1);
+        if (close == std::string::npos) {
+            return false;
+        }
+        port = host.substr(close + 1);
+        host = host.substr(0, close + 1);
     } else {
-        host = host.substr(0, host.find(':'));
+        const std::size_t colon = host.find(':');
+        port = colon == std::string::npos ? "" : host.substr(colon);
+        host = host.substr(0, colon);
+        // As libcurl reads a loopback address written short ("127.1").
+        in_addr address{};
+        if (!host.empty() && inet_aton(host.c_str(), &address) != 0) {
+            host = inet_ntoa(address);
+        }
+    }
+    if (!port.empty()) {
+        if (port[0] != ':' || port.size() > 6 || port.find_first_not_of("0123456789", 1) != std::string::npos ||
+            (port.size() > 1 && std::stol(port.substr(1)) > 65535)) {
+            return false;
+        }
     }
     return !host.empty() && isLoopbackHost(host);
 }
