@@ -38,11 +38,11 @@ void wakeTheLoop(const FeedWorker& worker) {
     }
 }
 
-// The environment the helper gets: the proxies the player set, what the dynamic loader and the
-// sanitizers are told, and the test stand-ins' knobs (GW_*); nothing of the session, the display
-// or the bus.
+// The environment the helper gets: the game's time zone the clock set for itself (the feed's times
+// are read in it), the proxies the player set, what the dynamic loader and the sanitizers are told,
+// and the test stand-ins' knobs (GW_*); nothing of the session, the display or the bus.
 std::vector<std::string> helperEnvironment() {
-    static const char* const kept[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+    static const char* const kept[] = {"TZ", "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
                                        "ALL_PROXY", "no_proxy", "NO_PROXY", "LD_PRELOAD", "LD_LIBRARY_PATH",
                                        "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"};
     std::vector<std::string> environment;
