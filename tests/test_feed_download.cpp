@@ -334,8 +334,8 @@ TEST_F(FeedDownloadTest, EachClickIsOneDownloadAndOneSound) {
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
 }
 
-// The clock as a player runs it against a server that asks it to wait: no request at all, pressed
-// or by itself, before the time the server gave, and the panel says until when.
+// The clock as a player runs it against a server that asks it to wait: no request at all before the
+// time the server gave, and the panel says until when, at every press.
 TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
     struct Case {
         std::string mode;
@@ -361,13 +361,12 @@ TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
         withPreviousFeed();
         server.answer(c.mode, c.mode == "ok" ? workDir.dir / "rate_limit.xml" : fs::path(), c.headers);
         const std::size_t before = server.requests().size();
+        fs::remove(kRequestLogFile);  // each case a player who asked nothing in the last hour
         auto state = startHeadless(start);
         serveFeedFrom(*state, server.address());
         showPanel(*state, PanelMode::City);
-        // The feed is an hour old: the start-up's automatic refresh goes out at the first Tick.
-        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-        fs::last_write_time(kCityFeedFile, old);
         runTick(*state);
+        clickAt(*state, 600, 300);
         ASSERT_TRUE(awaitRefresh(*state));
         ASSERT_EQ(server.requests().size(), before + 1);
         EXPECT_EQ(state->city.refreshFailure, c.failure);
@@ -378,6 +377,8 @@ TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
         for (long at = 15; at < c.pause; at += std::max<long>(15, c.pause / 40)) {
             stepTestClock(state->clock, (start + at - clockNow(state->clock)) * int64_t{1000});
             clickAt(*state, 600, 300);
+            EXPECT_EQ(state->city.refreshHeld.rfind("le serveur a demandé d'attendre\u00a0; prochaine demande à ", 0), 0u)
+                << at << " s after the answer: " << state->city.refreshHeld;
             runTick(*state);
             EXPECT_FALSE(state->city.refreshing) << at << " s after the answer";
         }

@@ -4,6 +4,7 @@
 // what it rang.
 #include "app/main_loop.h"
 #include "city/feed_download.h"
+#include "clock/time_of_day.h"
 #include "feed_server.h"
 #include "test_support.h"
 #include "ui/layout.h"
@@ -61,18 +62,24 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     auto state = startHeadless(onAPlainDay(22, 0, 0));
     serveFeedFrom(*state, server.address());
     showPanel(*state, PanelMode::City);
-    // The presses alone reach the server here, so that its count is theirs.
-    state->input.options[Option::AutoRefresh] = false;
+    // The panel opened over a fresh town: the presses alone reach the server, so that its count is theirs.
 
     std::map<std::string, int> attackLabels;
     std::map<std::string, int> dayNightLabels;
     std::map<std::string, int> searchWords;
     int ticksWithoutTheTown = 0;
     int failedRefreshes = 0;
+    int heldPresses = 0;
     long residentAfterWarmUp = 0;
     for (int tick = 1; tick <= kTicks; ++tick) {
-        // As a click in the panel does, in the pass before the Tick.
-        if (tick % kTicksBetweenRefreshes == 0) {
+        // As a click in the panel does, in the pass before the Tick. One lands in the second
+        // attack, where the clock asks nothing and says so.
+        if (tick % kTicksBetweenRefreshes == 0 && isAttackWindow(clockNow(state->clock))) {
+            clickAt(*state, kRefreshAreaLeft + 100, kHalfHeight + 60);
+            EXPECT_FALSE(state->city.refreshing);
+            EXPECT_EQ(state->city.refreshHeld.rfind("la horde attaque", 0), 0u) << state->city.refreshHeld;
+            ++heldPresses;
+        } else if (tick % kTicksBetweenRefreshes == 0) {
             clickAt(*state, kRefreshAreaLeft + 100, kHalfHeight + 60);
             EXPECT_TRUE(awaitRefresh(*state)) << "refresh before Tick " << tick;
             if (!state->city.refreshFailure.empty()) {
@@ -100,7 +107,8 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     const long residentAtTheEnd = residentKiB();
 
     EXPECT_EQ(failedRefreshes, 0);
-    EXPECT_EQ(server.requests().size(), static_cast<std::size_t>(kTicks / kTicksBetweenRefreshes));
+    EXPECT_EQ(heldPresses, 1);
+    EXPECT_EQ(server.requests().size(), static_cast<std::size_t>(kTicks / kTicksBetweenRefreshes - heldPresses));
     EXPECT_EQ(ticksWithoutTheTown, 0) << "every Tick read the 40 citizens, refreshes included";
 
     // Each moment rings once in its second, however many Ticks see it or step over it.

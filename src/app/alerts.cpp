@@ -1,6 +1,7 @@
 #include "app/alerts.h"
 
 #include "app/app_state.h"
+#include "app/player_notes.h"
 #include "ui/desktop_notifier.h"
 
 namespace {
@@ -28,9 +29,14 @@ void ringAlerts(AppState& state, const std::vector<DueAlert>& alerts) {
     for (const DueAlert& alert : alerts) {
         playSample(state.sounds, alert.sample);
         if (state.input.options[Option::Notifications]) {
-            showNotice(state.notifier, alertNotice(alert.moment, state.input.options[Option::Piston],
-                                                   playerNews(state.city, state.now)),
-                       state.now);
+            // The evening's two alerts offer the town, asked for once if the player clicks.
+            const bool evening = alert.moment == AlertMoment::ReturnHome || alert.moment == AlertMoment::GateClosing;
+            showNotice(state.notifier,
+                       alertNotice(alert.moment, state.input.options[Option::Piston], playerNews(state.city, state.now)),
+                       state.now, evening ? refreshActionLabel() : "");
         }
+        // Written on the window if it turns out that it was neither heard nor notified.
+        state.alertToSee = alertSeenText(alert.moment, state.now);
+        state.alertRangAt = state.now;
     }
 }

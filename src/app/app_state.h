@@ -38,6 +38,10 @@ struct AppState {
     LogMemory said;            // the shell's lasting problems, said once: a settings save, a frame
     std::string settingsShown = "data/settings.txt";  // as the player would type it, "~" for the home
     bool settingsNotSavedUntold = false;  // a failed save, said on standard error, waits to be told
+    // The last alert that rang, as the window would write it, until it is known whether the player
+    // heard it or was notified (app/player_notes); empty once decided.
+    std::string alertToSee;
+    time_t alertRangAt = 0;
 
     MainWindow window;       // ui/main_window
     InputState input;        // ui/input

@@ -55,3 +55,7 @@ Notice alertNotice(AlertMoment moment, bool optionPiston, const PlayerNews& news
     }
     return {"Fouille terminée", "Votre fouille automatique est terminée."};
 }
+
+std::string refreshActionLabel() {
+    return "Actualiser la ville";
+}

@@ -20,5 +20,8 @@ struct Notice {
     bool critical = false;  // the player is outside at an evening alert: shown as critical
 };
 
+// The label of the evening alerts' action: the town asked for once, when the player clicks it.
+std::string refreshActionLabel();
+
 // The gate closes at 23:45, or at 23:30 once the piston-lock is built.
 Notice alertNotice(AlertMoment moment, bool optionPiston, const PlayerNews& news);
