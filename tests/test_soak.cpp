@@ -123,7 +123,7 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
         {SoundId::AttackAlert, 4, "00:00 and 00:40 on both nights"},
         {SoundId::Night, 3, "07:00, 18:45 and 19:00 of the one whole day"},
         {SoundId::SearchOver, 13, "the last second of every two hours since 22:00"},
-        {SoundId::Click, 20, "one per refresh"},
+        {SoundId::Click, 19, "one per refresh that went out: the press in the second attack sent none"},
     };
     for (const Rung& r : rung) {
         SCOPED_TRACE(r.when);
