@@ -1,6 +1,5 @@
 // The game's day as the clock knows it: every moment it rings at, with its sample and its clock
-// time. The clock rings them, the automatic refresh looks ahead to the evening ones, and the
-// notifications say their times, all from this one table.
+// time. The clock rings them and the notifications say their times, all from this one table.
 #pragma once
 
 #include "sound/sound_id.h"
