@@ -77,7 +77,7 @@ TEST(AlertSeen, NeitherHeardNorNotifiedItIsWrittenInTheWindowForMoreThanAMinute)
     EXPECT_EQ(state->window.noteText.rfind("23:30 — Rentrez en ville\u00a0!", 0), 0u);
     EXPECT_TRUE(noteShown(*state)) << "a minute after, still shown";
 
-    runFor(*state, 15 * 60 - 71);  // 23:45:00 rings, the missing bus already known
+    runFor(*state, 15 * 60 - 61);  // 23:45:00 rings, the missing bus already known
     EXPECT_EQ(state->window.noteText, "23:45 — Les portes se ferment\u00a0!");
     EXPECT_TRUE(noteShown(*state));
     shutDown(*state);
