@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A lamp's zone is wider than its picture, as tall.
                       ZoneCase{"ScavengerLamp", lampZoneOfRow(0), switches(Option::Fouineur)},
                       ZoneCase{"PistonLamp", lampZoneOfRow(1), switches(Option::Piston)},
-                      ZoneCase{"NotificationsLamp", lampZoneOfRow(3), switches(Option::Notifications)}),
+                      ZoneCase{"NotificationsLamp", lampZoneOfRow(2), switches(Option::Notifications)}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // The pictures the zones stand for are the table's size, so a zone covers what is drawn.
