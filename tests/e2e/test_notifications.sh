@@ -62,9 +62,10 @@ note_pixels=$(convert "$E2E_WORK/note.png" -crop 420x50+35+415 +repage -fuzz 6% 
 stop_clock || fail "the clock did not stop cleanly"
 [ "$(grep -c '^Notifications du bureau indisponibles' "$E2E_WORK/stderr.txt")" -eq 1 ] ||
     fail "expected one line about the missing service, got: $(cat "$E2E_WORK/stderr.txt")"
-# Neither a sound device nor a notification service: the 23:30 alert is written where the credits
-# stand ("23:30 — Rentrez en ville !"), in place of the note that said there was no sound, and is
-# still there a minute (of the game's clock, faked 10 times faster) later.
+# Neither a sound device nor notifications (switched off here, so that nothing but the alert can
+# change the note; a missing service is the unit tests'): the 23:30 alert is written where the
+# credits stand ("23:30 — Rentrez en ville !"), in place of the note that said there was no sound,
+# and is still there a minute (of the game's clock, faked 10 times faster) later.
 notes_in() {
     convert "$1" -crop 420x50+35+415 +repage -fuzz 6% -fill black -opaque white -fill white \
         -opaque 'rgb(255,200,80)' -fill black +opaque white "png:$2"
@@ -75,6 +76,7 @@ note_changed() {
     [ "$(differing_pixels "$E2E_WORK/silent_note.png" "$E2E_WORK/rang_note.png")" -gt 100 ]
 }
 lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
+E2E_SETTINGS='notifications=0'
 start_clock env SDL_AUDIODRIVER=no-such-driver LD_PRELOAD="$lib" \
     "FAKETIME=@$(date -d "@$(TZ=Europe/Paris date -d '2026-12-16 23:29:00' +%s)" '+%Y-%m-%d %H:%M:%S') x10" \
     FAKETIME_DONT_FAKE_MONOTONIC=1
