@@ -6,8 +6,9 @@
 
 namespace {
 
-// Older figures would tell a player who came home since that they are still outside.
-constexpr time_t kFreshFeed = 15 * 60;
+// The clock fetches the town only when the player asks: the last one fetched is used, its age said,
+// as long as it is of the evening (older figures would tell of another day's outing).
+constexpr time_t kTownOfTheEvening = 6 * 60 * 60;
 
 }  // namespace
 
@@ -15,9 +16,10 @@ PlayerNews playerNews(const CityState& city, time_t now) {
     PlayerNews news;
     const TownFacts& town = city.town;
     if (town.status != ReportStatus::Ready || city.feedStamp.error != 0 ||
-        now - city.feedStamp.modified > kFreshFeed) {
+        now < city.feedStamp.modified || now - city.feedStamp.modified > kTownOfTheEvening) {
         return news;
     }
+    news.ageMinutes = static_cast<long>((now - city.feedStamp.modified) / 60);
     news.gateKnown = true;
     news.gateOpen = town.gateOpen;
     news.placeKnown = town.ownerPlace != OwnerPlace::Unknown;

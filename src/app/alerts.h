@@ -10,8 +10,8 @@
 
 struct AppState;
 
-// What the feed tells of the player, when the feed file changed less than a quarter of an hour
-// before now and holds a town.
+// What the feed tells of the player, when the feed file changed less than six hours before now and
+// holds a town, with how long ago.
 PlayerNews playerNews(const CityState& city, time_t now);
 
 void ringAlerts(AppState& state, const std::vector<DueAlert>& alerts);

@@ -5,13 +5,14 @@
 
 #include <string>
 
-// What a recent feed tells of the player at the moment of an alert. Left unknown when the feed is
-// older than a quarter of an hour or says nothing of the player.
+// What the town the player last fetched tells of them at the moment of an alert. Left unknown when
+// it is older than the evening or says nothing of the player.
 struct PlayerNews {
     bool placeKnown = false;
     bool outside = false;
     bool gateKnown = false;
     bool gateOpen = false;
+    long ageMinutes = 0;  // how long ago that town was fetched: said from a quarter of an hour on
 };
 
 struct Notice {
