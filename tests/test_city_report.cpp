@@ -4,6 +4,7 @@
 #include "city/feed_reading.h"
 #include "city/panel_words.h"
 
+#include "hostile_feeds.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,16 @@
 #include <libxml/xpath.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -563,7 +570,7 @@ TEST_F(CityReportTest, CitizensAreCountedWholeAndNamedInOrderUpToAThousand) {
 }
 
 TEST_F(CityReportTest, TextsKeepEveryCharacterAndLengthOfTheFeed) {
-    const std::string longName(300, 'x');
+    const std::string longName(kMaxCitizenNameCharacters, 'x');
     readFeed(townFeed("<city city=\"Forêt des Âmes — « l'Abîme »\"><defense total=\"1 234\"/></city>"
                       "<citizens><citizen name=\"Zoé\"/><citizen name=\"" +
                       longName + "\"/><citizen name=\"Ölaf &amp; 李\"/></citizens>"));
@@ -654,26 +661,162 @@ TEST_F(CityReportTest, AFileThatCannotBeOpenedIsReportedNotFatal) {
     expectNoFeed(report, city.town);
 }
 
-TEST_F(CityReportTest, EntitiesNeitherAmplifyNorReachOutside) {
-    const auto started = std::chrono::steady_clock::now();
-    useFixture("billion_laughs.xml");
-    const std::string said = readQuietly();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-    expectNoFeed(report, city.town);
-    EXPECT_NE(said, "");
-    EXPECT_LT(said.size(), 200u);
-
+TEST_F(CityReportTest, ADoctypeThatDeclaresEntitiesIsRefusedAndSaidSo) {
     std::ofstream("data/secret.txt") << "CONFIDENTIEL";
     useFixture("external_entity.xml");
+    EXPECT_EQ(readQuietly(), "Fichier data/city_fr.xml illisible : document refusé (entités XML)\n");
+    expectNoFeed(report, city.town);
+
+    // Even a small one: the game's servers never declare any.
+    writeFeed("<?xml version=\"1.0\"?><!DOCTYPE hordes [<!ENTITY nom \"des Âmes\">]>"
+              "<hordes><data><city city=\"Forêt &nom;\"/></data></hordes>");
     readQuietly();
     expectNoFeed(report, city.town);
-    EXPECT_EQ(report.titleLine.find("CONFIDENTIEL"), std::string::npos);
 
-    // A small internal entity is ordinary XML and reads as written.
-    readFeed("<?xml version=\"1.0\"?><!DOCTYPE hordes [<!ENTITY nom \"des Âmes\">]>"
-             "<hordes><data><city city=\"Forêt &nom;\"/></data></hordes>");
+    // A DOCTYPE without entities, its defaults and comments, reads as before.
+    readFeed("<?xml version=\"1.0\"?><!DOCTYPE hordes SYSTEM \"x.dtd\" [<!-- <!ENTITY ' --><!ATTLIST city "
+             "water CDATA \"3\">]><hordes><data><city city=\"Forêt\"/></data></hordes>");
     EXPECT_EQ(city.town.status, ReportStatus::Ready);
-    EXPECT_EQ(report.titleLine, "Forêt des Âmes (Jour ?)");
+    EXPECT_EQ(report.titleLine, "Forêt (Jour ?)");
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers keep freed blocks aside and slow every access: time and memory say nothing there.
+constexpr bool kCostsMeanSomething = false;
+#else
+constexpr bool kCostsMeanSomething = true;
+#endif
+
+// From /proc/self/status, in KiB: the resident size now, and its peak since the last reset.
+long statusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::atol(line.c_str() + std::strlen(field));
+        }
+    }
+    return -1;
+}
+
+// Sets the peak back to the resident size now (Linux 4.0 and later); false when refused.
+bool resetPeakResident() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+bool validUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::size_t characters(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
+// Each answer is refused before the parser does any costly work, or read with every text cut to its
+// bound; either way in well under a second of the worker and 64 MiB, all of it given back.
+TEST(HostileFeedTest, EachIsRefusedOrCutWithinASecondAndItsMemoryGivenBack) {
+    const bool peakKnown = resetPeakResident();
+    for (const HostileFeed& feed : hostileFeeds()) {
+        SCOPED_TRACE(feed.name);
+        ASSERT_LE(feed.bytes.size(), static_cast<std::size_t>(kFeedSizeLimit));
+        std::string bytes = feed.bytes;
+        const long before = statusKiB("VmRSS:");
+        resetPeakResident();
+        const auto started = std::chrono::steady_clock::now();
+        const TownRead read = readTownBytes(std::move(bytes));
+        const auto took = std::chrono::steady_clock::now() - started;
+        const long peak = statusKiB("VmHWM:");
+        const long after = statusKiB("VmRSS:");
+        std::printf("%-40s %6.0f ms, resident %5ld KiB before, peak +%6ld KiB, after %+6ld KiB\n", feed.name,
+                    std::chrono::duration<double, std::milli>(took).count(), before, peak - before, after - before);
+
+        EXPECT_EQ(read.problem.fault, feed.refusal);
+        if (feed.refusal != FeedFault::None) {
+            EXPECT_EQ(read.facts.status, ReportStatus::NoFeed);
+        } else {
+            const TownFacts& town = read.facts;
+            EXPECT_NE(town.status, ReportStatus::NoFeed);
+            EXPECT_LE(characters(town.errorCode), kMaxErrorCodeCharacters);
+            EXPECT_LE(characters(town.town.value_or("")), kMaxTownNameCharacters);
+            for (const Citizen& citizen : town.citizens) {
+                EXPECT_EQ(characters(*citizen.name), kMaxCitizenNameCharacters);
+                EXPECT_TRUE(validUtf8(*citizen.name));
+            }
+        }
+        if (kCostsMeanSomething) {
+            EXPECT_LT(took, std::chrono::seconds(1));
+            if (peakKnown) {
+                EXPECT_LT(peak - before, 64 * 1024);
+            }
+            EXPECT_LT(after - before, 10 * 1024);
+        }
+    }
+    // The cut cases hold what the panel can show, no more.
+    const std::vector<HostileFeed> feeds = hostileFeeds();
+    const auto find = [&feeds](const char* name) {
+        return std::find_if(feeds.begin(), feeds.end(), [name](const HostileFeed& f) { return f.name == std::string(name); })
+            ->bytes;
+    };
+    EXPECT_EQ(readTownBytes(find("4 MiB literal town name")).facts.town, std::string(kMaxTownNameCharacters, 'V'));
+    EXPECT_EQ(readTownBytes(find("4 MiB error code")).facts.errorCode, std::string(kMaxErrorCodeCharacters, 'e'));
+    const TownRead crowd = readTownBytes(find("1000 citizens with 4 KB names"));
+    EXPECT_EQ(crowd.facts.citizenCount, 1000);
+    EXPECT_EQ(crowd.facts.citizens.size(), kMaxCitizenNames);
+}
+
+// A read given up between two nodes (the clock is closing) ends at once and says nothing of the
+// document.
+TEST(HostileFeedTest, AReadIsAbandonedAsSoonAsItIsCancelled) {
+    std::string names;
+    for (int i = 0; i < 140000; ++i) {
+        names += "<citizen name=\"c" + std::to_string(i) + "\"/>";
+    }
+    const std::string bytes = hostileTownFeed("Ville", names);
+    ASSERT_LE(bytes.size(), static_cast<std::size_t>(kFeedSizeLimit));
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(readTownBytes(bytes).facts.citizenCount, 140000) << "read whole when nobody cancels it";
+    const auto whole = std::chrono::steady_clock::now() - started;
+
+    std::atomic<bool> cancel{false};
+    std::chrono::steady_clock::time_point cancelled;
+    std::thread closing([&cancel, &cancelled, whole] {
+        std::this_thread::sleep_for(whole / 4);
+        cancelled = std::chrono::steady_clock::now();
+        cancel = true;
+    });
+    started = std::chrono::steady_clock::now();
+    const TownRead read = readTownBytes(bytes, "", &cancel);
+    const auto ended = std::chrono::steady_clock::now();
+    const auto took = ended - started;
+    closing.join();
+    EXPECT_EQ(read.problem.fault, FeedFault::Abandoned);
+    EXPECT_EQ(read.facts.status, ReportStatus::NoFeed);
+    // Between two nodes: the read ends within a scheduler's turn of the flag, its memory given back.
+    EXPECT_LT(ended - cancelled, std::chrono::milliseconds(kCostsMeanSomething ? 50 : 500));
+    std::printf("a whole read %.0f ms, one cancelled at a quarter of it %.0f ms\n",
+                std::chrono::duration<double, std::milli>(whole).count(),
+                std::chrono::duration<double, std::milli>(took).count());
 }
 
 // Each read words the gate anew; without a town there is no gate line for the panel to draw.
@@ -778,12 +921,12 @@ TEST_F(CityReportTest, TheBankSumsAreThoseOfTheUnions) {
             feeds.emplace_back(entry.path().string(), fileBytes(entry.path()));
         }
     }
-    // Namespaced twins, defaults from a DTD, entities in a category, items in two banks. (An icon is
-    // read from the whole value, entities expanded, where a path query may not match it.)
+    // Namespaced twins, defaults from a DTD, character references in a category, items in two banks.
     const std::string crafted =
-        "<?xml version=\"1.0\"?>\n<!DOCTYPE hordes [<!ATTLIST item cat CDATA \"Food\"><!ENTITY f \"Food\">"
-        "<!ENTITY m \"metal\">]>\n<hordes xmlns:x=\"urn:x\"><data><bank>" +
-        bankItem("count=\"3\"") + bankItem("cat=\"&f;\" count=\"4\"") + bankItem("cat=\"F&f;\" count=\"40\"") +
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE hordes [<!ATTLIST item cat CDATA \"Food\">]>\n"
+        "<hordes xmlns:x=\"urn:x\"><data><bank>" +
+        bankItem("count=\"3\"") + bankItem("cat=\"&#70;ood\" count=\"4\"") +
+        bankItem("cat=\"F&#70;ood\" count=\"40\"") +
         bankItem("x:cat=\"Food\" count=\"100\"") + bankItem("cat=\"Drug\" count=\" 7x\"") +
         bankItem("img=\"water\" cat=\"Food\" count=\"1\"") + bankItem("img=\"metal_bad\" cat=\"Rsc\" count=\"5\"") +
         bankItem("img=\"wood2\" cat=\"Rsc\" count=\"2147483647\"") + "</bank></data><data><bank>" +

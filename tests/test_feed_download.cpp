@@ -3,6 +3,7 @@
 #include "city/city_state.h"
 
 #include "feed_server.h"
+#include "hostile_feeds.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -365,6 +366,7 @@ TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
         auto state = startHeadless(start);
         serveFeedFrom(*state, server.address());
         showPanel(*state, PanelMode::City);
+        ASSERT_TRUE(awaitFeedReading(*state));
         runTick(*state);
         clickAt(*state, 600, 300);
         ASSERT_TRUE(awaitRefresh(*state));
@@ -435,6 +437,7 @@ TEST(PlayerNameTest, TheClockFindsThePlayerByName) {
             writeFile(kPseudoFile, name);
         }
         auto state = startHeadless(onAPlainDay(14, 0, 0));
+        ASSERT_TRUE(awaitFeedReading(*state));
         EXPECT_EQ(state->city.town.ownerPlace, place) << (name ? name : "no pseudo.txt");
         shutDown(*state);
     }
@@ -729,6 +732,53 @@ TEST(FeedAddressTest, TheKeyTravelsInClearOnlyToThisMachine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         EXPECT_EQ(feedAddressAllowed(c.address), c.allowed);
+    }
+}
+
+// The worker judges an answer before it replaces the file: a hostile one refused leaves the last
+// good town byte for byte; one whose texts are cut is a town like another, and what is read of it
+// again is held to the same bounds.
+TEST_F(FeedDownloadTest, AHostileAnswerIsJudgedBeforeItCanReplaceTheTown) {
+    withKey("cle\n");
+    for (const HostileFeed& feed : hostileFeeds()) {
+        SCOPED_TRACE(feed.name);
+        withPreviousFeed();
+        const fs::path answer = workDir.dir / "answer.xml";
+        writeFile(answer, feed.bytes);
+        server.answer("ok", answer);
+        const RefreshOutcome outcome = fetchCityFeed(FeedPaths{}, original());
+        const bool errorCode = feed.bytes.find("<error code=") != std::string::npos;
+        if (feed.refusal != FeedFault::None || errorCode) {
+            const RefreshResult expected = feed.refusal == FeedFault::Entities ? RefreshResult::Entities
+                                           : errorCode                          ? RefreshResult::ServerError
+                                                                                : RefreshResult::Unexpected;
+            EXPECT_EQ(outcome.result, expected);
+            EXPECT_LE(outcome.serverCode.size(), kMaxErrorCodeCharacters);
+            EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
+        } else {
+            EXPECT_EQ(outcome.result, RefreshResult::Done);
+            const TownRead saved = readTownFacts(kCityFeedFile);
+            ASSERT_EQ(saved.facts.status, ReportStatus::Ready);
+            EXPECT_LE(saved.facts.town->size(), kMaxTownNameCharacters);
+        }
+    }
+    EXPECT_EQ(said(RefreshResult::Entities), "réponse refusée (entités XML)");
+}
+
+// A proxy of the player's environment carries https, which it cannot read; this machine is asked
+// directly, and plain http, the key in clear, never goes through a proxy.
+TEST(FeedAddressTest, OnlyHttpsAwayFromThisMachineMayGoThroughAProxy) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://myhordes.eu", false},        {"https://www.hordes.fr/xml", false},
+        {"http://127.0.0.1:8080", true},       {"http://localhost/xml", true},
+        {"http://[::1]:8080", true},           {"https://127.0.0.1:8443", true},
+        {"https://LOCALHOST", true},
+    };
+    for (const auto& [address, direct] : cases) {
+        SCOPED_TRACE(address);
+        const std::optional<FeedRequest> request = feedRequest(address, "cle", "");
+        ASSERT_TRUE(request.has_value());
+        EXPECT_EQ(request->direct, direct);
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -54,8 +56,9 @@ protected:
 };
 
 TEST_F(FeedWorkerTest, OneJobAtATimeAndItsOutcomeOnce) {
-    FeedWorker worker;
-    startFeedWorker(worker);
+    const auto shared = std::make_shared<FeedWorker>();
+    FeedWorker& worker = *shared;
+    startFeedWorker(shared);
     EXPECT_FALSE(takeFeedOutcome(worker).refresh.has_value()) << "nothing asked, nothing to take";
     ASSERT_TRUE(offerFeedJob(worker, job()));
     EXPECT_FALSE(offerFeedJob(worker, job())) << "a second job while the first is not taken back";
@@ -80,8 +83,9 @@ TEST_F(FeedWorkerTest, OneJobAtATimeAndItsOutcomeOnce) {
 
 TEST_F(FeedWorkerTest, StoppingCutsAHangingTransferShortAndLeavesTheFeedWhole) {
     server.answer("hang");
-    FeedWorker worker;
-    startFeedWorker(worker);
+    const auto shared = std::make_shared<FeedWorker>();
+    FeedWorker& worker = *shared;
+    startFeedWorker(shared);
     ASSERT_TRUE(offerFeedJob(worker, job()));
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (server.requests().empty() && Clock::now() < deadline) {

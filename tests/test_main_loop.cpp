@@ -46,9 +46,10 @@ protected:
 };
 
 TEST_P(MainLoop, IdleItPresentsOneFrameAtEachSecondAndSleepsBetween) {
-    // The first frame at once, whole.
+    // The first frame at once, whole; the feed file is read after it, and its words drawn.
     runPass(*state);
     ASSERT_EQ(state->frame.presents, 1u);
+    ASSERT_TRUE(awaitFeedReading(*state));
     // The audio device, opened to load the samples, rests within half a second; from the next
     // second on, nothing but the clock's own second can change the window.
     while (state->sounds.open || clockNowMs(state->clock) % 1000 != 0) {
@@ -66,6 +67,7 @@ TEST_P(MainLoop, IdleItPresentsOneFrameAtEachSecondAndSleepsBetween) {
 
 TEST_P(MainLoop, ATickThatChangesNothingPresentsNothing) {
     runPass(*state);
+    ASSERT_TRUE(awaitFeedReading(*state));
     const unsigned presents = state->frame.presents;
     // Pointer motion wakes the loop within the same second: the frame would be the last one again.
     for (int i = 0; i < 5; ++i) {
@@ -92,8 +94,10 @@ class LoopTiming : public ::testing::Test {
 protected:
     void TearDown() override { shutDown(*state); }
     // Started, the audio device that loaded the samples let rest at once, as two quiet steps do.
+    // The feed file read once on the worker, so that its wake-up does not end a wait under test.
     void start(time_t at) {
         state = startHeadless(at);
+        ASSERT_TRUE(awaitFeedReading(*state));
         restWhenQuiet(state->sounds);
         restWhenQuiet(state->sounds);
         ASSERT_FALSE(state->sounds.open);

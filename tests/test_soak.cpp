@@ -62,7 +62,8 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     auto state = startHeadless(onAPlainDay(22, 0, 0));
     serveFeedFrom(*state, server.address());
     showPanel(*state, PanelMode::City);
-    // The panel opened over a fresh town: the presses alone reach the server, so that its count is theirs.
+    // The presses alone reach the server, so that its count is theirs (showPanel is no opening).
+    ASSERT_TRUE(awaitFeedReading(*state));
 
     std::map<std::string, int> attackLabels;
     std::map<std::string, int> dayNightLabels;

@@ -53,6 +53,12 @@ TEST(PlayerFolderInUse, ThePanelNamesTheKeyUnderTheHome) {
     usePlayerFolder(*state, player.folder, player.home.path.string());
     std::ofstream(player.folder + "/city_fr.xml") << "<hordes><error code=\"invalid_keys\"/></hordes>";
     startUp(*state);
+    // Nothing of the feed is read before the first frame: the worker reads it once that is shown.
+    EXPECT_TRUE(state->city.firstReadingPending);
+    EXPECT_EQ(state->city.readingsTaken, 0u);
+    EXPECT_EQ(state->city.town.status, ReportStatus::NoFeed);
+    ASSERT_TRUE(awaitFeedReading(*state));
+    EXPECT_GE(state->frame.presents, 1u);
     EXPECT_EQ(shownLines(state->city).messageLines[0],
               "Clé refusée par le serveur, vérifiez ~/.local/share/gloamwatch/apikey_fr.txt.");
 

@@ -1,9 +1,12 @@
 #include "test_support.h"
 
+#include "city/town_facts.h"
 #include "ui/widgets.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -256,6 +259,49 @@ TEST_F(Widgets, WrapTextBreaksBetweenWordsAndCutsTheLastLine) {
     EXPECT_EQ(cut[1].substr(cut[1].size() - 3), "…");
     EXPECT_LE(widthOf(font, cut[1]), 206);
     EXPECT_EQ(wrapText(font, "Unmotbienplusquetroplongpourtenirsurunelignedecettelargeur", 100, 2).size(), 1u);
+}
+
+// The font library measures a text on the stack: a name of ten megabytes ended the clock. Nothing
+// longer than a box can hold is measured, and the cut still ends with "…".
+TEST_F(Widgets, ATextFarLongerThanItsBoxIsCutBeforeItIsMeasured) {
+    TTF_Font* font = fonts.panelFont.get();
+    std::string huge;
+    for (int i = 0; i < 5 * 1024 * 1024; ++i) {
+        huge += i % 2 == 0 ? "\xC3\xA9" : " ";  // é and spaces: ten megabytes, many words
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const std::string fitted = fitText(font, huge, 206, " (Jour 5)");
+    const std::vector<std::string> lines = wrapText(font, huge, 206, 3);
+    EXPECT_FALSE(fitsWidth(font, huge, 206));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_LE(widthOf(font, fitted), 206);
+    EXPECT_EQ(fitted.substr(fitted.size() - std::string("… (Jour 5)").size()), "… (Jour 5)");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 3), "…");
+    EXPECT_TRUE(fitsWidth(font, "Ville", 206));
+}
+
+// The reader cuts a name to a number of characters; on the screen it is still cut with "…", never
+// shown whole when it was not: each bound passes what its line holds of the face's narrowest
+// character.
+TEST_F(Widgets, TheReadersBoundsPassWhatTheirLinesHold) {
+    const auto narrowest = [](TTF_Font* font) {
+        int least = 1 << 20;
+        for (Uint16 c = 0x20; c < 0x17F; ++c) {
+            int advance = 0;
+            if (c != 0x7F && TTF_GlyphMetrics(font, c, nullptr, nullptr, nullptr, nullptr, &advance) == 0 && advance > 0) {
+                least = std::min(least, advance);
+            }
+        }
+        return least;
+    };
+    const int title = kHeadingRight - kTownTitlePos.x + 1;
+    for (TTF_Font* font : {fonts.panelHeadingFont.get(), fonts.panelFont.get()}) {
+        EXPECT_GT(kMaxTownNameCharacters, static_cast<std::size_t>(title / narrowest(font)));
+    }
+    const int column = std::max(kFirstColumnRight - kCitizensHeadingPos.x, kCitizensTextRight - kCitizensHeadingPos.x -
+                                                                              kCitizenColumnStep) + 1;
+    EXPECT_GT(kMaxCitizenNameCharacters, static_cast<std::size_t>(column / narrowest(fonts.panelFont.get())));
 }
 
 // A path wider than a line goes on after one of its '/' rather than being cut; a short one, and a

@@ -96,6 +96,7 @@ void runTick(AppState& state) {
     }
     tellPlayerNotes(state);
     paintFrame(state);
+    askChangedFeedReading(state);
     std::string failure = state.window.drawingFailure;
     if (state.input.panelMode == PanelMode::City) {
         failure = failure.empty() ? state.cityPanel.drawingFailure : failure;

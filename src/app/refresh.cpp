@@ -72,10 +72,6 @@ void tendRefresh(AppState& state) {
     if (outcome.reading) {
         adoptFeedReading(city, std::move(*outcome.reading));
     }
-    // While a refresh runs, the worker reads the file it writes at its end anyway.
-    if (!city.refreshing && feedFileChanged(city)) {
-        askFeedReading(*city.worker, city.paths);
-    }
     if (outcome.refresh) {
         city.refreshing = false;
         const RefreshOutcome& refresh = *outcome.refresh;
@@ -97,7 +93,9 @@ void tendRefresh(AppState& state) {
         state.notifier.refreshAsked = 0;
         askForTown(state, RequestCause::NoticeAction);
     }
-    if (city.panelOpening) {
+    // Until the file has been read once, its age is not known: a fresh town would look old, and the
+    // opening waits for that reading.
+    if (city.panelOpening && !city.firstReadingPending) {
         city.panelOpening = false;
         // As stamped when the file was last read: missing, it counts as older than any.
         const time_t modified = city.feedStamp.error == 0 ? city.feedStamp.modified : 0;
@@ -108,11 +106,19 @@ void tendRefresh(AppState& state) {
     }
 }
 
+void askChangedFeedReading(AppState& state) {
+    CityState& city = state.city;
+    // While a refresh runs, the worker reads the file it writes at its end anyway.
+    if (city.worker && !city.refreshing && feedFileChanged(city)) {
+        askFeedReading(*city.worker, city.paths);
+    }
+}
+
 void startRefreshWorker(AppState& state) {
     CityState& city = state.city;
     adoptRequestLog(city.requests, readRequestLog(city.requestLogPath), state.now);
     city.worker = std::make_shared<FeedWorker>();
-    startFeedWorker(*city.worker);
+    startFeedWorker(city.worker);
 }
 
 void stopRefreshWorker(AppState& state) {

@@ -9,15 +9,19 @@ struct AppState;
 // may (a refresh under way says so already).
 void pressRefresh(AppState& state);
 
-// The city panel was just opened, or the clock started with it open: the town is asked for at the
-// next Tick when the one on disk is older than ten minutes or missing, and a key is set.
+// The city panel was just opened, or the clock started with it open: the town is asked for at a
+// later Tick, once the feed file was read once, when the one on disk is older than ten minutes or
+// missing, and a key is set.
 void notePanelOpening(AppState& state);
 
-// At each Tick: a reading of the feed file the worker finished is taken in, a changed file is handed
-// to the worker to read, the outcome of a refresh that ended is shown (and a click for a pressed
-// one), then what the player asked since the last Tick (the panel's opening, a notification's
-// action) is asked of the server.
+// At each Tick: a reading of the feed file the worker finished is taken in, the outcome of a
+// refresh that ended is shown (and a click for a pressed one), then what the player asked since the
+// last Tick (the panel's opening, a notification's action) is asked of the server.
 void tendRefresh(AppState& state);
+
+// At the end of each Tick, its frame shown: a feed file whose stamp changed (at start-up, any file
+// there) is handed to the worker to read.
+void askChangedFeedReading(AppState& state);
 
 // The worker started, and the requests of the last hour read back from the player's folder.
 void startRefreshWorker(AppState& state);

@@ -150,9 +150,9 @@ void startUp(AppState& state) {
     }
 
     CityState& city = state.city;
-    // Read here, before the first frame, so that an open panel never shows the town missing; a
-    // player's feed is a few dozen kilobytes. Later changes are read on the worker.
-    adoptFeedReading(city, readFeedFile(city.paths));
+    // The feed file is read on the worker like any later change, asked for once the first frame is
+    // shown: a file however large or hostile never holds the window back.
+    city.firstReadingPending = true;
     state.cityPanel.panelBoxColor = mapColour(state.window.screen, kPanelBoxColour);
 
     // The lamps show the options as they stand, some of which are on from the start.

@@ -12,3 +12,18 @@ inline std::string trimmed(const std::string& text) {
     }
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
+
+// The start of a UTF-8 text of at most maxCharacters characters, never cut inside a character.
+// A byte that continues no character counts as one, as a font's measure would take it.
+inline std::string firstCharacters(const std::string& text, std::size_t maxCharacters) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (characters == maxCharacters) {
+                return text.substr(0, i);
+            }
+            ++characters;
+        }
+    }
+    return text;
+}

@@ -75,11 +75,7 @@ void drawTitle(Canvas& canvas, const std::string& titleLine, TTF_Font* heading) 
     const std::string town = day == std::string::npos ? titleLine : titleLine.substr(0, day);
     const std::string tail = day == std::string::npos ? std::string() : titleLine.substr(day);
     const int width = kHeadingRight - kTownTitlePos.x + 1;
-    int whole = 0;
-    TTF_Font* font = heading;
-    if (TTF_SizeUTF8(heading, titleLine.c_str(), &whole, nullptr) == 0 && whole > width) {
-        font = canvas.fonts.panelFont.get();
-    }
+    TTF_Font* const font = fitsWidth(heading, titleLine, width) ? heading : canvas.fonts.panelFont.get();
     drawText(canvas, fitText(font, town, width, tail), kTownTitlePos, font, kHeadingColour);
 }
 
@@ -224,9 +220,8 @@ namespace {
 
 FailureLines townNoteLines(const FontSet& fonts, const std::string& line) {
     TTF_Font* heading = fonts.panelHeadingFont.get();
-    int width = 0;
     const int x = kRefreshLinePos.x;
-    if (TTF_SizeUTF8(heading, line.c_str(), &width, nullptr) == 0 && x + width - 1 <= kHeadingRight) {
+    if (fitsWidth(heading, line, kHeadingRight - x + 1)) {
         return FailureLines{heading, {line}};
     }
     TTF_Font* font = fonts.panelFont.get();
@@ -260,7 +255,9 @@ void drawCityPanel(SDL_Surface* screen, CityPanel& panel, const FontSet& fonts, 
         panel.boxSurfaces = {};
         panel.boxesScreen = screen;
     }
-    if (city.town.status == ReportStatus::Ready) {
+    if (city.firstReadingPending) {
+        // For the few milliseconds before the file is read, words of a missing town would be wrong.
+    } else if (city.town.status == ReportStatus::Ready) {
         drawDataLayout(canvas, city);
     } else {
         drawMessageLayout(canvas, city);

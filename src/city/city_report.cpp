@@ -1,11 +1,14 @@
 #include "city/city_report.h"
 
 #include "base/careful_read.h"
+#include "base/text.h"
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlreader.h>
 #include <libxml/xpath.h>
+#include <malloc.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <array>
@@ -99,7 +102,7 @@ FeedProblem parseProblem(const FirstError& first) {
         return problem;
     }
     std::string& text = problem.detail;
-    text = first.message;
+    text = firstCharacters(first.message, 200);
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
         text.pop_back();
     }
@@ -141,6 +144,220 @@ FeedProblem wholeInputProblem(const std::string& bytes) {
         last.line = error->line;
     }
     return parseProblem(last);
+}
+
+// A look at the bytes before the parser sees them, in one pass: what it refuses would cost the
+// parser far more than its size (entities expanded at every reference, attributes compared two by
+// two) and never comes from the game. It reads markup as ASCII, so it first holds the document to
+// an encoding in which markup is ASCII.
+
+bool bytesAt(const std::string& bytes, std::size_t at, const char* text) {
+    return bytes.compare(at, std::strlen(text), text) == 0;
+}
+
+// Where the text `end` ends, searched from `from`; npos when it never comes (a malformed document,
+// which the parser refuses where it stands).
+std::size_t pastText(const std::string& bytes, std::size_t from, const char* end) {
+    const std::size_t found = bytes.find(end, from);
+    return found == std::string::npos ? found : found + std::strlen(end);
+}
+
+bool isXmlBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Past the '>' that closes a declaration or tag begun before `from`, quoted values skipped.
+std::size_t pastMarkup(const std::string& bytes, std::size_t from) {
+    char quote = 0;
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (quote != 0) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i + 1;
+        }
+    }
+    return std::string::npos;
+}
+
+// The encoding the document declares, as its declaration writes it; empty when it declares none.
+std::string declaredEncoding(const std::string& bytes, std::size_t start) {
+    if (!bytesAt(bytes, start, "<?xml") || start + 5 >= bytes.size() || !isXmlBlank(bytes[start + 5])) {
+        return "";
+    }
+    const std::size_t end = bytes.find("?>", start);
+    const std::string declaration = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::size_t name = declaration.find("encoding");
+    if (name == std::string::npos) {
+        return "";
+    }
+    const std::size_t quote = declaration.find_first_of("\"'", name);
+    if (quote == std::string::npos) {
+        return "";
+    }
+    const std::size_t close = declaration.find(declaration[quote], quote + 1);
+    return declaration.substr(quote + 1, close == std::string::npos ? std::string::npos : close - quote - 1);
+}
+
+bool startsWithNoCase(const std::string& text, const char* start) {
+    return strncasecmp(text.c_str(), start, std::strlen(start)) == 0;
+}
+
+// UTF-8, ASCII and the 8-bit Latin encodings: ASCII's bytes mean ASCII's characters in each.
+bool asciiCompatible(const std::string& encoding) {
+    for (const char* name : {"UTF-8", "UTF8", "US-ASCII", "ASCII", "LATIN1", "LATIN-1"}) {
+        if (strcasecmp(encoding.c_str(), name) == 0) {
+            return true;
+        }
+    }
+    return startsWithNoCase(encoding, "ISO-8859-") || startsWithNoCase(encoding, "ISO8859-") ||
+           startsWithNoCase(encoding, "ISO_8859-") || startsWithNoCase(encoding, "WINDOWS-125") ||
+           startsWithNoCase(encoding, "CP125");
+}
+
+FeedProblem encodingProblem(std::string name) {
+    FeedProblem problem;
+    problem.fault = FeedFault::Encoding;
+    problem.detail = firstCharacters(name, 40);
+    return problem;
+}
+
+// The internal subset of a DOCTYPE, from just past its '[': whether it declares an entity, and
+// where it ends (npos when it cannot be followed: the parser then stops inside it).
+struct Subset {
+    bool entities = false;
+    std::size_t end = std::string::npos;
+};
+
+Subset scanSubset(const std::string& bytes, std::size_t from) {
+    Subset subset;
+    std::size_t i = from;
+    while (i < bytes.size()) {
+        if (isXmlBlank(bytes[i])) {
+            ++i;
+        } else if (bytes[i] == ']') {
+            subset.end = pastMarkup(bytes, i + 1);
+            return subset;
+        } else if (bytesAt(bytes, i, "<!--")) {
+            i = pastText(bytes, i + 4, "-->");
+        } else if (bytesAt(bytes, i, "<?")) {
+            i = pastText(bytes, i + 2, "?>");
+        } else if (bytesAt(bytes, i, "<!ENTITY")) {
+            subset.entities = true;
+            return subset;
+        } else if (bytesAt(bytes, i, "<!")) {
+            i = pastMarkup(bytes, i + 2);
+        } else {
+            return subset;  // no declaration: malformed, and the parser stops here
+        }
+    }
+    return subset;
+}
+
+// One start tag, from just past its '<': its attributes and namespace declarations counted.
+struct StartTag {
+    int attributes = 0;
+    int namespaces = 0;
+    std::size_t end = std::string::npos;
+};
+
+StartTag scanStartTag(const std::string& bytes, std::size_t from) {
+    StartTag tag;
+    char quote = 0;
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (quote != 0) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '=') {
+            ++tag.attributes;
+        } else if (c == '>') {
+            tag.end = i + 1;
+            return tag;
+        } else if (isXmlBlank(c) && bytesAt(bytes, i + 1, "xmlns") && i + 6 < bytes.size() &&
+                   (bytes[i + 6] == ':' || bytes[i + 6] == '=' || isXmlBlank(bytes[i + 6]))) {
+            ++tag.namespaces;
+        }
+    }
+    return tag;
+}
+
+FeedProblem screenFeedBytes(const std::string& bytes) {
+    FeedProblem problem;
+    // libxml2 tells UTF-16, UTF-32 and EBCDIC by the first bytes; in none of them is '<' a '<'.
+    const auto byte = [&bytes](std::size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x20; };
+    if ((byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0xFF && byte(1) == 0xFE)) {
+        return encodingProblem("UTF-16");
+    }
+    if (byte(0) == 0 || byte(1) == 0 || byte(2) == 0 || byte(3) == 0) {
+        return encodingProblem(byte(0) == 0 && byte(1) == 0 ? "UTF-32" : "UTF-16");
+    }
+    if (byte(0) == 0x4C && byte(1) == 0x6F && byte(2) == 0xA7 && byte(3) == 0x94) {
+        return encodingProblem("EBCDIC");
+    }
+    const std::size_t start = bytesAt(bytes, 0, "\xEF\xBB\xBF") ? 3 : 0;
+    const std::string encoding = declaredEncoding(bytes, start);
+    if (!encoding.empty() && !asciiCompatible(encoding)) {
+        return encodingProblem(encoding);
+    }
+    int namespaces = 0;
+    std::size_t i = start;
+    while (i < bytes.size()) {
+        const std::size_t open = bytes.find('<', i);
+        if (open == std::string::npos) {
+            break;
+        }
+        if (bytesAt(bytes, open, "<!--")) {
+            i = pastText(bytes, open + 4, "-->");
+        } else if (bytesAt(bytes, open, "<![CDATA[")) {
+            i = pastText(bytes, open + 9, "]]>");
+        } else if (bytesAt(bytes, open, "<?")) {
+            i = pastText(bytes, open + 2, "?>");
+        } else if (bytesAt(bytes, open, "<!DOCTYPE")) {
+            // Past the name and the external identifier, to the subset's '[' or the end.
+            std::size_t j = open + 9;
+            char quote = 0;
+            for (; j < bytes.size(); ++j) {
+                const char c = bytes[j];
+                if (quote != 0) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '[' || c == '>') {
+                    break;
+                }
+            }
+            if (j >= bytes.size()) {
+                break;
+            }
+            if (bytes[j] == '>') {
+                i = j + 1;
+                continue;
+            }
+            const Subset subset = scanSubset(bytes, j + 1);
+            if (subset.entities) {
+                problem.fault = FeedFault::Entities;
+                return problem;
+            }
+            // A subset the look cannot follow stops the parser inside it; the rest is looked at all
+            // the same, as markup.
+            i = subset.end != std::string::npos ? subset.end : j + 1;
+        } else if (bytesAt(bytes, open, "<!") || bytesAt(bytes, open, "</")) {
+            i = pastMarkup(bytes, open + 2);
+        } else {
+            const StartTag tag = scanStartTag(bytes, open + 1);
+            namespaces += tag.namespaces;
+            if (tag.attributes > kMaxAttributesPerElement || namespaces > kMaxNamespaceDeclarations) {
+                problem.fault = FeedFault::Crowded;
+                return problem;
+            }
+            i = tag.end;
+        }
+    }
+    return problem;
 }
 
 const xmlChar* asXml(const char* text) {
@@ -383,7 +600,7 @@ void takeElement(Gathered& facts, const Path& path, int depth, xmlNode* element)
             if (facts.citizens.size() < kMaxCitizenNames) {
                 Citizen citizen;
                 if (const XmlStringPtr name = attributeOf(element, "name")) {
-                    citizen.name = asText(name);
+                    citizen.name = firstCharacters(asText(name), kMaxCitizenNameCharacters);
                 }
                 const XmlStringPtr out = attributeOf(element, "out");
                 citizen.outside = out && xmlStrEqual(out.get(), asXml("1"));
@@ -435,6 +652,11 @@ FeedReadPtr startReading(std::string bytes, const char* name) {
         read->over = true;
         return read;
     }
+    read->problem = screenFeedBytes(read->bytes);
+    if (read->problem.fault != FeedFault::None) {
+        read->over = true;
+        return read;
+    }
     read->reader.reset(xmlReaderForMemory(read->bytes.data(), static_cast<int>(read->bytes.size()),
                                           name, nullptr, kParseOptions));
     if (!read->reader) {
@@ -448,14 +670,17 @@ FeedReadPtr startReading(std::string bytes, const char* name) {
 
 // One pass of libxml2's reader over the whole document: no tree of the feed is ever built. The
 // read runs on the download worker, never on the loop's thread.
-void readAll(FeedRead& read) {
+void readAll(FeedRead& read, const std::atomic<bool>* cancel) {
     if (read.over) {
         return;
     }
     Gathered& facts = read.facts;
     xmlTextReader* reader = read.reader.get();
-    int status = 0;
+    int status = 1;
     for (;;) {
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+            break;
+        }
         status = xmlTextReaderRead(reader);
         if (status != 1) {
             break;
@@ -470,7 +695,7 @@ void readAll(FeedRead& read) {
         }
         if (!read.rootSeen) {
             read.rootSeen = true;
-            facts.rootName = reinterpret_cast<const char*>(element->name);
+            facts.rootName = firstCharacters(reinterpret_cast<const char*>(element->name), 40);
             facts.rootIsHordes = element->ns == nullptr && xmlStrEqual(element->name, asXml("hordes"));
         }
         if (depth >= kDepthRead || !facts.rootIsHordes) {
@@ -480,7 +705,9 @@ void readAll(FeedRead& read) {
         takeElement(facts, read.path, depth, element);
     }
     read.over = true;
-    if (status != 0 || !read.rootSeen) {
+    if (status == 1) {
+        read.problem.fault = FeedFault::Abandoned;
+    } else if (status != 0 || !read.rootSeen) {
         read.problem = read.firstError.code == XML_ERR_DOCUMENT_END ? wholeInputProblem(read.bytes)
                                                                     : parseProblem(read.firstError);
     } else if (!facts.rootIsHordes) {
@@ -494,11 +721,21 @@ void readAll(FeedRead& read) {
     std::string().swap(read.bytes);
 }
 
-std::optional<std::string> optionalText(const XmlStringPtr& text) {
+std::optional<std::string> optionalText(const XmlStringPtr& text, std::size_t maxCharacters) {
     if (!text) {
         return std::nullopt;
     }
-    return std::string(asText(text));
+    return firstCharacters(asText(text), maxCharacters);
+}
+
+std::string errorCodeOf(const XmlStringPtr& code) {
+    return firstCharacters(asText(code), kMaxErrorCodeCharacters);
+}
+
+// What a read took from the heap goes back to the system: a feed read once must not leave the
+// clock megabytes larger for the rest of the evening.
+void giveMemoryBack() {
+    malloc_trim(0);
 }
 
 // Flags in the feed are "1" or "0", compared byte for byte.
@@ -536,9 +773,9 @@ int32_t itemDefence(uint32_t items, double itemsMul) {
 
 void readTownData(TownFacts& town, Gathered& facts) {
     town.status = ReportStatus::Ready;
-    town.town = optionalText(facts.town);
-    town.day = optionalText(facts.days);
-    town.dateTime = optionalText(facts.datetime);
+    town.town = optionalText(facts.town, kMaxTownNameCharacters);
+    town.day = optionalText(facts.days, kMaxDayCharacters);
+    town.dateTime = optionalText(facts.datetime, kMaxDateTimeCharacters);
     town.gateOpen = isOne(facts.door);
     // The owner element, when the feed has one, is the player: a name is looked for only without it.
     town.ownerPlace = facts.ownerSeen   ? ownerPlaceOf(facts.ownerOut)
@@ -550,7 +787,7 @@ void readTownData(TownFacts& town, Gathered& facts) {
     town.jerrycans = wrap32(bank.jerrycans);
 
     const DefenceFigures& defence = facts.defence;
-    town.defenceTotal = optionalText(defence.total);
+    town.defenceTotal = optionalText(defence.total, kMaxDefenceTotalCharacters);
     town.buildingsDefence = wrap32(defence.base + defence.buildings + defence.upgrades);
     town.itemsDefence = itemDefence(defence.items, defence.itemsMul);
     town.personalDefence = wrap32(defence.homes + defence.guardians);
@@ -606,43 +843,50 @@ int32_t feedInteger(const char* text) {
     return static_cast<int32_t>(value);
 }
 
-TownRead readTownFacts(const char* path, const std::string& playerName) {
+TownRead readTownBytes(std::string bytes, const std::string& playerName, const std::atomic<bool>* cancel) {
     TownRead result;
-    TownFacts& town = result.facts;
-    FileContents file = readWholeFile(path);
-    if (!file.present || file.problem.fault != FeedFault::None) {
-        result.problem = file.problem;  // none for a missing file: no problem, only no feed
-        return result;
+    {
+        const FeedReadPtr read = startReading(std::move(bytes), nullptr);
+        read->facts.playerName = playerName;
+        readAll(*read, cancel);
+        if (read->problem.fault != FeedFault::None || !read->rootSeen) {
+            result.problem = read->problem;
+        } else if (read->facts.errorCode) {
+            result.facts.status = ReportStatus::FeedError;
+            result.facts.errorCode = errorCodeOf(read->facts.errorCode);
+        } else {
+            readTownData(result.facts, read->facts);
+        }
     }
-    const FeedReadPtr read = startReading(std::move(file.bytes), path);
-    read->facts.playerName = playerName;
-    readAll(*read);
-    if (read->problem.fault != FeedFault::None || !read->rootSeen) {
-        result.problem = read->problem;
-        return result;
-    }
-    if (read->facts.errorCode) {
-        town.status = ReportStatus::FeedError;
-        town.errorCode = asText(read->facts.errorCode);
-        return result;
-    }
-    readTownData(town, read->facts);
+    giveMemoryBack();
     return result;
 }
 
-FeedCheck checkFeedDocument(const std::string& bytes) {
+TownRead readTownFacts(const char* path, const std::string& playerName, const std::atomic<bool>* cancel) {
+    FileContents file = readWholeFile(path);
+    if (!file.present || file.problem.fault != FeedFault::None) {
+        TownRead result;
+        result.problem = file.problem;  // none for a missing file: no problem, only no feed
+        return result;
+    }
+    return readTownBytes(std::move(file.bytes), playerName, cancel);
+}
+
+FeedCheck checkFeedDocument(const std::string& bytes, const std::atomic<bool>* cancel) {
     FeedCheck check;
-    const FeedReadPtr read = startReading(bytes, nullptr);
-    readAll(*read);
-    if (read->problem.fault != FeedFault::None) {
-        return check;
+    {
+        const FeedReadPtr read = startReading(bytes, nullptr);
+        readAll(*read, cancel);
+        if (read->problem.fault != FeedFault::None) {
+            check.fault = read->problem.fault;
+        } else if (read->facts.errorCode) {
+            check.content = FeedContent::Error;
+            check.errorCode = errorCodeOf(read->facts.errorCode);
+        } else {
+            check.content = FeedContent::Town;
+        }
     }
-    if (read->facts.errorCode) {
-        check.content = FeedContent::Error;
-        check.errorCode = asText(read->facts.errorCode);
-    } else {
-        check.content = FeedContent::Town;
-    }
+    giveMemoryBack();
     return check;
 }
 

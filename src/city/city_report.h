@@ -3,6 +3,7 @@
 
 #include "city/town_facts.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -14,14 +15,26 @@ constexpr const char* kApiKeyFile = "data/apikey_fr.txt";
 constexpr long kFeedSizeLimit = 4L * 1024 * 1024;
 
 // Why a file that is there is no feed. A missing file is none of these: it is the normal state
-// before the first download.
-enum class FeedFault { None, NotAFile, TooLarge, Unreadable, OutOfMemory, BadXml, NotHordes };
+// before the first download. Entities: a DOCTYPE that declares entities (the game's servers never
+// send one, and an entity is how a few kilobytes become megabytes of names). Crowded: an element
+// with more attributes, or a document with more namespace declarations, than any feed has, which
+// the parser would compare two by two. Encoding: one the reader does not read (anything but UTF-8,
+// ASCII and the 8-bit Latin ones): detail names it. Abandoned: the read was given up half-way
+// because the program is closing.
+enum class FeedFault {
+    None, NotAFile, TooLarge, Unreadable, OutOfMemory, BadXml, NotHordes, Entities, Crowded, Encoding, Abandoned
+};
 struct FeedProblem {
     FeedFault fault = FeedFault::None;
     int error = 0;       // Unreadable: the errno
     std::string detail;  // BadXml: libxml2's message on one line, if any; NotHordes: the root's name
     int line = 0;        // BadXml: the line, when libxml2's message does not name it itself
 };
+
+// The most attributes one element may carry, and namespace declarations a document may make: a
+// feed's elements carry a dozen, its root declares two namespaces.
+constexpr int kMaxAttributesPerElement = 64;
+constexpr int kMaxNamespaceDeclarations = 32;
 
 // The town of the feed file, and why the file is no feed. It is made away from the loop, on the
 // download worker. The player's own place comes from the feed's owner; a feed without one (MyHordes
@@ -30,16 +43,23 @@ struct TownRead {
     TownFacts facts;
     FeedProblem problem;
 };
-TownRead readTownFacts(const char* path, const std::string& playerName = "");
+// A read is a plain function over the bytes: it may be given up between two nodes by setting
+// cancel, and gives back all it took once over. Any document within the size cap costs it well
+// under a second and a few times its size in memory.
+TownRead readTownFacts(const char* path, const std::string& playerName = "",
+                       const std::atomic<bool>* cancel = nullptr);
+TownRead readTownBytes(std::string bytes, const std::string& playerName = "",
+                       const std::atomic<bool>* cancel = nullptr);
 
 // What a document holds, judged as the reader judges it: a feed is well-formed XML whose root is
 // hordes, and it holds either a town or an error code.
 enum class FeedContent { NotAFeed, Town, Error };
 struct FeedCheck {
     FeedContent content = FeedContent::NotAFeed;
-    std::string errorCode;  // set when content is Error
+    FeedFault fault = FeedFault::None;  // why it is no feed, when the reader could tell
+    std::string errorCode;              // set when content is Error, cut as the reader cuts it
 };
-FeedCheck checkFeedDocument(const std::string& bytes);
+FeedCheck checkFeedDocument(const std::string& bytes, const std::atomic<bool>* cancel = nullptr);
 // The same for a file, read without ever waiting on it; a missing or unreadable file is no feed.
 FeedCheck checkFeedFile(const char* path);
 

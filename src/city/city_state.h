@@ -23,6 +23,9 @@ struct CityState {
     FeedStamp feedStamp;
     FeedStamp feedStampAsked;  // the change last handed to the worker to read
     unsigned readingsTaken = 0;  // readings taken in so far: the panel is drawn anew at each
+    // From start-up to the first reading taken in: the file is read on the worker once the first
+    // frame is shown, and until then the panel shows no words (neither a town nor its absence).
+    bool firstReadingPending = false;
     FeedPaths paths;
     std::string feedBaseAddress = kDefaultFeedBaseAddress;
     DownloadLimits limits;

@@ -215,6 +215,7 @@ constexpr std::size_t kMaxAppKeyLength = 256;
 // What an address names, once checked.
 struct ServerAddress {
     bool allowed = false;
+    bool direct = false;  // asked without any proxy: http, or a host of this machine
     FeedFormat format = FeedFormat::MyHordes;
     std::string origin;  // scheme, host and port: what the request's path follows
 };
@@ -261,7 +262,9 @@ ServerAddress serverAddress(const std::string& baseAddress) {
     }
     const std::string schemeName = scheme.get();
     // The key travels in clear over http: only to this machine.
-    server.allowed = schemeName == "https" || (schemeName == "http" && isLoopbackHost(host.get()));
+    const bool loopback = isLoopbackHost(host.get());
+    server.allowed = schemeName == "https" || (schemeName == "http" && loopback);
+    server.direct = schemeName == "http" || loopback;
     return server;
 }
 
@@ -314,7 +317,9 @@ RefreshOutcome refusalOf(const FeedCheck& answer, const std::string& feedPath) {
     RefreshOutcome outcome;
     switch (answer.content) {
     case FeedContent::NotAFeed:
-        outcome.result = RefreshResult::Unexpected;
+        outcome.result = answer.fault == FeedFault::Entities    ? RefreshResult::Entities
+                         : answer.fault == FeedFault::Abandoned ? RefreshResult::Interrupted
+                                                                : RefreshResult::Unexpected;
         return outcome;
     case FeedContent::Town:
         return outcome;
@@ -356,6 +361,7 @@ std::optional<FeedRequest> feedRequest(const std::string& baseAddress, const std
     }
     FeedRequest request;
     request.format = server.format;
+    request.direct = server.direct;
     if (server.format == FeedFormat::Original) {
         request.url = server.origin + "/xml/?k=" + escapedForUrl(key);
         return request;
@@ -445,6 +451,13 @@ FeedAnswer downloadFeed(const FeedRequest& request, const DownloadLimits& limits
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    // libcurl takes a proxy from the environment (http_proxy, HTTPS_PROXY, ALL_PROXY...) unless
+    // told otherwise. Plain http carries the key in clear and goes only to this machine: a proxy
+    // would see the key, and is never asked; https keeps the player's proxy, which sees nothing.
+    if (request.direct) {
+        curl_easy_setopt(handle, CURLOPT_PROXY, "");
+        curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+    }
     // Minutes apart, each refresh is a connection of its own: one a server half-closed since the
     // last refresh would swallow the request.
     curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L);
@@ -538,7 +551,7 @@ RefreshOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddr
         outcome.result = RefreshResult::Interrupted;  // the program is closing: the feed stays as it was
         return outcome;
     }
-    const FeedCheck check = checkFeedDocument(answer.body);
+    const FeedCheck check = checkFeedDocument(answer.body, transfer.cancel);
     // Asked too often, the server says so in a feed: that says nothing of the town, old or none.
     if (check.content == FeedContent::Error && check.errorCode == "rate_limit_reached") {
         outcome.limits.refused = true;

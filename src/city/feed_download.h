@@ -56,6 +56,7 @@ enum class FeedFormat { MyHordes, Original };
 // What a refresh asks: the address with the key, and the request's own headers.
 struct FeedRequest {
     FeedFormat format = FeedFormat::MyHordes;
+    bool direct = false;  // never through a proxy: plain http, or this machine's own address
     std::string url;
     std::vector<std::string> headers;
 };

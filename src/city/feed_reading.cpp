@@ -27,26 +27,38 @@ std::string feedProblemText(const FeedProblem& problem) {
         return problem.detail + (problem.line > 0 ? " (ligne " + std::to_string(problem.line) + ")" : "");
     case FeedFault::NotHordes:
         return "pas un flux Hordes (élément racine <" + problem.detail + ">)";
+    case FeedFault::Entities:
+        return "document refusé (entités XML)";
+    case FeedFault::Crowded:
+        return "document refusé (trop d'attributs sur un élément)";
+    case FeedFault::Encoding:
+        return "encodage «\u00a0" + problem.detail + "\u00a0» non pris en charge";
+    case FeedFault::Abandoned:
+        return "";  // the clock is closing: nothing to say
     }
     return "";
 }
 
 }  // namespace
 
-FeedReading readFeedFile(const FeedPaths& paths) {
+FeedReading readFeedFile(const FeedPaths& paths, const std::atomic<bool>* cancel) {
     FeedReading reading;
     reading.stamp = stampOf(paths.feed);
-    reading.read = readTownFacts(paths.feed.c_str(), readPlayerName(paths.pseudo));
+    reading.read = readTownFacts(paths.feed.c_str(), readPlayerName(paths.pseudo), cancel);
     return reading;
 }
 
 void adoptFeedReading(CityState& city, FeedReading reading) {
+    if (reading.read.problem.fault == FeedFault::Abandoned) {
+        return;  // given up half-way: it says nothing of the file
+    }
     city.feedStamp = reading.stamp;
     city.town = std::move(reading.read.facts);
     const std::string problem = feedProblemText(reading.read.problem);
     logOnce(city.feedSaid, "feed", LogLevel::Error,
             problem.empty() ? "" : "Fichier " + city.paths.feed + " illisible : " + problem);
     ++city.readingsTaken;
+    city.firstReadingPending = false;
 }
 
 bool feedFileChanged(CityState& city) {

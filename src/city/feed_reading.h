@@ -5,6 +5,7 @@
 #include "city/city_report.h"
 #include "city/feed_stamp.h"
 
+#include <atomic>
 #include <string>
 
 struct CityState;
@@ -16,8 +17,9 @@ struct FeedReading {
     TownRead read;
 };
 
-// On the worker: the whole file, whatever its size within the cap.
-FeedReading readFeedFile(const FeedPaths& paths);
+// On the worker: the whole file, whatever its size within the cap; given up between two nodes once
+// cancel is set.
+FeedReading readFeedFile(const FeedPaths& paths, const std::atomic<bool>* cancel = nullptr);
 
 // The loop's side, once the reading is over: the town takes its place, the city remembers the file
 // as read, and why the file is no feed is said on standard error once while it lasts.

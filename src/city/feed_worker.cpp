@@ -1,8 +1,10 @@
 #include "city/feed_worker.h"
 
+#include <malloc.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <utility>
 
@@ -16,7 +18,8 @@ void wakeTheLoop(const FeedWorker& worker) {
     }
 }
 
-void runFeedWorker(FeedWorker& worker) {
+void runFeedWorker(const std::shared_ptr<FeedWorker>& shared) {
+    FeedWorker& worker = *shared;
     // libcurl and the TLS library under it are set up at the first download, not at start-up: a
     // clock whose player has no key never needs them, and they weigh a few megabytes once set up.
     bool curlReady = false;
@@ -45,7 +48,10 @@ void runFeedWorker(FeedWorker& worker) {
         }
         // After a refresh the file is read whether it was replaced or not: the reading tells the
         // loop what the file holds now, along with the refresh's outcome.
-        FeedReading reading = readFeedFile(job ? job->paths : *readAsked);
+        FeedReading reading = readFeedFile(job ? job->paths : *readAsked, &worker.cancel);
+        job.reset();
+        // The answer's body and the read's leftovers: the heap goes back to its size before.
+        malloc_trim(0);
         lock.lock();
         if (refresh) {
             worker.outcome.refresh = std::move(refresh);
@@ -58,13 +64,16 @@ void runFeedWorker(FeedWorker& worker) {
         handle.reset();
         curl_global_cleanup();
     }
+    lock.lock();
+    worker.finished = true;
+    worker.done.notify_all();
 }
 
 }  // namespace
 
-void startFeedWorker(FeedWorker& worker) {
-    worker.wakeLoop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    worker.thread = std::thread(runFeedWorker, std::ref(worker));
+void startFeedWorker(const std::shared_ptr<FeedWorker>& worker) {
+    worker->wakeLoop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    worker->thread = std::thread(runFeedWorker, worker);
 }
 
 bool offerFeedJob(FeedWorker& worker, FeedJob job) {
@@ -107,15 +116,24 @@ void drainWorkerWake(FeedWorker& worker) {
 }
 
 void stopFeedWorker(FeedWorker& worker) {
+    bool finished = false;
     {
-        const std::lock_guard<std::mutex> lock(worker.mutex);
+        std::unique_lock<std::mutex> lock(worker.mutex);
         worker.stopping = true;
+        worker.cancel = true;
+        worker.wake.notify_one();
+        if (!worker.thread.joinable()) {
+            return;
+        }
+        finished = worker.done.wait_for(lock, std::chrono::milliseconds(kWorkerStopWaitMs),
+                                        [&worker] { return worker.finished; });
     }
-    worker.cancel = true;
-    worker.wake.notify_one();
-    if (worker.thread.joinable()) {
-        worker.thread.join();
+    if (!finished) {
+        // Its record and its descriptor stay for it: it may still write the descriptor.
+        worker.thread.detach();
+        return;
     }
+    worker.thread.join();
     if (worker.wakeLoop >= 0) {
         close(worker.wakeLoop);
         worker.wakeLoop = -1;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -39,7 +40,9 @@ struct FeedWorker {
     WorkerOutcome outcome;
     bool busy = false;  // from the job's hand-over to its outcome's
     bool stopping = false;
-    // Read by libcurl's progress callback on the worker's side during a transfer.
+    bool finished = false;  // the thread has left its loop: it touches nothing more
+    std::condition_variable done;
+    // Read by libcurl's progress callback during a transfer, and by the reader between two nodes.
     std::atomic<bool> cancel{false};
     // Written by the worker each time it leaves an outcome, read by the loop's wait: an eventfd.
     int wakeLoop = -1;
@@ -47,7 +50,8 @@ struct FeedWorker {
     std::thread thread;
 };
 
-void startFeedWorker(FeedWorker& worker);
+// The thread shares the record, so that a worker left behind at closing still has it.
+void startFeedWorker(const std::shared_ptr<FeedWorker>& worker);
 
 // Hands a job over; false, and nothing done, while the last one is not over.
 bool offerFeedJob(FeedWorker& worker, FeedJob job);
@@ -61,5 +65,8 @@ WorkerOutcome takeFeedOutcome(FeedWorker& worker);
 // Empties the wake-up descriptor once the loop has been woken by it.
 void drainWorkerWake(FeedWorker& worker);
 
-// Cuts the transfer under way short, leaving the feed as it was, and waits for the thread.
+// Cuts the transfer or the read under way short, leaving the feed as it was, and waits for the
+// thread, at most kWorkerStopWaitMs: a thread held up longer (by the system) is left to end with
+// the process, so that closing the clock never waits on it.
+constexpr int kWorkerStopWaitMs = 500;
 void stopFeedWorker(FeedWorker& worker);

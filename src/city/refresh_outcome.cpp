@@ -61,6 +61,9 @@ std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string&
         return "réponse vide du serveur, réessayez plus tard";
     case RefreshResult::Unexpected:
         return "réponse inattendue du serveur, réessayez plus tard";
+    case RefreshResult::Entities:
+        // A piece of the bracket's sentence takes no colon of its own.
+        return "réponse refusée (entités XML)";
     case RefreshResult::ServerError:
         return feedErrorReason(outcome.serverCode, keyShown);
     }

@@ -27,6 +27,7 @@ enum class RefreshResult {
     HttpError,         // any other status outside 2xx: httpStatus
     EmptyAnswer,
     Unexpected,        // an answer that is no feed
+    Entities,          // an answer whose DOCTYPE declares entities, which no server of the game sends
     ServerError,       // a feed carrying an error code instead of a town: serverCode
 };
 

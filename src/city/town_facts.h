@@ -16,6 +16,17 @@ enum class OwnerPlace { Unknown, InTown, Outside };
 
 constexpr std::size_t kMaxCitizenNames = 1000;
 
+// The most of each text the panel can show, in UTF-8 characters: every text kept from a feed is cut
+// to its bound as it is read, so that nothing after the reader ever holds or measures more. Each is
+// more than its line holds of the face's narrowest character (the panel's tests hold them to it),
+// so a text cut here is still cut with "…" on the screen. A real feed never comes near them.
+constexpr std::size_t kMaxTownNameCharacters = 160;
+constexpr std::size_t kMaxCitizenNameCharacters = 80;
+constexpr std::size_t kMaxErrorCodeCharacters = 80;
+constexpr std::size_t kMaxDayCharacters = 16;
+constexpr std::size_t kMaxDateTimeCharacters = 64;
+constexpr std::size_t kMaxDefenceTotalCharacters = 24;
+
 struct Citizen {
     std::optional<std::string> name;  // none when the entry has no "name"
     bool outside = false;             // its "out" is "1"

@@ -1,5 +1,8 @@
 #include "ui/widgets.h"
 
+#include "base/text.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -11,6 +14,13 @@ int textWidth(TTF_Font* font, const std::string& text) {
         TTF_SizeUTF8(font, text.c_str(), &width, nullptr);
     }
     return width;
+}
+
+// Every character the faces draw is at least a pixel wide, so a box maxWidth pixels wide never shows
+// more than maxWidth of them: nothing longer is ever handed to the font library, whose measure of a
+// text costs its length in time and stack.
+std::size_t measuredCharacters(int maxWidth) {
+    return static_cast<std::size_t>(std::max(maxWidth, 0)) + 1;
 }
 
 // The byte offsets at which a UTF-8 character starts, and the text's end: the places it may be cut.
@@ -99,16 +109,30 @@ void drawCountdownRow(SDL_Surface* screen, CountdownRow& row) {
     SDL_UpperBlit(row.box.get(), nullptr, screen, &boxPos);
 }
 
-std::string fitText(TTF_Font* font, const std::string& text, int maxWidth, const std::string& tail) {
-    if (font == nullptr || textWidth(font, text + tail) <= maxWidth) {
+bool fitsWidth(TTF_Font* font, const std::string& text, int maxWidth) {
+    const std::string measured = firstCharacters(text, measuredCharacters(maxWidth));
+    return measured.size() == text.size() && textWidth(font, measured) <= maxWidth;
+}
+
+std::string fitText(TTF_Font* font, const std::string& whole, int maxWidth, const std::string& longTail) {
+    if (font == nullptr) {
+        return whole + longTail;
+    }
+    const std::string text = firstCharacters(whole, measuredCharacters(maxWidth));
+    const std::string tail = firstCharacters(longTail, measuredCharacters(maxWidth));
+    const bool cut = text.size() < whole.size() || tail.size() < longTail.size();
+    if (!cut && textWidth(font, text + tail) <= maxWidth) {
         return text + tail;
     }
     if (textWidth(font, kEllipsis + tail) > maxWidth) {
         return tail.empty() ? std::string() : fitText(font, text + tail, maxWidth);
     }
     // The longest start of the text that still fits before the "…" and the tail. The empty start
-    // fits, the whole text does not.
+    // fits; the whole text does not, or was cut before it was measured and then may fit with "…".
     const std::vector<std::size_t> boundaries = characterBoundaries(text);
+    if (cut && textWidth(font, text + kEllipsis + tail) <= maxWidth) {
+        return text + kEllipsis + tail;
+    }
     std::size_t fits = 0;
     std::size_t tooLong = boundaries.size() - 1;
     while (tooLong - fits > 1) {
@@ -129,7 +153,9 @@ std::string fitText(TTF_Font* font, const std::string& text, int maxWidth, const
 std::vector<std::string> wrapText(TTF_Font* font, const std::string& text, int maxWidth,
                                   std::size_t maxLines) {
     std::vector<std::string> lines;
-    std::string rest = text;
+    // More than the lines can hold is never measured; one character more than they hold keeps what
+    // is left too long for the last line, which so ends with "…".
+    std::string rest = firstCharacters(text, maxLines * measuredCharacters(maxWidth) + 1);
     while (font != nullptr && lines.size() + 1 < maxLines && textWidth(font, rest) > maxWidth) {
         // A line ends before a space, which is dropped, or after a '/' of a word too wide for a line
         // of its own: a path, which would otherwise be cut.

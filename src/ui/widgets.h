@@ -54,6 +54,10 @@ void drawFilledRect(SDL_Surface* target, int x, int y, int height, int width, Ui
 // Icon, label and box of the row; a part that is none is left out.
 void drawCountdownRow(SDL_Surface* screen, CountdownRow& row);
 
+// Whether the text stands whole within maxWidth pixels of the font; a text longer than any box can
+// hold is not measured.
+bool fitsWidth(TTF_Font* font, const std::string& text, int maxWidth);
+
 // The text as it fits in maxWidth pixels of the font: whole when it fits, otherwise cut at a
 // character boundary and ended with "…". A tail is kept whole after the "…" while it fits itself.
 std::string fitText(TTF_Font* font, const std::string& text, int maxWidth,

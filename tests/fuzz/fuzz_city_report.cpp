@@ -2,6 +2,7 @@
 // clock started headless. Runs from the repository root; the feed is written into a folder of its
 // own under TMPDIR, never into the repository's data/.
 #include "app/startup.h"
+#include "base/text.h"
 #include "city/city_panel.h"
 #include "city/city_report.h"
 #include "city/feed_reading.h"
@@ -189,6 +190,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TownLines& report = shown.lines;
     if (shown.town.citizens.size() > 1000) {
         broken(shown, "more than a thousand names");
+    }
+    // Nothing kept from a feed is longer than the panel can show.
+    const auto longer = [](const std::optional<std::string>& text, std::size_t bound) {
+        return text && firstCharacters(*text, bound).size() != text->size();
+    };
+    if (longer(shown.town.town, kMaxTownNameCharacters) || longer(shown.town.errorCode, kMaxErrorCodeCharacters) ||
+        longer(shown.town.day, kMaxDayCharacters) || longer(shown.town.dateTime, kMaxDateTimeCharacters) ||
+        longer(shown.town.defenceTotal, kMaxDefenceTotalCharacters)) {
+        broken(shown, "a text past its bound");
+    }
+    for (const Citizen& citizen : shown.town.citizens) {
+        if (longer(citizen.name, kMaxCitizenNameCharacters)) {
+            broken(shown, "a citizen's name past its bound");
+        }
     }
     if (report.refreshLabel != "[Actualiser les données]") {
         broken(shown, "refresh label \"" + report.refreshLabel + "\"");
