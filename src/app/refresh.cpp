@@ -7,8 +7,11 @@
 #include "city/refresh_outcome.h"
 #include "city/request_log.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -17,8 +20,38 @@ constexpr time_t kHeldShownAtLeast = 2;
 
 enum class RequestCause { Press, PanelOpening, NoticeAction };
 
+// Said on the panel, and heard for a press; what the server said of its limits is kept.
+void endRefresh(AppState& state, const RefreshOutcome& refresh, bool pressed) {
+    CityState& city = state.city;
+    city.refreshing = false;
+    noteServerLimits(city.requests, refresh.limits, state.now);
+    city.refreshFailure = refreshOutcomeText(refresh, city.paths.keyShown);
+    if (refresh.limits.refused) {
+        city.refreshFailure = pausedFailure(city.refreshFailure, city.requests.notBefore, state.now);
+    }
+    // A press is answered with a click; a refresh asked from elsewhere is not heard.
+    if (pressed) {
+        playSample(state.sounds, SoundId::Click);
+    }
+}
+
+// A folder or a FIFO where the address file goes names no server, but neither is it the absence
+// of one: the player meant something there, and the default server is not asked in its place.
+bool addressFileIsNoFile(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
 void startRefresh(AppState& state, bool pressed) {
     CityState& city = state.city;
+    if (addressFileIsNoFile(city.paths.address)) {
+        // Spaced as a failed request would be; nothing reached the server, so nothing is counted.
+        city.requests.lastRequest = state.now;
+        RefreshOutcome refused;
+        refused.result = RefreshResult::AddressNotAFile;
+        endRefresh(state, refused, pressed);
+        return;
+    }
     // Read at each refresh, as the key is: an address edited while the clock runs serves at once.
     city.feedBaseAddress = readFeedBaseAddress(city.paths.address);
     if (!city.worker || !offerFeedJob(*city.worker, FeedJob{city.paths, city.feedBaseAddress, city.limits})) {
@@ -73,17 +106,7 @@ void tendRefresh(AppState& state) {
         adoptFeedReading(city, std::move(*outcome.reading));
     }
     if (outcome.refresh) {
-        city.refreshing = false;
-        const RefreshOutcome& refresh = *outcome.refresh;
-        noteServerLimits(city.requests, refresh.limits, state.now);
-        city.refreshFailure = refreshOutcomeText(refresh, city.paths.keyShown);
-        if (refresh.limits.refused) {
-            city.refreshFailure = pausedFailure(city.refreshFailure, city.requests.notBefore, state.now);
-        }
-        // A press is answered with a click; a refresh asked from elsewhere is not heard.
-        if (city.refreshPressed) {
-            playSample(state.sounds, SoundId::Click);
-        }
+        endRefresh(state, *outcome.refresh, city.refreshPressed);
     }
     if (!city.refreshHeld.empty() && state.now >= city.refreshHeldUntil) {
         city.refreshHeld.clear();

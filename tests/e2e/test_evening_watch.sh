@@ -19,7 +19,8 @@ printf 'http://127.0.0.1:%s\n' "$PORT" >"$E2E_WORK/data/feed_address.txt"
 # --- started with the panel open: over a fresh town nothing is asked, over an old one once --------
 cp "$FIXTURE" "$E2E_WORK/data/city_fr.xml"
 touch -d '-20 minutes' "$E2E_WORK/data/city_fr.xml"
-# A settings file of an older clock, with the automatic refresh's key: read without a word.
+# A settings file of an older clock, with the key of the refresh it once made on its own: read
+# without a word.
 E2E_SETTINGS='actualisation_auto=1
 panneau_ville=1'
 start_clock
