@@ -43,7 +43,7 @@ std::string cityPanelLook(const AppState& state) {
     }
     const CityState& city = state.city;
     return std::to_string(city.readingsTaken) + (city.refreshing ? "\n…\n" : "\n\n") + city.refreshFailure + "\n" +
-           city.refreshHeld;
+           city.refreshHeld + "\n" + city.gameClock.shown;
 }
 
 }  // namespace

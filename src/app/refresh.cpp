@@ -26,6 +26,7 @@ void endRefresh(AppState& state, const RefreshOutcome& refresh, bool pressed) {
     city.refreshing = false;
     noteServerLimits(city.requests, refresh.limits, state.now);
     city.refreshFailure = refreshOutcomeText(refresh, city.paths.keyShown);
+    noteClockDifference(city.gameClock, refresh.machineClockAhead);
     if (refresh.limits.refused) {
         city.refreshFailure = pausedFailure(city.refreshFailure, city.requests.notBefore, state.now);
     }

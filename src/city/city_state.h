@@ -34,6 +34,7 @@ struct CityState {
     // (heldRequestText), shown in place of the failure until refreshHeldUntil.
     std::string refreshHeld;
     time_t refreshHeldUntil = 0;
+    GameClockNote gameClock;     // the machine's clock against the game's, as the last answer showed it
 
     // The download: made on the worker's thread, one at a time, each asked for by the player.
     // None until start-up. Held so that code that only reads the city's record needs no thread

@@ -98,3 +98,19 @@ std::string heldRequestText(const RequestDecision& decision, time_t now) {
     }
     return "";
 }
+
+void noteClockDifference(GameClockNote& note, const std::optional<long>& machineClockAhead) {
+    note.shown.clear();
+    if (!machineClockAhead) {
+        return;
+    }
+    if (*machineClockAhead <= kClockDifferenceSaid && *machineClockAhead >= -kClockDifferenceSaid) {
+        note.said.clear();
+        return;
+    }
+    const std::string line = clockDifferenceLine(*machineClockAhead);
+    if (line != note.said) {
+        note.said = line;
+        note.shown = line;
+    }
+}

@@ -3,7 +3,21 @@
 
 #include "clock/countdowns.h"
 
+#include <cstdint>
+#include <ctime>
 #include <string>
+
+// Tonight's estimate against the town's defence, as the panel weighs them: the defence at or above
+// the estimate's max holds, from its min it may not, under its min it will not.
+enum class NightOutlook { Holds, MayFail, Fails };
+struct NightNews {
+    bool known = false;  // the town fetched this same day has tonight's estimate
+    time_t fetchedAt = 0;
+    int32_t defence = 0;
+    int32_t min = 0;
+    int32_t max = 0;
+    NightOutlook outlook = NightOutlook::Holds;
+};
 
 // What the town the player last fetched tells of them at the moment of an alert. Left unknown when
 // it is older than the evening or says nothing of the player.
@@ -13,6 +27,7 @@ struct PlayerNews {
     bool gateKnown = false;
     bool gateOpen = false;
     long ageMinutes = 0;  // how long ago that town was fetched: said from a quarter of an hour on
+    NightNews night;  // said by the evening alerts
 };
 
 struct Notice {
