@@ -1,7 +1,7 @@
 // Fetching a fresh copy of the player's feed over the local feed file.
 #pragma once
 
-#include "city/auto_refresh.h"
+#include "city/request_limits.h"
 #include "city/city_report.h"
 #include "city/feed_files.h"
 #include "city/refresh_outcome.h"

@@ -71,6 +71,6 @@ struct FirstLine {
 };
 FirstLine readFirstLine(const std::string& path);
 
-// Whether the key file holds a key, read without creating it or waiting on it: the automatic
-// refresh asks only while a key is set.
+// Whether the key file holds a key, read without creating it or waiting on it: opening the panel
+// over an old town asks only while a key is set, and only a request with a key is counted.
 bool apiKeyPresent(const std::string& path);
