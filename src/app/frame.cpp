@@ -91,7 +91,7 @@ void paintFrame(AppState& state) {
     frame.looks = std::move(looks);
     if (frame.whole) {
         paintWhole(state);
-        SDL_Flip(screen);
+        presentWhole(state.presenter, screen);
         frame.whole = false;
         ++frame.presents;
         return;
@@ -104,7 +104,7 @@ void paintFrame(AppState& state) {
         drawWindow(state, reachesPanel(area));
     }
     SDL_SetClipRect(screen, nullptr);
-    SDL_UpdateRects(screen, static_cast<int>(changed.size()), changed.data());
+    presentBoxes(state.presenter, screen, changed);
     frame.boxesPainted += static_cast<unsigned>(changed.size());
     ++frame.presents;
 }
