@@ -75,6 +75,15 @@ TEST_F(GlyphText, TheDateLineIsTheOneRenderedWhole) {
             lines.push_back(formatDateLine(t));
         }
     }
+    // Every weekday and every month's name, at the turn of a day.
+    for (int month = 1; month <= 12; ++month) {
+        for (int day = 1; day <= 7; ++day) {
+            const time_t start = localInstant(2027, month, day, 23, 59, 58);
+            for (time_t t = start; t < start + 3; ++t) {
+                lines.push_back(formatDateLine(t));
+            }
+        }
+    }
     expectEachAsRenderedWhole(fonts.digitFont.get(), kDateColour, lines);
 }
 
@@ -94,11 +103,16 @@ TEST_F(GlyphText, TheCountdownsAndTypedTimesAreTheOnesRenderedWhole) {
     expectEachAsRenderedWhole(fonts.digitFont.get(), kBlack, texts);
 }
 
-// The row faces' words too, with accents: no face of the clock needs the whole text rendered.
-TEST_F(GlyphText, OtherFacesAndAccentsAreTheOnesRenderedWhole) {
+// The clock composes only the digit face's lines; the composing itself holds for a face whose
+// letters lean over their neighbours, each with its own bearing: what the old letter covered left
+// of the new one is cleared, what a kept letter reaches right of it is kept. (Faces with kerning
+// pairs, the title's, and a first letter with a negative bearing in the credits' script face are
+// not laid as SDL_ttf lays them: those texts are rendered whole.)
+TEST_F(GlyphText, LettersWithTheirOwnBearingsAreTheOnesRenderedWhole) {
     expectEachAsRenderedWhole(fonts.rowFont.get(), kWhite,
                               {"Attaque dans :", "Attaque imminente !", "Levée du jour :", "Nuit : 12:00:01"});
-    expectEachAsRenderedWhole(fonts.creditFont.get(), kWhite, {"Gloamwatch — fait à la main", "été"});
+    expectEachAsRenderedWhole(fonts.creditFont.get(), kWhite,
+                              {"Wolf j", "Wolf T", "Wolf f", "Wolf W", "Wolf jj", "Wolf j", "été à Noël"});
 }
 
 // A text the glyphs cannot give (a character beyond the basic plane) is rendered whole, and the

@@ -1,6 +1,7 @@
 // Texts that change a character at a time (the date line, the countdowns), composed from images
 // of their characters rendered once, instead of the whole text rendered again each second. The
-// image is the very one SDL_ttf's blended rendering of the whole text gives: each character's
+// image is the very one SDL_ttf's blended rendering of the whole text gives for a face without
+// kerning pairs whose first character has no negative bearing, as the digit face: each character's
 // coverage laid at the place SDL_ttf lays it, covers of neighbours joined as it joins them (a bitwise
 // or of the alpha), over the text's colour at alpha 0. Only the columns from the first character
 // that changed onwards are composed again; the others are copied from the last image.
