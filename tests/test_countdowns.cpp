@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -269,19 +270,105 @@ TEST_F(ClockTest, MomentBetweenTwoTicksRingsAtTheLaterOne) {
     EXPECT_EQ(plays(SoundId::ReturnAlert), 1u);
 }
 
-TEST_F(ClockTest, MomentMissedByAMinuteOrMoreStaysSilent) {
+// A moment the clock did not see come (the machine asleep, the loop held up) rings late while it
+// can still be acted on, once; each row's window to the second, where the next moment takes over.
+TEST_F(ClockTest, ALateMomentRingsOnceWhileItIsStillUseful) {
+    using M = AlertMoment;
     struct Case {
-        int lateBy;  // seconds past 23:30:00 at the first Tick after it
-        unsigned rings;
+        const char* what;
+        bool piston;
+        int h, m;     // the moment missed
+        int lateBy;   // seconds past it at the first Tick after it
+        std::vector<AlertMoment> rung;
     };
-    for (const Case& c : std::vector<Case>{{1, 1}, {59, 1}, {60, 0}, {3600, 0}}) {
+    const std::vector<Case> cases = {
+        {"asleep from 10 s before the call home to 80 s after", false, 23, 30, 80, {M::ReturnHome}},
+        {"call home, the gate about to close", false, 23, 30, 899, {M::ReturnHome}},
+        {"call home, the gate closing", false, 23, 30, 900, {M::GateClosing}},
+        {"call home with the piston-lock", true, 23, 15, 899, {M::ReturnHome}},
+        {"call home with the piston-lock, the gate closing", true, 23, 15, 900, {M::GateClosing}},
+        {"gate, the attack about to come", false, 23, 45, 899, {M::GateClosing}},
+        {"gate, the attack coming", false, 23, 45, 900, {M::AttackStart}},
+        {"gate with the piston-lock", true, 23, 30, 1799, {M::GateClosing}},
+        {"gate with the piston-lock, the attack coming", true, 23, 30, 1800, {M::AttackStart}},
+        {"attack, about to end", false, 0, 0, 2399, {M::AttackStart}},
+        {"attack, ending", false, 0, 0, 2400, {M::AttackEnd}},
+        {"attack's end", false, 0, 40, 899, {M::AttackEnd}},
+        {"attack's end, a quarter of an hour later", false, 0, 40, 900, {}},
+        {"night soon", false, 18, 45, 899, {M::NightSoon}},
+        {"night soon, night come", false, 18, 45, 900, {M::Nightfall}},
+        {"nightfall", false, 19, 0, 899, {M::Nightfall}},
+        {"nightfall, a quarter of an hour later", false, 19, 0, 900, {}},
+        {"daybreak", false, 7, 0, 899, {M::Daybreak}},
+        {"daybreak, a quarter of an hour later", false, 7, 0, 900, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         state = ClockRig{};
-        startAt(onAPlainDay(23, 29, 50));
+        state.input.optionPiston = c.piston;
+        startAt(onAPlainDay(c.h, c.m, 0) - 10);
         tick();
-        holdUntil(onAPlainDay(23, 30, 0) + c.lateBy, 400);
+        holdUntil(onAPlainDay(c.h, c.m, 0) + c.lateBy, 400);
         tick();
-        EXPECT_EQ(plays(SoundId::ReturnAlert), c.rings) << "late by " << c.lateBy << " s";
+        EXPECT_EQ(state.moments, c.rung);
+        // Once: the Ticks after it, and a clock set back before the moment and running over it
+        // again, ring that date's moment no more.
+        ringsUntil(onAPlainDay(c.h, c.m, 0) + c.lateBy + 2);
+        setTestClock(state.clock, onAPlainDay(c.h, c.m, 0) - 2);
+        tick();
+        ringsUntil(onAPlainDay(c.h, c.m, 0) + 2);
+        if (!c.rung.empty()) {
+            EXPECT_EQ(std::count(state.moments.begin(), state.moments.end(), c.rung.front()), 1);
+        }
     }
+}
+
+// On the nights the clocks change, the moments after the change ring at their clock time too, on
+// time and late within their window.
+TEST_F(ClockTest, MomentsRingAtTheirClockTimeOnTheNightsTheClocksChange) {
+    for (const int day : {29, 25}) {
+        const int month = day == 29 ? 3 : 10;
+        SCOPED_TRACE(month);
+        for (const int lateBy : {0, 600}) {
+            state = ClockRig{};
+            const time_t daybreak = localInstant(2026, month, day, 7, 0, 0);
+            startAt(localInstant(2026, month, day, 1, 30, 0));
+            tick();
+            holdUntil(daybreak + lateBy - 1);
+            ringsUntil(daybreak + lateBy + 1);
+            EXPECT_EQ(state.moments, std::vector<AlertMoment>{AlertMoment::Daybreak}) << lateBy;
+        }
+    }
+}
+
+// The clock set back a day rings that other date's moment as it passes it (a date of its own), and
+// put forward again does not ring the first date's a second time, even within its window.
+TEST_F(ClockTest, BackADayAndForwardAgainRingsEachDatesMomentOnce) {
+    const time_t moment = onAPlainDay(23, 30, 0);
+    startAt(moment - 2);
+    ringsUntil(moment + 5);
+    ASSERT_EQ(plays(SoundId::ReturnAlert), 1u);
+    setTestClock(state.clock, moment - 86400 - 2);
+    tick();
+    ringsUntil(moment - 86400 + 5);
+    EXPECT_EQ(plays(SoundId::ReturnAlert), 2u);
+    setTestClock(state.clock, moment + 60);
+    tick();
+    ringsUntil(moment + 65);
+    EXPECT_EQ(plays(SoundId::ReturnAlert), 2u);
+    // Swung across the days again and again: each date's moment stays rung.
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const time_t day : {moment - 86400, moment}) {
+            setTestClock(state.clock, day - 3);
+            tick();
+            ringsUntil(day + 3);
+        }
+    }
+    EXPECT_EQ(plays(SoundId::ReturnAlert), 2u);
+    // The next day's, by a whole day's sleep, late but in its window: rings.
+    holdUntil(moment + 86400 + 100);
+    tick();
+    EXPECT_EQ(plays(SoundId::ReturnAlert), 3u);
 }
 
 TEST_F(ClockTest, NothingBeforeTheStartRings) {
@@ -329,11 +416,13 @@ TEST_F(ClockTest, AClockSetBackAcrossAMomentDoesNotRingItAgainThatDay) {
         }
         EXPECT_EQ(plays(c.sample), 1u);
         EXPECT_EQ(state.clockState.lastSoundCheck, c.to);
-        // The same moment of the next day rings as ever.
+        // The same moment of the next day rings as ever (put forward a day into the attack, the
+        // attack's start, still under way, rings too: only the moment's own rings are counted).
+        const AlertMoment moment = state.moments.front();
         setTestClock(state.clock, c.from + 86400);
         tick();
         ringsUntil(c.to + 86400);
-        EXPECT_EQ(plays(c.sample), 2u);
+        EXPECT_EQ(std::count(state.moments.begin(), state.moments.end(), moment), 2);
     }
 }
 
@@ -492,14 +581,29 @@ TEST_F(ClockTest, HeldUpLoopStillEndsTheSearchCountdown) {
     tickAfter(250);
     EXPECT_EQ(state.words.searchValue, "02:00:00");
 
-    // Held up far longer: the countdown still starts over, but the sound is no longer due.
-    holdUntil(onAPlainDay(13, 59, 0));
-    tick();
-    holdUntil(onAPlainDay(14, 5, 0));
-    tick();
-    EXPECT_EQ(plays(SoundId::SearchOver), 1u);
-    EXPECT_EQ(state.words.searchValue, "00:00:00");
-    EXPECT_EQ(state.clockState.searchTarget, onAPlainDay(16, 5, 0));
+    // Held up far longer: the countdown still starts over; the sound rings while the next search
+    // is not yet due, that is less than one period after the end's last second, and not after.
+    struct Case {
+        bool fouineur;
+        int lateBy;  // seconds past the last second, 00:00:01
+        unsigned rings;
+    };
+    for (const Case& c : std::vector<Case>{{false, 360, 1}, {false, 7199, 1}, {false, 7200, 0},
+                                           {true, 5399, 1}, {true, 5400, 0}}) {
+        SCOPED_TRACE(std::to_string(c.lateBy) + (c.fouineur ? " s late, scavenger" : " s late"));
+        state = ClockRig{};
+        state.input.optionFouineur = c.fouineur;
+        startAt(onAPlainDay(10, 0, 0));
+        tick();
+        const time_t lastSecond = state.clockState.searchTarget - 1;
+        holdUntil(lastSecond - 5);
+        tick();
+        holdUntil(lastSecond + c.lateBy);
+        tick();
+        EXPECT_EQ(plays(SoundId::SearchOver), c.rings);
+        EXPECT_EQ(state.words.searchValue, "00:00:00");
+        EXPECT_EQ(state.clockState.searchTarget, lastSecond + c.lateBy + (c.fouineur ? 5400 : 7200));
+    }
 }
 
 TEST_F(ClockTest, TypedDurationArmsTheTargetAndOneInThePastStartsOverAtOnce) {

@@ -499,6 +499,41 @@ TEST(FeedAddressTest, TheAddressFileNamesAnotherServer) {
     EXPECT_EQ(address, "https://myhordes.eu");
 }
 
+// A folder or a FIFO as the address file names no server, yet the player meant one: a refresh,
+// pressed or by itself, fails naming the file, and neither the default server nor any is asked.
+TEST_F(FeedDownloadTest, AnAddressFileThatIsNoFileFailsTheRefreshNamingIt) {
+    const std::vector<std::pair<const char*, std::function<void()>>> kinds = {
+        {"a folder", [] { fs::create_directory(kFeedAddressFile); }},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo(kFeedAddressFile, 0600), 0); }},
+    };
+    withKey("cle\n");
+    for (const auto& [what, make] : kinds) {
+        SCOPED_TRACE(what);
+        fs::remove_all(kFeedAddressFile);
+        make();
+        auto state = startHeadless(onAPlainDay(14, 0, 0));
+        showPanel(*state, PanelMode::City);
+        // No feed yet: once the start-up's reading says so, the automatic refresh is due.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        runTick(*state);
+        while (state->city.refreshFailure.empty() && std::chrono::steady_clock::now() < deadline) {
+            waitForWake(*state, 100);
+            drainWorkerWake(*state->city.worker);
+            runTick(*state);
+        }
+        EXPECT_FALSE(state->city.refreshing);
+        EXPECT_EQ(state->city.refreshFailure, "data/feed_address.txt n'est pas un fichier, supprimez-le");
+        state->city.refreshFailure.clear();
+        stepTestClock(state->clock, 15000);  // past the spacing of presses
+        runTick(*state);
+        clickAt(*state, 600, 300);
+        EXPECT_FALSE(state->city.refreshing);
+        EXPECT_EQ(state->city.refreshFailure, "data/feed_address.txt n'est pas un fichier, supprimez-le");
+        shutDown(*state);
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(FeedDownloadTest, OnlyAFeedInAnAnswerOfTwoHundredSomethingReplacesTheFile) {
     withKey("cle\n");
     writeFile("not_xml.txt", "Service Unavailable\n");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -39,27 +40,59 @@ TEST(FolderLock, ASecondClockOnTheFolderFindsItHeldUntilTheFirstLetsGo) {
     releaseFolderLock(second);
 }
 
-// A link in the lock file's place is not followed, a FIFO does not hold the start-up, and a folder
-// the player made read-only still locks with the file already there.
+// Anything but a plain file in the lock file's place stops the clock, which says what is there:
+// a link is not followed (nor is its target made), a FIFO does not hold the start-up, and nothing
+// is written to the folder. A folder the player made read-only still locks with the file there.
 TEST(FolderLock, WhatStandsInTheLockFilesPlace) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& lockFile)> make;
+        LockPathKind kind;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", [](const fs::path& lockFile) { fs::create_directory(lockFile); }, LockPathKind::Folder},
+        {"a dangling link",
+         [](const fs::path& lockFile) { fs::create_symlink(lockFile.parent_path() / "elsewhere", lockFile); },
+         LockPathKind::Link},
+        {"a link to a file",
+         [](const fs::path& lockFile) {
+             std::ofstream((lockFile.parent_path() / "target").string()) << "";
+             fs::create_symlink(lockFile.parent_path() / "target", lockFile);
+         },
+         LockPathKind::Link},
+        {"a link to a folder",
+         [](const fs::path& lockFile) {
+             fs::create_directory(lockFile.parent_path() / "target");
+             fs::create_directory_symlink(lockFile.parent_path() / "target", lockFile);
+         },
+         LockPathKind::Link},
+        {"a FIFO", [](const fs::path& lockFile) { ASSERT_EQ(mkfifo(lockFile.c_str(), 0600), 0); },
+         LockPathKind::Fifo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        const fs::path lockFile = temp.path / kLockFileName;
+        c.make(lockFile);
+        const std::vector<std::string> before = namesIn(temp.path);
+        const FolderLock lock = lockPlayerFolder(temp.path.string());
+        EXPECT_EQ(lock.outcome, FolderLockOutcome::NotAFile);
+        EXPECT_EQ(lock.kind, c.kind);
+        EXPECT_EQ(lock.fd, -1);
+        EXPECT_EQ(namesIn(temp.path), before);
+        EXPECT_FALSE(fs::exists(temp.path / "elsewhere"));
+        const std::string message = lockNotAFileMessage("~/x/gloamwatch.lock", lock.kind);
+        EXPECT_NE(message.find("« ~/x/gloamwatch.lock »"), std::string::npos) << message;
+        EXPECT_NE(message.find("supprimez-le"), std::string::npos) << message;
+    }
+
     TempFolder temp;
-    const std::string folder = temp.path.string();
     const fs::path lockFile = temp.path / kLockFileName;
-
-    fs::create_symlink(temp.path / "elsewhere", lockFile);
-    EXPECT_EQ(lockPlayerFolder(folder).outcome, FolderLockOutcome::Unavailable);
-    EXPECT_FALSE(fs::exists(temp.path / "elsewhere"));
-    fs::remove(lockFile);
-
-    ASSERT_EQ(mkfifo(lockFile.c_str(), 0600), 0);
-    EXPECT_EQ(lockPlayerFolder(folder).outcome, FolderLockOutcome::Unavailable);
-    fs::remove(lockFile);
-
     std::ofstream(lockFile.string()) << "";
     fs::permissions(lockFile, fs::perms::owner_read);
-    FolderLock lock = lockPlayerFolder(folder);
+    FolderLock lock = lockPlayerFolder(temp.path.string());
     EXPECT_EQ(lock.outcome, FolderLockOutcome::Taken);
-    EXPECT_EQ(lockPlayerFolder(folder).outcome, FolderLockOutcome::HeldElsewhere);
+    EXPECT_EQ(lockPlayerFolder(temp.path.string()).outcome, FolderLockOutcome::HeldElsewhere);
     releaseFolderLock(lock);
 }
 

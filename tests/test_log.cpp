@@ -2,11 +2,16 @@
 #include "base/log.h"
 #include "ui/desktop_notifier.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,18 +47,48 @@ TEST(Log, ALastingProblemIsSaidOnceAndAgainOnlyAsItsRuleSays) {
     }
 }
 
+// The notifier's bus is the session's, found without running anything: never one that a client would
+// start itself (autolaunch, which leaves a bus daemon behind the clock), the runtime folder's socket
+// when the session names none.
+TEST(Log, TheSessionBusIsFoundWithoutStartingOne) {
+    char pattern[] = "/tmp/gloamwatch-runtime-XXXXXX";
+    const std::string runtime = mkdtemp(pattern);
+    const std::string empty = runtime + "/empty";
+    mkdir(empty.c_str(), 0700);
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = runtime + "/bus";
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    struct Case {
+        const char* set;
+        std::string runtime;
+        std::string bus;
+    };
+    const std::vector<Case> cases = {
+        {"unix:path=/run/user/1000/bus", runtime, "unix:path=/run/user/1000/bus"},
+        {"autolaunch:", runtime, ""},
+        {"unix:path=/tmp/a;autolaunch:;unix:abstract=b", "", "unix:path=/tmp/a;unix:abstract=b"},
+        {nullptr, runtime, "unix:path=" + runtime + "/bus"},
+        {"", runtime, "unix:path=" + runtime + "/bus"},
+        {nullptr, empty, ""},
+        {nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sessionBusAddress(c.set, c.runtime.empty() ? nullptr : c.runtime.c_str()), c.bus)
+            << (c.set ? c.set : "(none)") << " " << c.runtime;
+    }
+    close(listening);
+    unlink(socketPath.c_str());
+    rmdir(empty.c_str());
+    rmdir(runtime.c_str());
+}
+
 // Without a session bus the notifier says so once in the clock's life, on standard error and to the
 // player, however often an alert asks again, an hour apart.
 TEST(Log, AMissingBusIsSaidOnceOnStandardErrorAndToThePlayer) {
-    const auto kept = [](const char* name) -> std::optional<std::string> {
-        const char* value = std::getenv(name);
-        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-    };
-    const std::optional<std::string> bus = kept("DBUS_SESSION_BUS_ADDRESS");
-    const std::optional<std::string> runtime = kept("XDG_RUNTIME_DIR");
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    unsetenv("XDG_RUNTIME_DIR");
-
+    // No address: the session has no bus (sessionBusAddress found none).
     DesktopNotifier notifier;
     openDesktopNotifier(notifier);
     const time_t start = 1'800'000'000;
@@ -67,12 +102,6 @@ TEST(Log, AMissingBusIsSaidOnceOnStandardErrorAndToThePlayer) {
         notifier.unavailableUntold = false;  // as the window does once it told
     }
     closeDesktopNotifier(notifier);
-
-    for (const auto& [name, value] : {std::pair{"DBUS_SESSION_BUS_ADDRESS", bus}, std::pair{"XDG_RUNTIME_DIR", runtime}}) {
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        }
-    }
     EXPECT_EQ(err, "Notifications du bureau indisponibles : pas de bus de session\n");
     EXPECT_EQ(told, (std::vector<bool>{true, false, false}));
 }

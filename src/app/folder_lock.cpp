@@ -38,23 +38,50 @@ bool isTemporaryOf(const std::string& entry, const std::string& name) {
     return suffix == "tmp" || isUniqueSuffix(suffix);
 }
 
+LockPathKind lockPathKind(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return LockPathKind::Folder;
+    }
+    if (S_ISLNK(mode)) {
+        return LockPathKind::Link;
+    }
+    if (S_ISFIFO(mode)) {
+        return LockPathKind::Fifo;
+    }
+    return S_ISREG(mode) ? LockPathKind::File : LockPathKind::Other;
+}
+
 }  // namespace
 
 FolderLock lockPlayerFolder(const std::string& folder) {
     FolderLock lock;
     const std::string path = folder + "/" + kLockFileName;
-    // Never through a link, and a FIFO put in its place does not hold the open.
-    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    // A folder, a link or a FIFO in the lock's place would let two clocks write the same folder
+    // unlocked: the clock does not start. Looked at before it is opened, so that nothing but a plain
+    // file is ever opened (a FIFO or a device could answer an open), and again once open.
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        lock.outcome = FolderLockOutcome::NotAFile;
+        lock.kind = lockPathKind(status.st_mode);
+        return lock;
+    }
+    // Never through a link, and never waiting on whatever took the file's place in between.
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0600);
-    if (fd < 0) {
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         fd = open(path.c_str(), O_RDONLY | kFlags);  // a folder the player made read-only
     }
     if (fd < 0) {
+        if (errno == ELOOP || errno == EISDIR || errno == ENXIO) {
+            lock.outcome = FolderLockOutcome::NotAFile;
+            lock.kind = errno == ELOOP ? LockPathKind::Link : errno == EISDIR ? LockPathKind::Folder : LockPathKind::Other;
+        }
         return lock;
     }
-    struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(fd);
+        lock.outcome = FolderLockOutcome::NotAFile;
+        lock.kind = lockPathKind(status.st_mode);
         return lock;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -97,4 +124,23 @@ void removeStaleTemporaries(const std::string& folder, const std::vector<std::st
 
 std::string secondClockMessage(const std::string& folderShown) {
     return "Gloamwatch tourne déjà sur le dossier « " + folderShown + " » : cette horloge-ci s'arrête.";
+}
+
+std::string lockNotAFileMessage(const std::string& lockShown, LockPathKind kind) {
+    const char* what = "n'est pas un fichier";
+    switch (kind) {
+    case LockPathKind::Folder:
+        what = "est un dossier";
+        break;
+    case LockPathKind::Link:
+        what = "est un lien symbolique";
+        break;
+    case LockPathKind::Fifo:
+        what = "est un tube nommé";
+        break;
+    case LockPathKind::File:
+    case LockPathKind::Other:
+        break;
+    }
+    return "Le verrou « " + lockShown + " » " + what + " : supprimez-le, puis relancez Gloamwatch.";
 }

@@ -8,11 +8,16 @@
 enum class FolderLockOutcome {
     Taken,         // this clock is the folder's own
     HeldElsewhere, // another clock runs on the folder
-    Unavailable,   // no lock file can be had (a read-only folder, a link in its place): run unlocked
+    NotAFile,      // something else stands in the lock file's place: the clock must not start
+    Unavailable,   // no lock file can be made (a read-only folder without one): run unlocked
 };
+
+// What stands in the lock file's place when it is not a plain file.
+enum class LockPathKind { File, Folder, Link, Fifo, Other };
 
 struct FolderLock {
     FolderLockOutcome outcome = FolderLockOutcome::Unavailable;
+    LockPathKind kind = LockPathKind::File;  // NotAFile: what is there
     int fd = -1;  // held open, and the lock with it, until the process ends
 };
 
@@ -32,3 +37,6 @@ void removeStaleTemporaries(const std::string& folder, const std::vector<std::st
 
 // What a second clock says on standard error and in a notification, in French.
 std::string secondClockMessage(const std::string& folderShown);
+
+// What a clock that finds something else in its lock file's place says, naming what to remove.
+std::string lockNotAFileMessage(const std::string& lockShown, LockPathKind kind);

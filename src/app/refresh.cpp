@@ -6,12 +6,45 @@
 #include "city/feed_worker.h"
 #include "city/refresh_outcome.h"
 
+#include <sys/stat.h>
+
 #include <memory>
+#include <string>
 
 namespace {
 
+// Said on the panel, and heard for a press; what the server said of its limits is kept.
+void endRefresh(AppState& state, const RefreshOutcome& refresh, bool pressed) {
+    CityState& city = state.city;
+    city.refreshing = false;
+    noteRefreshResult(city.autoRefresh, refresh.result == RefreshResult::Done);
+    noteServerLimits(city.autoRefresh, refresh.limits, state.now);
+    city.refreshFailure = refreshOutcomeText(refresh, city.paths.keyShown);
+    if (refresh.limits.refused) {
+        city.refreshFailure = pausedFailure(city.refreshFailure, city.autoRefresh.notBefore, state.now);
+    }
+    // A press is answered; a refresh the clock made by itself every ten minutes is not heard.
+    if (pressed) {
+        playSample(state.sounds, SoundId::Click);
+    }
+}
+
+// A folder or a FIFO where the address file goes names no server, but neither is it the absence
+// of one: the player meant something there, and the default server is not asked in its place.
+bool addressFileIsNoFile(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
 void startRefresh(AppState& state, bool pressed) {
     CityState& city = state.city;
+    if (addressFileIsNoFile(city.paths.address)) {
+        noteRequest(city.autoRefresh, state.now);  // tried again as a failed request would be
+        RefreshOutcome refused;
+        refused.result = RefreshResult::AddressNotAFile;
+        endRefresh(state, refused, pressed);
+        return;
+    }
     // Read at each refresh, as the key is: an address edited while the clock runs serves at once.
     city.feedBaseAddress = readFeedBaseAddress(city.paths.address);
     if (!city.worker || !offerFeedJob(*city.worker, FeedJob{city.paths, city.feedBaseAddress, city.limits})) {
@@ -42,18 +75,7 @@ void tendRefresh(AppState& state) {
         adoptFeedReading(city, std::move(*outcome.reading));
     }
     if (outcome.refresh) {
-        city.refreshing = false;
-        const RefreshOutcome& refresh = *outcome.refresh;
-        noteRefreshResult(city.autoRefresh, refresh.result == RefreshResult::Done);
-        noteServerLimits(city.autoRefresh, refresh.limits, state.now);
-        city.refreshFailure = refreshOutcomeText(refresh, city.paths.keyShown);
-        if (refresh.limits.refused) {
-            city.refreshFailure = pausedFailure(city.refreshFailure, city.autoRefresh.notBefore, state.now);
-        }
-        // A press is answered; a refresh the clock made by itself every ten minutes is not heard.
-        if (city.refreshPressed) {
-            playSample(state.sounds, SoundId::Click);
-        }
+        endRefresh(state, *outcome.refresh, city.refreshPressed);
     }
     // Until the file has been read once, its age is not known: a fresh feed would look stale.
     if (city.refreshing || city.firstReadingPending) {

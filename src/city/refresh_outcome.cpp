@@ -23,6 +23,9 @@ std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string&
         return "";
     case RefreshResult::BadAddress:
         return "adresse du serveur invalide dans feed_address.txt";
+    case RefreshResult::AddressNotAFile:
+        // The address file sits beside the key.
+        return folderOf(keyShown) + "/feed_address.txt n'est pas un fichier, supprimez-le";
     case RefreshResult::NoKey:
         // Where the key comes from, named as the game's site names it, and where it goes; short
         // enough to stand whole over a town.

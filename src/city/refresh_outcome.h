@@ -10,6 +10,7 @@
 enum class RefreshResult {
     Done,  // the feed file holds the answer, or the player has left the town and it says so
     BadAddress,
+    AddressNotAFile,   // something else than a file (a folder, a FIFO) stands as the address file
     NoKey,
     UnreadableKey,
     UnreadableAppKey,

@@ -13,6 +13,9 @@ enum class DayPhase { BeforeDawn, Day, Night };
 // The attack row counts to the next attack, or, while one is under way (00:00 to 00:40), to its end.
 enum class AttackPhase { Coming, UnderWay };
 
+// A clock swung back and forth across more dates than this is not one anybody lives by.
+constexpr std::size_t kRungDatesKept = 4;
+
 struct ClockState {
     time_t searchTarget = 0;  // the instant at which the search countdown ends
     TimeOfDay searchCountdown{2, 0, 0.0};
@@ -21,9 +24,10 @@ struct ClockState {
     AttackPhase attackPhase = AttackPhase::Coming;
     TimeOfDay attackCountdown;
     time_t lastSoundCheck = 0;  // moments up to this instant have been rung
-    // The local date (year * 10000 + month * 100 + day) on which each of the day's moments last
-    // rang, in the order of their table: a clock set back across a moment does not ring it twice.
-    std::array<int, 16> momentRungOn{};
+    // The local dates (year * 10000 + month * 100 + day) on which each of the day's moments rang
+    // lately, in the order of their table, the latest kept: a clock set back across a moment, or
+    // back a day and forward again, does not ring a date's moment twice.
+    std::array<std::array<int, kRungDatesKept>, 16> momentRungOn{};
     // The current target's last second has been looked for up to this instant. Arming a target sets
     // it back before the arming second, which the moments may already have passed.
     time_t searchOverCheck = 0;

@@ -11,36 +11,74 @@ namespace {
 constexpr int64_t kSearchPeriod = 2 * 3600;
 constexpr int64_t kScavengerSearchPeriod = 3600 + 30 * 60;
 
-// A moment missed by more than this (machine asleep, clock set forward) is no longer worth a sound.
-constexpr int64_t kCatchUpSeconds = 59;
-
-bool isMoment(const std::tm& local, const DayMoment& moment, bool optionPiston) {
-    return momentApplies(moment, optionPiston) && local.tm_hour == moment.hour &&
-           local.tm_min == moment.minute && local.tm_sec == 0;
+constexpr int64_t searchPeriod(bool optionFouineur) {
+    return optionFouineur ? kScavengerSearchPeriod : kSearchPeriod;
 }
 
 static_assert(std::size(kDayMoments) <= std::tuple_size<decltype(ClockState::momentRungOn)>::value,
-              "one date kept for each of the day's moments");
+              "dates kept for each of the day's moments");
 
-int localDate(const std::tm& local) {
+int localDate(time_t instant) {
+    const std::tm local = localTime(instant);
     return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
 
-// Every second since the last one rung is looked at once, so a moment rings once however many
-// Ticks fall in its second, and also when no Tick fell in it at all. A moment rings once a date:
-// a clock set back (by hand, by a time server) passes it again without a second sound.
+// The last instant, at or before now, at which the local clock read the moment's hour:minute:00.
+time_t latestOccurrence(time_t now, const DayMoment& moment) {
+    const std::tm today = localTime(now);
+    time_t at = now;
+    for (int daysBack = 0; daysBack < 3; ++daysBack) {
+        std::tm target = today;
+        target.tm_mday -= daysBack;
+        target.tm_hour = moment.hour;
+        target.tm_min = moment.minute;
+        target.tm_sec = 0;
+        target.tm_isdst = -1;
+        at = std::mktime(&target);
+        if (at <= now) {
+            break;
+        }
+    }
+    return at;
+}
+
+// Remembers that the moment rang on this date; false when it already had.
+bool noteRungOn(std::array<int, kRungDatesKept>& dates, int date) {
+    if (std::find(dates.begin(), dates.end(), date) != dates.end()) {
+        return false;
+    }
+    *std::min_element(dates.begin(), dates.end()) = date;
+    return true;
+}
+
+// A moment rings at the first Tick after it came, however many Ticks fall in its second, and also
+// when no Tick fell in it at all: late, while its table row says it is still worth it; once a date,
+// however the clock is set back and forward across it (by hand, by a time server).
 void collectDueMoments(ClockState& clock, time_t now, bool optionPiston, std::vector<DueAlert>& due) {
     if (now > clock.lastSoundCheck) {
-        const time_t first = std::max<time_t>(clock.lastSoundCheck + 1, now - kCatchUpSeconds);
-        for (time_t t = first; t <= now; ++t) {
-            const std::tm local = localTime(t);
-            for (std::size_t i = 0; i < std::size(kDayMoments); ++i) {
-                const DayMoment& moment = kDayMoments[i];
-                if (isMoment(local, moment, optionPiston) && clock.momentRungOn[i] != localDate(local)) {
-                    clock.momentRungOn[i] = localDate(local);
-                    due.push_back({moment.moment, moment.sample});
-                }
+        // Most Ticks are far from every moment: the clock face's seconds since the moment, off by
+        // at most the hour of a change of time, rule them out without asking the calendar.
+        const std::tm local = localTime(now);
+        const int64_t faceSeconds = int64_t{3600} * local.tm_hour + 60 * local.tm_min + local.tm_sec;
+        std::vector<std::pair<time_t, DueAlert>> came;
+        for (std::size_t i = 0; i < std::size(kDayMoments); ++i) {
+            const DayMoment& moment = kDayMoments[i];
+            const int64_t sinceOnFace =
+                ((faceSeconds - int64_t{3600} * moment.hour - 60 * moment.minute) % 86400 + 86400) % 86400;
+            const int64_t mostSince = std::min<int64_t>(now - clock.lastSoundCheck, int64_t{60} * moment.lateMinutes);
+            if (!momentApplies(moment, optionPiston) || sinceOnFace > mostSince + 3600) {
+                continue;
             }
+            const time_t at = latestOccurrence(now, moment);
+            if (at > clock.lastSoundCheck && at <= now && now - at < int64_t{60} * moment.lateMinutes &&
+                noteRungOn(clock.momentRungOn[i], localDate(at))) {
+                came.push_back({at, DueAlert{moment.moment, moment.sample}});
+            }
+        }
+        std::stable_sort(came.begin(), came.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [at, alert] : came) {
+            due.push_back(alert);
         }
     }
     // A clock set back starts over from its new instant.
@@ -50,9 +88,10 @@ void collectDueMoments(ClockState& clock, time_t now, bool optionPiston, std::ve
 // The countdown reads 00:00:01 during its target's last second. A target typed less than a second
 // ahead has that second already under way when it is armed: it is looked for apart from the fixed
 // moments, from the arming second on, so that it rings at this Tick or the next.
-void collectSearchOver(ClockState& clock, time_t now, std::vector<DueAlert>& due) {
+// Late, it rings while the next search is not yet due: less than one period after its last second.
+void collectSearchOver(ClockState& clock, time_t now, bool optionFouineur, std::vector<DueAlert>& due) {
     const time_t lastSecond = clock.searchTarget - 1;
-    const time_t first = std::max<time_t>(clock.searchOverCheck + 1, now - kCatchUpSeconds);
+    const time_t first = std::max<time_t>(clock.searchOverCheck + 1, now - searchPeriod(optionFouineur) + 1);
     if (first <= lastSecond && lastSecond <= now) {
         due.push_back({AlertMoment::SearchOver, SoundId::SearchOver});
     }
@@ -113,7 +152,7 @@ void updateAttackRow(ClockState& clock, time_t now) {
 }  // namespace
 
 void rearmSearchTarget(ClockState& clock, time_t now, bool optionFouineur) {
-    clock.searchTarget = now + (optionFouineur ? kScavengerSearchPeriod : kSearchPeriod);
+    clock.searchTarget = now + searchPeriod(optionFouineur);
     clock.searchOverCheck = now - 1;
 }
 
@@ -125,7 +164,7 @@ void resumeSearchTarget(ClockState& clock, time_t now, time_t savedEnd, bool opt
         rearmSearchTarget(clock, now, optionFouineur);
         return;
     }
-    const int64_t period = optionFouineur ? kScavengerSearchPeriod : kSearchPeriod;
+    const int64_t period = searchPeriod(optionFouineur);
     const int64_t periodsPast = ahead > 0 ? 0 : -ahead / period + 1;
     clock.searchTarget = static_cast<time_t>(savedEnd + periodsPast * period);
     clock.searchOverCheck = now - 1;
@@ -143,7 +182,7 @@ std::vector<DueAlert> updateClock(ClockState& clock, time_t now, bool optionFoui
     std::vector<DueAlert> due;
     // Before any re-arm of this Tick, so that a target whose last second no Tick saw still rings.
     collectDueMoments(clock, now, optionPiston, due);
-    collectSearchOver(clock, now, due);
+    collectSearchOver(clock, now, optionFouineur, due);
     updateSearchCountdown(clock, now, optionFouineur);
     updateDayNightRow(clock, now);
     updateAttackRow(clock, now);

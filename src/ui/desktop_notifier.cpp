@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -45,34 +46,14 @@ struct NoticeChannel {
     CancellablePtr connecting;        // set while a connection is being made
     std::deque<WaitingNotice> waiting;  // notices handed over before the connection was made
     int callsOut = 0;
+    std::string address;              // the session bus's, "" without one
     std::vector<std::string> absent;  // why the bus or the service is not there, since the last tend
+    std::vector<std::string> refused; // what the service answered instead of taking a notice
 };
 
 namespace {
 
 using ChannelRef = std::shared_ptr<NoticeChannel>;
-
-// Where the session bus listens, read without running anything: with neither the address a session
-// sets nor the runtime folder's socket, there is no session bus (GLib would start one through X).
-std::string sessionBusAddress() {
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address != nullptr && *address != '\0') {
-        return address;
-    }
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || *runtime == '\0') {
-        return "";
-    }
-    const std::string socket = std::string(runtime) + "/bus";
-    struct stat status {};
-    if (stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
-        return "";
-    }
-    gchar* escaped = g_dbus_address_escape_value(socket.c_str());
-    const std::string result = std::string("unix:path=") + escaped;
-    g_free(escaped);
-    return result;
-}
 
 // A service that is not there, or could not be started: worth a rest. A timeout, an answer that is
 // an error or a connection that closed under the call is not.
@@ -85,6 +66,21 @@ bool serviceAbsent(const GError* error) {
            g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_FAILED);
 }
 
+// The service is there and answered, but with an error instead of taking the notice. A call that
+// timed out, was cut short or lost its connection is not an answer.
+bool serviceRefused(const GError* error) {
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
+        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
+        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED) ||
+        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
+        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
+        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT) ||
+        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_DISCONNECTED)) {
+        return false;
+    }
+    return error->domain == G_DBUS_ERROR || g_dbus_error_is_remote_error(error);
+}
+
 void onNotifyAnswered(GObject* source, GAsyncResult* result, gpointer data) {
     const std::unique_ptr<ChannelRef> channel(static_cast<ChannelRef*>(data));
     GError* raw = nullptr;
@@ -93,6 +89,9 @@ void onNotifyAnswered(GObject* source, GAsyncResult* result, gpointer data) {
     --(*channel)->callsOut;
     if (error && serviceAbsent(error.get())) {
         (*channel)->absent.push_back(error->message);
+    } else if (error && serviceRefused(error.get())) {
+        g_dbus_error_strip_remote_error(error.get());
+        (*channel)->refused.push_back(error->message);
     }
 }
 
@@ -139,7 +138,7 @@ void onConnected(GObject*, GAsyncResult* result, gpointer data) {
 // The connection is made by GLib away from the loop (a bus that is stopped holds that, not the
 // loop); only one is being made at a time, however long it takes.
 void connectToSessionBus(const ChannelRef& channel) {
-    const std::string address = sessionBusAddress();
+    const std::string& address = channel->address;
     if (address.empty()) {
         channel->waiting.clear();
         channel->absent.push_back("pas de bus de session");
@@ -162,10 +161,52 @@ void reportOnce(DesktopNotifier& notifier, const std::string& reason) {
     }
 }
 
+// Said once in the clock's life too: the service is there, so the next step is the player's (the
+// desktop's notification settings, or the option's lamp).
+void reportRefusedOnce(DesktopNotifier& notifier, const std::string& reason) {
+    if (logOnce(notifier.said, "notifications-refused", LogLevel::Warning,
+                "Notifications du bureau refusées par le service du bureau : " + reason +
+                    " ; vérifiez ses réglages, ou éteignez la lampe « Notifications du bureau »",
+                SayAgain::Never)) {
+        notifier.unavailableUntold = true;
+    }
+}
+
 }  // namespace
+
+std::string sessionBusAddress(const char* addressSet, const char* runtimeFolder) {
+    if (addressSet != nullptr && *addressSet != '\0') {
+        // Tried in order, as a bus client does; an entry that would start a bus of its own is not.
+        std::string kept;
+        std::string all = addressSet;
+        std::size_t start = 0;
+        while (start <= all.size()) {
+            const std::size_t end = std::min(all.find(';', start), all.size());
+            const std::string entry = all.substr(start, end - start);
+            if (!entry.empty() && entry.compare(0, 11, "autolaunch:") != 0) {
+                kept += (kept.empty() ? "" : ";") + entry;
+            }
+            start = end + 1;
+        }
+        return kept;
+    }
+    if (runtimeFolder == nullptr || *runtimeFolder == '\0') {
+        return "";
+    }
+    const std::string socket = std::string(runtimeFolder) + "/bus";
+    struct stat status {};
+    if (stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
+        return "";
+    }
+    gchar* escaped = g_dbus_address_escape_value(socket.c_str());
+    const std::string result = std::string("unix:path=") + escaped;
+    g_free(escaped);
+    return result;
+}
 
 void openDesktopNotifier(DesktopNotifier& notifier) {
     notifier.channel = std::make_shared<NoticeChannel>();
+    notifier.channel->address = notifier.busAddress;
 }
 
 void showNotice(DesktopNotifier& notifier, const Notice& notice, time_t now) {
@@ -209,6 +250,10 @@ void tendDesktopNotifier(DesktopNotifier& notifier, time_t now) {
         notifier.absentSince = now;
         reportOnce(notifier, channel.absent.front());
         channel.absent.clear();
+    }
+    if (!channel.refused.empty()) {
+        reportRefusedOnce(notifier, channel.refused.front());
+        channel.refused.clear();
     }
 }
 

@@ -17,7 +17,10 @@ struct NoticeChannel;
 // The key under which the notifier's memory keeps what it said of a missing bus or service.
 inline const std::string kNoticesUnavailable = "notifications";
 
+// The session bus's address as the clock was started with it (sessionBusAddress), kept for the
+// notifier alone: the process's own environment no longer names it (app/main.cpp says why).
 struct DesktopNotifier {
+    std::string busAddress;
     std::shared_ptr<NoticeChannel> channel;
     // A missing bus or service is said once on standard error (under kNoticesUnavailable), not at
     // every alert...
@@ -27,6 +30,11 @@ struct DesktopNotifier {
     // is slow or does not answer is asked again at the next alert.
     time_t absentSince = 0;
 };
+
+// Where the session bus listens, from the address the session sets (DBUS_SESSION_BUS_ADDRESS) or
+// the runtime folder's socket, with no address that would start a bus ("autolaunch:"): "" when
+// there is none. Nothing is run and nothing is asked of the bus.
+std::string sessionBusAddress(const char* addressSet, const char* runtimeFolder);
 
 void openDesktopNotifier(DesktopNotifier& notifier);
 

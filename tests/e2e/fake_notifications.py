@@ -4,13 +4,17 @@
 It owns org.freedesktop.Notifications, answers as a notification daemon does, and appends each
 Notify call to --log as one JSON object a line (app name, summary, body). It writes "ready" to
 --ready once it owns the name, and stops by itself after --lifetime seconds. With --answer silent
-it never answers a call (a service that hangs), with --answer slow it answers each after 5 s.
+it never answers a call (a service that hangs), with --answer slow it answers each after 5 s,
+with --answer error it answers each Notify with an error. With --screensaver-log it also stands in
+for the desktop's screensaver (org.freedesktop.ScreenSaver and org.gnome.ScreenSaver) and appends
+every call made to it, whatever its method, to that log.
 """
 
 import argparse
 import json
 
 import dbus
+import dbus.lowlevel
 import dbus.mainloop.glib
 import dbus.service
 from gi.repository import GLib
@@ -26,7 +30,11 @@ class Notifications(dbus.service.Object):
         self.answer = answer
         self.next_id = 1
 
-    def reply(self, ok, value):
+    def reply(self, ok, value, err=None):
+        if self.answer == "error" and err is not None:
+            err(dbus.exceptions.DBusException("notifications are switched off",
+                                              name="org.freedesktop.Notifications.Error.Refused"))
+            return
         if self.answer == "silent":
             return
         if self.answer == "slow":
@@ -42,7 +50,7 @@ class Notifications(dbus.service.Object):
             log.write(json.dumps({"app": str(app_name), "summary": str(summary), "body": str(body),
                                   "urgency": urgency}, ensure_ascii=False) + "\n")
         self.next_id += 1
-        self.reply(ok, dbus.UInt32(self.next_id - 1))
+        self.reply(ok, dbus.UInt32(self.next_id - 1), err)
 
     @dbus.service.method(NAME, in_signature="", out_signature="as")
     def GetCapabilities(self):
@@ -62,19 +70,35 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--ready", required=True)
     parser.add_argument("--lifetime", type=float, default=120.0)
-    parser.add_argument("--answer", choices=["at-once", "slow", "silent"], default="at-once")
+    parser.add_argument("--answer", choices=["at-once", "slow", "silent", "error"], default="at-once")
+    parser.add_argument("--screensaver-log")
     options = parser.parse_args()
 
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     name = dbus.service.BusName(NAME, bus, do_not_queue=True)
+    screensavers = []
+    if options.screensaver_log:
+        open(options.screensaver_log, "a", encoding="utf-8").close()
+
+        def record(connection, message):
+            if message.get_type() == 1 and "ScreenSaver" in (message.get_interface() or "") + (
+                    message.get_path() or ""):
+                with open(options.screensaver_log, "a", encoding="utf-8") as log:
+                    log.write(json.dumps({"interface": message.get_interface(), "member": message.get_member(),
+                                          "sender": message.get_sender()}) + "\n")
+            return dbus.lowlevel.HANDLER_RESULT_NOT_YET_HANDLED
+
+        bus.add_message_filter(record)
+        screensavers = [dbus.service.BusName(n, bus, do_not_queue=True)
+                        for n in ("org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver")]
     service = Notifications(bus, options.log, options.answer)
     loop = GLib.MainLoop()
     GLib.timeout_add(int(options.lifetime * 1000), loop.quit)
     with open(options.ready, "w", encoding="utf-8") as ready:
         ready.write("ready\n")
     loop.run()
-    del service, name
+    del service, name, screensavers
 
 
 if __name__ == "__main__":

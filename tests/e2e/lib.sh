@@ -95,13 +95,14 @@ display_state() {
 # Starts the clock at a faked time which then runs on, given as Paris reads it (the clock keeps the
 # game's time, Paris's, whatever the machine's zone): libfaketime preloaded into the clock itself
 # (the faketime wrapper would stand between us and its signals), told the instant in seconds since
-# the epoch so that no time zone stands between.
+# the epoch so that no time zone stands between. Extra arguments are a command prefix, as
+# start_clock's.
 start_clock_at() {
     local lib instant
     lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
     [ -n "$lib" ] || fail "libfaketime is not installed"
     instant=$(TZ=Europe/Paris date -d "$1" +%s)
-    start_clock env LD_PRELOAD="$lib" FAKETIME_FMT=%s "FAKETIME=@$instant" FAKETIME_DONT_FAKE_MONOTONIC=1
+    start_clock env LD_PRELOAD="$lib" FAKETIME_FMT=%s "FAKETIME=@$instant" FAKETIME_DONT_FAKE_MONOTONIC=1 "${@:2}"
 }
 
 # Starts the clock in the working directory (GW_RUN_DIR when set); extra arguments are a command

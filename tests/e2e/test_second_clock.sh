@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two clocks on one player folder: the second says so on standard error and in a notification and
 # leaves at once with status 0, without touching a file; the first removed at its start the
-# temporary files a killed writer had left, and goes on.
+# temporary files a killed writer had left, and goes on. A folder, a link or a FIFO as the lock
+# stops the clock at start (status 1) with one line naming it, the folder untouched.
 #   tests/e2e/test_second_clock.sh path/to/gloamwatch
 source "$(dirname "$0")/lib.sh"
 on_a_private_bus "$@"
@@ -46,4 +47,27 @@ wait_for 5 grep -q "Gloamwatch tourne déjà" "$log" || fail "no notification fr
 kill -0 "$GW_PID" || fail "the first clock stopped"
 grep -Eq '^GW - ' <<<"$(caption)" || fail "the first clock's caption: $(caption)"
 stop_clock || fail "the first clock did not stop cleanly"
+# Anything but a plain file as the lock: the clock does not start, says in one line what to remove,
+# and writes nothing to the folder.
+entries() {
+    (cd "$data" && find . -printf '%p %y %s %T@ %m\n' | sort)
+}
+for kind in folder link fifo; do
+    rm -rf "$data/gloamwatch.lock"
+    case $kind in
+    folder) mkdir "$data/gloamwatch.lock" ;;
+    link) ln -s "$E2E_WORK/elsewhere" "$data/gloamwatch.lock" ;;
+    fifo) mkfifo "$data/gloamwatch.lock" ;;
+    esac
+    before=$(entries)
+    set +e
+    (cd "$E2E_WORK" && exec timeout 10 "$GW_BINARY" >"$E2E_WORK/second-stdout.txt" 2>"$E2E_WORK/second-stderr.txt")
+    status=$?
+    set -e
+    [ "$status" -eq 1 ] || fail "a lock that is a $kind: status $status"
+    [ "$(entries)" = "$before" ] && [ ! -e "$E2E_WORK/elsewhere" ] || fail "a lock that is a $kind: the folder was touched"
+    [ "$(wc -l <"$E2E_WORK/second-stderr.txt")" -eq 1 ] &&
+        grep -q "^Le verrou « .*data/gloamwatch.lock » .* : supprimez-le, puis relancez Gloamwatch.$" \
+            "$E2E_WORK/second-stderr.txt" || fail "a lock that is a $kind: $(cat "$E2E_WORK/second-stderr.txt")"
+done
 echo "PASS: second clock"
