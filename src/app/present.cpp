@@ -24,26 +24,35 @@ struct SharedImage {
 namespace {
 
 // Xlib reports a refused request to one process-wide handler, with no room for a pointer of ours:
-// the code of the last refusal while a request of ours is out is kept here. Only the loop's thread
-// talks to the X server.
-int trappedErrorCode = 0;
+// what it needs is kept here. Only the loop's thread talks to the X server.
+struct ErrorTrap {
+    unsigned long firstSerial = 0;  // the first request of ours; an earlier one's error is SDL's
+    int code = 0;                   // the last refusal of a request of ours
+    XErrorHandler previous = nullptr;
+};
+ErrorTrap errorTrap;
 
-int trapError(Display*, XErrorEvent* error) {
-    trappedErrorCode = error->error_code;
-    return 0;
+int trapError(Display* display, XErrorEvent* error) {
+    if (error->serial >= errorTrap.firstSerial) {
+        errorTrap.code = error->error_code;
+        return 0;
+    }
+    return errorTrap.previous != nullptr ? errorTrap.previous(display, error) : 0;
 }
 
-// Runs the requests, then waits for the server's answer to all of them; false when it refused one.
-// The clock's own handler would end the clock for what only costs it the shared image.
+// Runs the requests, then waits for the server's answer to all of them (one round trip, as SDL's
+// own present has); false when it refused one of them. SDL's handler would end the clock for what
+// only costs it the shared image.
 template <typename Requests>
 bool answeredWithoutError(Display* display, Requests requests) {
-    XSync(display, False);
-    trappedErrorCode = 0;
-    const XErrorHandler previous = XSetErrorHandler(trapError);
+    errorTrap.code = 0;
+    errorTrap.firstSerial = NextRequest(display);
+    errorTrap.previous = XSetErrorHandler(trapError);
     requests();
     XSync(display, False);
-    XSetErrorHandler(previous);
-    return trappedErrorCode == 0;
+    XSetErrorHandler(errorTrap.previous);
+    errorTrap.previous = nullptr;
+    return errorTrap.code == 0;
 }
 
 class ConnectionLock {
