@@ -2,6 +2,7 @@
 #include "city/city_panel.h"
 
 #include "app/main_loop.h"
+#include "city/panel_words.h"
 #include "test_support.h"
 #include "ui/widgets.h"
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -118,23 +120,42 @@ const Area kBoxes[] = {
     {495, 130, 200, 25}, {495, 165, 200, 65}, {495, 240, 200, 85}, {495, 335, 200, 125}, {715, 35, 210, 425},
 };
 
+// A MyHordes town with tonight's estimate and tomorrow's: the defence box holds three lines more,
+// the left boxes their lines 17 px apart, and the bank's box still ends inside the window.
+const Area kWatchedBoxes[] = {
+    {495, 130, 200, 25}, {495, 165, 200, 56}, {495, 231, 200, 124}, {495, 365, 200, 107}, {715, 35, 210, 425},
+};
+
+std::string withEstimates(std::string feed, const std::string& estimates) {
+    feed.insert(feed.find("</data>"), "<estimations>" + estimates + "</estimations>");
+    return feed;
+}
+
 TEST_F(CityPanelTest, TheFiveBoxesTintTheirRectanglesOnly) {
-    const Frame plain = tick(PanelMode::Spare, townWithCitizens(3));
-    const Frame city = tick(PanelMode::City, townWithCitizens(3));
-    ASSERT_EQ(city.width, 968);
-    for (const Area& box : kBoxes) {
-        SCOPED_TRACE(testing::Message() << "box at " << box.x << "," << box.y);
-        // Corners inside, away from the text, then just outside each corner.
-        const int left = box.x + 1, right = box.x + box.width - 2;
-        const int top = box.y + 1, bottom = box.y + box.height - 2;
-        for (auto [x, y] : {std::pair{left, top}, {right, top}, {left, bottom}, {right, bottom}}) {
-            EXPECT_TRUE(near(city.at(x, y), tinted(plain.at(x, y)), 2)) << x << "," << y;
-            EXPECT_FALSE(near(city.at(x, y), plain.at(x, y), 2)) << x << "," << y;
-        }
-        for (auto [x, y] : {std::pair{box.x - 2, box.y - 2}, {box.x + box.width + 1, box.y - 2},
-                            {box.x - 2, box.y + box.height + 1},
-                            {box.x + box.width + 1, box.y + box.height + 1}}) {
-            EXPECT_TRUE(near(city.at(x, y), plain.at(x, y), 0)) << x << "," << y;
+    for (const bool original : {true, false}) {
+        SCOPED_TRACE(original ? "original format" : "MyHordes");
+        // An original-format server's town has no watchtower; one of MyHordes has.
+        serveFeedFrom(*state, original ? "http://127.0.0.1/xml" : "https://myhordes.eu");
+        const std::string feed = withEstimates(townWithCitizens(3), "<e day=\"7\" min=\"40\" max=\"60\" maxed=\"1\"/>"
+                                                                    "<e day=\"8\" min=\"60\" max=\"90\" maxed=\"0\"/>");
+        const Frame plain = tick(PanelMode::Spare, feed);
+        const Frame city = tick(PanelMode::City, feed);
+        ASSERT_EQ(city.width, 968);
+        for (std::size_t i = 0; i < std::size(kBoxes); ++i) {
+            const Area& box = original ? kBoxes[i] : kWatchedBoxes[i];
+            SCOPED_TRACE(testing::Message() << "box at " << box.x << "," << box.y);
+            // Corners inside, away from the text, then just outside each corner.
+            const int left = box.x + 1, right = box.x + box.width - 2;
+            const int top = box.y + 1, bottom = box.y + box.height - 2;
+            for (auto [x, y] : {std::pair{left, top}, {right, top}, {left, bottom}, {right, bottom}}) {
+                EXPECT_TRUE(near(city.at(x, y), tinted(plain.at(x, y)), 2)) << x << "," << y;
+                EXPECT_FALSE(near(city.at(x, y), plain.at(x, y), 2)) << x << "," << y;
+            }
+            for (auto [x, y] : {std::pair{box.x - 2, box.y - 2}, {box.x + box.width + 1, box.y - 2},
+                                {box.x - 2, box.y + box.height + 1},
+                                {box.x + box.width + 1, box.y + box.height + 1}}) {
+                EXPECT_TRUE(near(city.at(x, y), plain.at(x, y), 0)) << x << "," << y;
+            }
         }
     }
 }
@@ -268,7 +289,8 @@ std::string longestTown(int citizenCount) {
     for (int i = 0; i < citizenCount; ++i) {
         feed += std::string("<citizen name=\"") + kLongNames[i % std::size(kLongNames)] + "\"/>";
     }
-    return feed + "</citizens></data></hordes>";
+    return feed + "</citizens><estimations><e day=\"1234\" min=\"9998\" max=\"9999\" maxed=\"1\"/>"
+                  "<e day=\"1235\" min=\"9999\" max=\"9999\" maxed=\"1\"/></estimations></data></hordes>";
 }
 
 // No text pixel beyond its box or column, and 2 px to spare: the left boxes end at x 694, the
@@ -280,16 +302,20 @@ TEST_F(CityPanelTest, TheLongestTextsStayInsideTheirBoxesAndColumns) {
     const TownLines report = shownLines(state->city);
     ASSERT_EQ(state->city.town.status, ReportStatus::Ready);
     constexpr int kFaint = 4;
-    EXPECT_EQ(inkIn(city, plain, {693, 130, 22, 330}, kFaint), 0) << "past the left boxes";
+    EXPECT_EQ(inkIn(city, plain, {693, 130, 22, 350}, kFaint), 0) << "past the left boxes";
     EXPECT_EQ(inkIn(city, plain, {706, 0, 9, 480}, kFaint), 0) << "into the citizens' box";
     EXPECT_EQ(inkIn(city, plain, {923, 0, 45, 480}, kFaint), 0) << "past the citizens' box";
     EXPECT_EQ(inkIn(city, plain, {818, 60, 2, 420}, kFaint), 0) << "first column into the second";
     EXPECT_EQ(inkIn(city, plain, {476, 0, 19, 480}, kFaint), 0) << "left of the panel";
-    EXPECT_EQ(inkIn(city, plain, {495, 458, 430, 22}, kFaint), 0) << "below the boxes";
+    // The watchtower's three lines bring the bank's box down to y 472, the citizens' ends at 460.
+    EXPECT_EQ(inkIn(city, plain, {495, 473, 200, 7}, kFaint), 0) << "below the left boxes";
+    EXPECT_EQ(inkIn(city, plain, {715, 461, 210, 19}, kFaint), 0) << "below the citizens' box";
 
     // The lines are there up to their limits, cut only where the feed made them long.
     EXPECT_GT(inkIn(city, plain, {680, 10, 26, 21}), 10) << "the title runs to its limit";
-    EXPECT_GT(inkIn(city, plain, {660, 265, 33, 15}), 10) << "the first defence line is whole";
+    EXPECT_GT(inkIn(city, plain, {660, 253, 33, 15}), 10) << "the first defence line is whole";
+    EXPECT_GT(inkIn(city, plain, {500, 304, 193, 15}), 10) << "tonight's estimate";
+    EXPECT_GT(inkIn(city, plain, {500, 338, 193, 15}), 10) << "tomorrow's";
     EXPECT_GT(inkIn(city, plain, {800, 60, 18, 400}), 50) << "first-column names run to x 817";
     TTF_Font* panelFont = state->fonts.panelFont.get();
     std::vector<std::string> leftLines = {report.waterLine, report.jerrycanLine, report.defenceTotalLine};
@@ -431,6 +457,21 @@ Rows inkRows(const Frame& drawn, const Frame& ground, Area area) {
     return rows;
 }
 
+// How many pixels of a line, alone in this face, are more than half opaque.
+int opaquePixels(TTF_Font* font, const std::string& text) {
+    const SurfacePtr image = renderText(font, text, kWhite);
+    int count = 0;
+    for (int y = 0; y < image->h; ++y) {
+        for (int x = 0; x < image->w; ++x) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(static_cast<const Uint32*>(image->pixels)[y * image->pitch / 4 + x], image->format, &r,
+                        &g, &b, &a);
+            count += a > 127 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 // How far below its y a line's first ink lies in this face.
 int inkOffset(TTF_Font* font, const std::string& text) {
     const SurfacePtr image = renderText(font, text, kWhite);
@@ -558,4 +599,117 @@ TEST_F(CityPanelTest, TheFirstMessageLineGoesOnBelowWhereItIsLong) {
     EXPECT_EQ(inkIn(refused, plain, {476, 0, 492, 200}), 0);
     EXPECT_EQ(inkIn(refused, plain, {476, 230, 492, 20}), 0) << "nothing between it and the second line";
     EXPECT_EQ(inkIn(refused, plain, {966, 0, 2, 480}, 4), 0);
+}
+
+namespace {
+
+constexpr Rgb kSafe{110, 235, 110};
+constexpr Rgb kAtRisk{255, 230, 60};
+constexpr Rgb kOverrun{255, 95, 95};
+
+}  // namespace
+
+// Tonight's figures and what they mean are drawn in the danger's colour, tomorrow's in white, which
+// no danger is yet; a town without an estimate says so in white.
+TEST_F(CityPanelTest, TonightsEstimateIsColouredByTheDanger) {
+    // Under the total (236) and its three parts, 17 px apart: tonight's, what it means, tomorrow's.
+    const Area figures{593, 304, 100, 15};  // after "Attaque estimée : "
+    const Area meaning{500, 321, 193, 15};
+    const Area tomorrow{500, 338, 193, 15};
+    const std::string estimates = "<e day=\"7\" min=\"40\" max=\"60\" maxed=\"0\"/>"
+                                  "<e day=\"8\" min=\"61\" max=\"99\" maxed=\"0\"/>";
+    const auto town = [&estimates](const std::string& total) {
+        std::string feed = withEstimates(townWithCitizens(3), estimates);
+        const std::string written = "total=\"50\"";
+        return feed.replace(feed.find(written), written.size(), "total=\"" + total + "\"");
+    };
+    const Frame plain = tick(PanelMode::Spare, town("50"));
+    const std::pair<const char*, Rgb> cases[] = {{"60", kSafe}, {"50", kAtRisk}, {"39", kOverrun}};
+    for (const auto& [total, colour] : cases) {
+        SCOPED_TRACE(total);
+        const Frame city = tick(PanelMode::City, town(total));
+        for (const Rgb danger : {kSafe, kAtRisk, kOverrun}) {
+            const bool expected = danger.r == colour.r && danger.g == colour.g;
+            EXPECT_EQ(pixelsOf(city, figures, danger) > 10, expected);
+            EXPECT_EQ(pixelsOf(city, meaning, danger) > 10, expected);
+            EXPECT_EQ(pixelsOf(city, tomorrow, danger), 0);
+            EXPECT_EQ(pixelsOf(city, {500, 304, 90, 15}, danger), 0) << "the label stays white";
+        }
+        EXPECT_GT(inkIn(city, plain, tomorrow), 20);
+    }
+    const Frame none = tick(PanelMode::City, townWithCitizens(3));
+    EXPECT_GT(inkIn(none, plain, {500, 304, 193, 15}), 20) << "no estimate yet";
+    for (const Rgb danger : {kSafe, kAtRisk, kOverrun}) {
+        EXPECT_EQ(pixelsOf(none, {500, 300, 193, 40}, danger), 0);
+    }
+}
+
+// The watchtower's words at their widest stay inside the left column: four-digit figures keep
+// every word but their unit, which three-digit ones keep too; the gate's reminder, the sure
+// estimate's meaning and tomorrow's sure figures fit whole.
+TEST_F(CityPanelTest, TheWatchtowersWordsFitTheColumn) {
+    TTF_Font* font = state->fonts.panelFont.get();
+    const int column = 692 - 500 + 1;
+    const auto fits = [font, column](const std::string& text) { return fitText(font, text, column) == text; };
+    TownFacts town;
+    town.status = ReportStatus::Ready;
+    town.estimatesRead = true;
+    town.gateOpen = true;
+    const TownLines none = townLines(town, "data/apikey_fr.txt");
+    ASSERT_EQ(none.watchtowerLines.size(), 1u);
+    EXPECT_TRUE(fits(none.watchtowerLines[0].label)) << none.watchtowerLines[0].label;
+    for (const int32_t figure : {999, 9999}) {
+        for (const int32_t defence : {0, figure, figure + 1}) {
+            town.defencePoints = defence;
+            town.tonight = AttackEstimate{figure, figure, true};
+            town.tomorrow = AttackEstimate{figure, figure, true};
+            const TownLines lines = townLines(town, "data/apikey_fr.txt");
+            ASSERT_EQ(lines.watchtowerLines.size(), 3u);
+            EXPECT_TRUE(fits(lines.gateLine)) << lines.gateLine;
+            for (const WatchtowerLine& line : lines.watchtowerLines) {
+                const std::string whole = line.label + line.figures + line.unit;
+                EXPECT_TRUE(fits(line.label + line.figures)) << whole;
+                // Tonight's unit is left out at four digits only; tomorrow's line is shorter.
+                EXPECT_EQ(fits(whole), figure < 1000 || line.label != "Attaque estimée : ") << whole;
+            }
+        }
+    }
+    // The clock's difference at its longest, in two lines over a town and in the message place.
+    for (const long ahead : {-(23L * 3600 + 59 * 60), 23L * 3600 + 59 * 60, -125L * 24 * 3600}) {
+        const std::string line = clockDifferenceLine(ahead);
+        EXPECT_LE(wrapText(font, line, 705 - 500 + 1, 3).size(), 2u) << line;
+        EXPECT_EQ(wrapText(font, line, 965 - 600 + 1, 3).size(), 1u) << line;
+    }
+}
+
+// The clock's difference stands in the refresh label's place, above the player's own line, or
+// where a failure stands without a town; nothing else moves.
+TEST_F(CityPanelTest, TheClocksDifferenceTakesTheRefreshLabelsPlace) {
+    const std::string town = townWithOwner("1");
+    const Frame plain = tick(PanelMode::Spare, town);
+    const Frame before = tick(PanelMode::City, town);
+    state->city.gameClock.shown = clockDifferenceLine(-(23L * 3600 + 59 * 60));
+    const Frame told = tick(PanelMode::City, town);
+    EXPECT_GT(inkIn(told, plain, {500, 70, 206, 14}), 20);
+    EXPECT_GT(inkIn(told, plain, {500, 85, 206, 14}), 20);
+    // Its two lines alone: as much ink as they hold, not a label or a failure under them.
+    TTF_Font* font = state->fonts.panelFont.get();
+    int lineInk = 0;
+    for (const std::string& line : wrapText(font, state->city.gameClock.shown, 705 - 500 + 1, 3)) {
+        lineInk += opaquePixels(font, line);
+    }
+    const int ink = inkIn(told, plain, {496, 66, 212, 34});
+    EXPECT_GT(ink, lineInk / 2);
+    EXPECT_LT(ink, lineInk * 3 / 2);
+    EXPECT_EQ(inkIn(told, before, {706, 0, 262, 480}), 0) << "past x 705";
+    EXPECT_EQ(inkIn(told, before, {476, 100, 492, 380}), 0) << "the player's line and below";
+    EXPECT_EQ(inkIn(told, before, {476, 0, 492, 68}), 0) << "above";
+
+    state->city.gameClock.shown.clear();
+    const Frame noFeed = tick(PanelMode::City, "");
+    state->city.gameClock.shown = clockDifferenceLine(180);
+    const Frame toldNoFeed = tick(PanelMode::City, "");
+    EXPECT_GT(inkIn(toldNoFeed, noFeed, {600, 285, 366, 14}), 20);
+    EXPECT_EQ(inkIn(toldNoFeed, noFeed, {476, 0, 492, 285}), 0);
+    EXPECT_EQ(inkIn(toldNoFeed, noFeed, {476, 300, 492, 180}), 0);
 }

@@ -988,7 +988,8 @@ TEST_F(CityReportTest, BothFormatsReadFigureByFigure) {
         {"myhordes/town_day5.xml",
          "Les Ruines de Pétaouchnok (Jour 5)",
          "Date : 2025-10-14 18:42:07",
-         "La porte est ouverte",
+         // With tonight's estimate beside the defence, the open gate is a reminder.
+         "Porte ouverte, à fermer avant minuit",
          "- 166 rations d'eau",
          "- 3 jerrycans",
          "Nous avons 107 points de défense :",
@@ -1154,8 +1155,10 @@ TEST(FeedErrorMessageTest, EveryCodeInFrench) {
          "Votre ville a fermé son flux et le serveur ne donne plus ses données."},
         {"rate_limit_reached", "trop de demandes, le serveur n'en accepte plus pour l'instant",
          "Trop de demandes, le serveur n'en accepte plus pour l'instant."},
-        {"only_available_to_secure_request", "clé d'application refusée par le serveur, vérifiez appkey.txt",
-         "Clé d'application refusée par le serveur, vérifiez appkey.txt."},
+        // The application key lies beside the player's.
+        {"only_available_to_secure_request",
+         "clé d'application refusée, vérifiez ~/.local/share/gloamwatch/appkey.txt",
+         "Clé d'application refusée, vérifiez ~/.local/share/gloamwatch/appkey.txt."},
         {"invalid_keys", "clé refusée par le serveur, vérifiez " + key,
          "Clé refusée par le serveur, vérifiez " + key + "."},
         {"xml_not_found", "le serveur ne fournit pas les données pour l'instant, réessayez plus tard",
@@ -1171,4 +1174,123 @@ TEST(FeedErrorMessageTest, EveryCodeInFrench) {
         EXPECT_EQ(feedErrorMessage(c.code, key), c.message) << c.code;
         EXPECT_EQ(frenchPieceFaults(c.reason), "") << c.code;
     }
+}
+
+namespace {
+
+// The watchtower's estimates of a MyHordes town on day 5 with a defence total, as its feed writes
+// them.
+std::string watchedTown(const std::string& total, const std::string& estimates, const char* door = "0") {
+    return "<?xml version=\"1.0\"?>\n<hordes><headers><game days=\"5\" datetime=\"2026-12-16 20:00:00\"/>"
+           "</headers><data><city city=\"Ici\" door=\"" +
+           std::string(door) + "\"><defense total=\"" + total + "\"/></city><estimations>" + estimates +
+           "</estimations></data></hordes>\n";
+}
+
+std::string estimate(int day, int min, int max, int maxed) {
+    return "<e day=\"" + std::to_string(day) + "\" min=\"" + std::to_string(min) + "\" max=\"" +
+           std::to_string(max) + "\" maxed=\"" + std::to_string(maxed) + "\"/>";
+}
+
+// A watchtower line as label|figures|unit, the figures' danger after a '#'.
+std::vector<std::string> watchtowerTexts(const TownLines& report) {
+    std::vector<std::string> texts;
+    for (const WatchtowerLine& line : report.watchtowerLines) {
+        std::string text = line.label + "|" + line.figures + "|" + line.unit;
+        if (line.danger) {
+            text += *line.danger == Danger::Safe ? "#safe" : *line.danger == Danger::AtRisk ? "#risk" : "#overrun";
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+}  // namespace
+
+// Tonight's estimate is the one of the town's day, tomorrow's the next day's; the defence total
+// against tonight's tells the danger (at its max the town holds, at its min it may not); an
+// original-format town says nothing of a watchtower, whatever its file holds.
+TEST_F(CityReportTest, TheWatchtowersEstimateAgainstTheDefence) {
+    const std::string none = "Pas d'estimation de la tour de guet||";
+    const std::string safe = "|Ville à l'abri|#safe";
+    struct Case {
+        const char* name;
+        std::string feed;
+        bool original;
+        std::vector<std::string> lines;
+        std::string gateLine;
+    };
+    const Case cases[] = {
+        {"no estimate", watchedTown("107", ""), false, {none}, "La porte est fermée"},
+        {"no estimation element", townFeed("<city door=\"1\"><defense total=\"9\"/></city>"), false, {none},
+         "La porte est ouverte"},
+        {"tonight only", watchedTown("107", estimate(5, 41, 58, 0)), false,
+         {"Attaque estimée : |41 à 58| zombies#safe", safe}, "La porte est fermée"},
+        {"at its max", watchedTown("58", estimate(5, 41, 58, 0)), false,
+         {"Attaque estimée : |41 à 58| zombies#safe", safe}, "La porte est fermée"},
+        {"below its max", watchedTown("57", estimate(5, 41, 58, 0)), false,
+         {"Attaque estimée : |41 à 58| zombies#risk", "|Ville en danger|#risk"}, "La porte est fermée"},
+        {"at its min", watchedTown("41", estimate(5, 41, 58, 0)), false,
+         {"Attaque estimée : |41 à 58| zombies#risk", "|Ville en danger|#risk"}, "La porte est fermée"},
+        {"below its min", watchedTown("40", estimate(5, 41, 58, 0)), false,
+         {"Attaque estimée : |41 à 58| zombies#overrun", "|Ville débordée|#overrun"}, "La porte est fermée"},
+        {"a decimal total", watchedTown("57.9", estimate(5, 41, 58, 0)), false,
+         {"Attaque estimée : |41 à 58| zombies#risk", "|Ville en danger|#risk"}, "La porte est fermée"},
+        {"maxed, and tomorrow's", watchedTown("250", estimate(5, 230, 260, 1) + estimate(6, 212, 301, 0)), false,
+         {"Attaque estimée : |230 à 260| zombies#risk", "Estimation sûre : |ville en danger|#risk",
+          "Demain : |212 à 301| zombies"},
+         "La porte est fermée"},
+        {"tomorrow's maxed too, written first", watchedTown("100", estimate(6, 212, 301, 1) + estimate(5, 150, 160, 1)),
+         false,
+         {"Attaque estimée : |150 à 160| zombies#overrun", "Estimation sûre : |ville débordée|#overrun",
+          "Demain : |212 à 301| zombies (sûre)"},
+         "La porte est fermée"},
+        // Yesterday's estimate says nothing of tonight.
+        {"an old estimate", watchedTown("107", estimate(4, 41, 58, 1)), false, {none}, "La porte est fermée"},
+        // The gate stands open all day: with an estimate the panel says to close it, without alarm.
+        {"gate open", watchedTown("107", estimate(5, 41, 58, 0), "1"), false,
+         {"Attaque estimée : |41 à 58| zombies#safe", safe}, "Porte ouverte, à fermer avant minuit"},
+        {"original format", watchedTown("107", estimate(5, 41, 58, 0), "1"), true, {}, "La porte est ouverte"},
+        {"original format without one", watchedTown("107", ""), true, {}, "La porte est fermée"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(city.paths.address, std::ios::trunc)
+            << (c.original ? "https://www.hordes.fr/xml" : "https://myhordes.eu") << "\n";
+        readFeed(c.feed);
+        ASSERT_EQ(city.town.status, ReportStatus::Ready);
+        EXPECT_EQ(watchtowerTexts(report), c.lines);
+        EXPECT_EQ(report.gateLine, c.gateLine);
+    }
+}
+
+// The shared MyHordes town: 41 to 58 zombies tonight against a defence of 107.
+TEST_F(CityReportTest, TheMyHordesTownIsSafeTonight) {
+    fs::copy_file(workDir.previous / "tests/fixtures/myhordes/town_day5.xml", kCityFeedFile,
+                  fs::copy_options::overwrite_existing);
+    read();
+    ASSERT_TRUE(city.town.tonight);
+    EXPECT_EQ(city.town.defencePoints, 107);
+    EXPECT_EQ(city.town.tonight->min, 41);
+    EXPECT_EQ(city.town.tonight->max, 58);
+    EXPECT_FALSE(city.town.tonight->maxed);
+    EXPECT_FALSE(city.town.tomorrow);
+    EXPECT_EQ(watchtowerTexts(report),
+              (std::vector<std::string>{"Attaque estimée : |41 à 58| zombies#safe", "|Ville à l'abri|#safe"}));
+    EXPECT_EQ(report.gateLine, "Porte ouverte, à fermer avant minuit");
+    ASSERT_TRUE(city.town.gameTime);
+    EXPECT_EQ(*city.town.gameTime, localInstant(2025, 10, 14, 18, 42, 7));
+}
+
+// The game's time is read whole or not at all.
+TEST(GameTimeTest, OnlyAWholeDateAndTimeReads) {
+    useParisTime();
+    EXPECT_EQ(gameTimeOf("2026-12-16 21:42:07"), localInstant(2026, 12, 16, 21, 42, 7));
+    // Summer time in Paris: two hours ahead of UTC.
+    EXPECT_EQ(gameTimeOf("2026-07-01 12:00:00"), std::optional<time_t>(1782900000));
+    for (const char* bad : {"", "2026-12-16", "2026-12-16 21:42", "2026-12-16 21:42:07 ", "2026-13-01 00:00:00",
+                            "16/12/2026 21:42:07", "2026-12-16T21:42:07"}) {
+        EXPECT_FALSE(gameTimeOf(bad)) << bad;
+    }
+    EXPECT_FALSE(gameTimeOf(nullptr));
 }

@@ -1,6 +1,9 @@
 // Refreshing the feed against a real HTTP server on the loopback, started by each test.
 #include "city/feed_download.h"
+#include "base/program_identity.h"
 #include "city/city_state.h"
+#include "city/panel_words.h"
+#include "clock/wall_clock.h"
 
 #include "feed_server.h"
 #include "hostile_feeds.h"
@@ -13,11 +16,14 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -587,6 +593,8 @@ TEST_F(FeedDownloadTest, AnErrorCodeReplacesATownOnlyWhenThePlayerLeftIt) {
         {"town.xml", "horde_attacking.xml", "la horde attaque, les données reviendront après 00:40"},
         {"latin1.xml", "horde_attacking.xml", "la horde attaque, les données reviendront après 00:40"},
         {"town.xml", "invalid_keys.xml", "clé refusée par le serveur, vérifiez data/apikey_fr.txt"},
+        {"town.xml", "only_available_to_secure_request.xml",
+         "clé d'application refusée, vérifiez data/appkey.txt"},
         {"town.xml", "not_in_game.xml", ""},
         // No town to keep: the error is the best the file can hold.
         {"not_in_game.xml", "horde_attacking.xml", ""},
@@ -618,6 +626,76 @@ TEST_F(FeedDownloadTest, AnErrorCodeReplacesATownOnlyWhenThePlayerLeftIt) {
     EXPECT_EQ(said(fetchCityFeed(paths, original()), paths.keyShown),
               "clé refusée par le serveur, vérifiez ~/jeux/cle_du_joueur.txt");
     EXPECT_EQ(server.requests().back(), "GET /xml/?k=cle HTTP/1.1") << "the key read where it is";
+}
+
+// Every request names the clock, its version and where its authors are, whatever the server.
+TEST_F(FeedDownloadTest, EveryRequestSaysWhatAsks) {
+    const std::string agent = std::string("Gloamwatch/") + kProgramVersion + " (+https://gloamwatch.github.io)";
+    EXPECT_EQ(userAgent(), agent);
+    withKey("cle\n");
+    server.answer("500");
+    fetchCityFeed(FeedPaths{}, original());
+    server.answer("ok", workDir.previous / "tests/fixtures/myhordes/town_day5.xml");
+    fetchCityFeed(FeedPaths{}, server.address());
+    EXPECT_EQ(server.requestHeaders("User-Agent"), (std::vector<std::string>{agent, agent}));
+}
+
+// A good answer says how far the machine's clock is from the game's, the request's own time allowed
+// for; an answer that brings no town, or no time, says nothing of it.
+TEST_F(FeedDownloadTest, AGoodAnswerMeasuresTheMachinesClock) {
+    useParisTime();
+    withKey("cle\n");
+    const auto served = [this](const std::string& datetime) {
+        writeFile("served.xml", "<?xml version=\"1.0\"?>\n<hordes><headers><game days=\"5\" datetime=\"" + datetime +
+                                    "\"/></headers><data><city city=\"Ici\"/></data></hordes>\n");
+        server.answer("ok", workDir.dir / "served.xml");
+        return fetchCityFeed(FeedPaths{}, server.address());
+    };
+    for (const long gameAhead : {0L, 95L, 600L, -3L * 3600, -2L * 24 * 3600}) {
+        SCOPED_TRACE(gameAhead);
+        const std::tm game = localTime(std::time(nullptr) + gameAhead);
+        char datetime[32];
+        std::strftime(datetime, sizeof datetime, "%Y-%m-%d %H:%M:%S", &game);
+        const RefreshOutcome outcome = served(datetime);
+        ASSERT_EQ(outcome.result, RefreshResult::Done);
+        ASSERT_TRUE(outcome.machineClockAhead);
+        EXPECT_NEAR(*outcome.machineClockAhead, -gameAhead, 2);
+    }
+    EXPECT_FALSE(served("bientôt").machineClockAhead);
+    server.answer("ok", fixture("not_in_game.xml"));
+    EXPECT_FALSE(fetchCityFeed(FeedPaths{}, server.address()).machineClockAhead);
+    server.answer("500");
+    EXPECT_FALSE(fetchCityFeed(FeedPaths{}, server.address()).machineClockAhead);
+}
+
+// Through the clock as a player runs it: the first answer showing the machine three minutes ahead
+// of the game puts it on the panel; the next, showing the same, says nothing of it.
+TEST_F(FeedDownloadTest, ThePanelSaysTheClocksDifferenceOnce) {
+    useParisTime();
+    withKey("cle\n");
+    const std::tm game = localTime(std::time(nullptr) - 180);
+    char datetime[32];
+    std::strftime(datetime, sizeof datetime, "%Y-%m-%d %H:%M:%S", &game);
+    writeFile("served.xml", std::string("<?xml version=\"1.0\"?>\n<hordes><headers><game days=\"5\" datetime=\"") +
+                                datetime + "\"/></headers><data><city city=\"Ici\"/></data></hordes>\n");
+    server.answer("ok", workDir.dir / "served.xml");
+    auto state = startHeadless(onAPlainDay(14, 10, 5));
+    serveFeedFrom(*state, server.address());
+    showPanel(*state, PanelMode::City);
+    const std::string ahead = "L'horloge de cet ordinateur avance de 3\u00a0min sur celle du jeu";
+    for (const std::string& shown : {ahead, std::string()}) {
+        stepTestClock(state->clock, 11000);
+        runTick(*state);
+        if (!state->city.refreshing) {
+            clickAt(*state, 600, 300);
+        }
+        ASSERT_TRUE(state->city.refreshing);
+        ASSERT_TRUE(awaitRefresh(*state));
+        EXPECT_EQ(state->city.refreshFailure, "");
+        EXPECT_EQ(state->city.gameClock.shown, shown);
+    }
+    EXPECT_EQ(server.requests().size(), 2u);
+    shutDown(*state);
 }
 
 TEST_F(FeedDownloadTest, WithoutAKeyToSendNothingIsAsked) {
@@ -868,3 +946,66 @@ TEST(RefreshWordsTest, EveryFailureReadsAsAPieceOfTheBracketsSentence) {
 }
 
 }  // namespace
+
+// The machine's clock against the game's: the game wrote its time, to the second below, at some
+// instant between the request's start and its answer's end; only what lies outside is a difference.
+TEST(ClockDifferenceTest, TheRequestsOwnTimeIsAllowedFor) {
+    const time_t sent = 1'000'000;
+    struct Case {
+        time_t game, answered;
+        std::optional<long> ahead;
+    };
+    const Case cases[] = {
+        {sent, sent, 0L},
+        {sent - 1, sent, 0L},        // written a moment before the second turned
+        {sent - 2, sent, 1L},
+        {sent + 5, sent + 5, 0L},    // within a slow request
+        {sent + 6, sent + 5, -1L},
+        {sent - 181, sent + 3, 180L},
+        {sent + 200, sent + 20, -180L},
+        {sent, sent - 1, std::nullopt},  // the machine's clock went back meanwhile
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(machineClockAhead(c.game, sent, c.answered), c.ahead) << c.game - sent << " " << c.answered - sent;
+    }
+}
+
+// In the unit a player would say, ahead or behind.
+TEST(ClockDifferenceTest, TheLineSaysHowFarInTheGamesWords) {
+    const std::string nb = "\u00a0";
+    const std::pair<long, std::string> cases[] = {
+        {91, "avance de 2" + nb + "min"},
+        {-180, "retarde de 3" + nb + "min"},
+        {-3569, "retarde de 59" + nb + "min"},
+        {3600, "avance de 1" + nb + "h"},
+        {2 * 3600 + 5 * 60 + 10, "avance de 2" + nb + "h" + nb + "05"},
+        {-(23 * 3600 + 59 * 60), "retarde de 23" + nb + "h" + nb + "59"},
+        {26 * 3600, "avance de 1" + nb + "jour"},
+        {-3 * 24 * 3600, "retarde de 3" + nb + "jours"},
+    };
+    for (const auto& [ahead, words] : cases) {
+        EXPECT_EQ(clockDifferenceLine(ahead), "L'horloge de cet ordinateur " + words + " sur celle du jeu") << ahead;
+    }
+}
+
+// Said after the answer that showed it, not again while the answers show the same; again once it
+// changed, or went away and came back. An answer that measured nothing leaves nothing shown.
+TEST(ClockDifferenceTest, EachDifferenceIsSaidOnce) {
+    struct Step {
+        std::optional<long> ahead;
+        std::string shown;
+    };
+    const std::string threeBehind = clockDifferenceLine(-180);
+    const Step steps[] = {
+        {-180, threeBehind}, {-175, ""}, {std::nullopt, ""}, {-185, ""},
+        {-300, clockDifferenceLine(-300)}, {-180, threeBehind},
+        {90, ""}, {-90, ""}, {-180, threeBehind}, {-180, ""},
+        {91, clockDifferenceLine(91)},
+    };
+    GameClockNote note;
+    int i = 0;
+    for (const Step& step : steps) {
+        noteClockDifference(note, step.ahead);
+        EXPECT_EQ(note.shown, step.shown) << "step " << i++;
+    }
+}

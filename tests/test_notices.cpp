@@ -1,8 +1,14 @@
 // What the desktop notifications say, for each moment and what a recent feed tells of the player.
 #include "ui/notices.h"
 
+#include "app/alerts.h"
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,9 +38,9 @@ TEST(Notices, EveryMomentHasItsFrenchTitleAndBody) {
 }
 
 TEST(Notices, EveningAlertsSayWhereThePlayerIsAndWhetherTheGateIsOpen) {
-    PlayerNews outside{true, true, true, true};
-    PlayerNews inside{true, false, true, false};
-    PlayerNews unknownPlace{false, false, true, true};
+    PlayerNews outside{true, true, true, true, NightNews{}};
+    PlayerNews inside{true, false, true, false, NightNews{}};
+    PlayerNews unknownPlace{false, false, true, true, NightNews{}};
 
     EXPECT_EQ(alertNotice(AlertMoment::ReturnHome, false, outside).body,
               "Les portes ferment à 23:45.\nVous êtes encore dehors\u00a0: rentrez avant 23:45\u00a0!");
@@ -61,6 +67,67 @@ TEST(Notices, EveningAlertsSayWhereThePlayerIsAndWhetherTheGateIsOpen) {
     // The other moments say nothing of the player.
     EXPECT_EQ(alertNotice(AlertMoment::Nightfall, false, outside).body,
               alertNotice(AlertMoment::Nightfall, false, PlayerNews{}).body);
+}
+
+// The evening alerts weigh the defence against tonight's estimate, as the town stood when fetched
+// that same day; the other moments say nothing of it.
+TEST(Notices, EveningAlertsWeighTheDefenceAgainstTonightsEstimate) {
+    NightNews night;
+    night.known = true;
+    night.fetchedAt = localInstant(2026, 12, 16, 18, 42, 7);
+    night.defence = 107;
+    night.min = 41;
+    night.max = 58;
+    const std::pair<NightOutlook, const char*> outlooks[] = {
+        {NightOutlook::Holds, "ville à l'abri"},
+        {NightOutlook::MayFail, "ville en danger"},
+        {NightOutlook::Fails, "ville débordée"},
+    };
+    for (const auto& [outlook, words] : outlooks) {
+        night.outlook = outlook;
+        PlayerNews news;
+        news.night = night;
+        const std::string line =
+            std::string("\nÀ 18:42, défense 107 pour 41 à 58 zombies estimés\u00a0: ") + words + ".";
+        EXPECT_EQ(alertNotice(AlertMoment::ReturnHome, false, news).body, "Les portes ferment à 23:45." + line);
+        EXPECT_EQ(alertNotice(AlertMoment::GateClosing, true, news).body,
+                  "Les portes de la ville ferment maintenant." + line);
+        EXPECT_EQ(alertNotice(AlertMoment::Nightfall, false, news).body,
+                  alertNotice(AlertMoment::Nightfall, false, PlayerNews{}).body);
+    }
+}
+
+// Tonight's estimate is the town's day's: a town fetched another day says nothing of tonight.
+TEST(Notices, OnlyATownOfTheSameDayWeighsTonight) {
+    CityState city;
+    TownFacts& town = city.town;
+    town.status = ReportStatus::Ready;
+    town.defencePoints = 50;
+    town.tonight = AttackEstimate{41, 58, false};
+    town.gameTime = localInstant(2026, 12, 16, 0, 45, 0);
+    const time_t evening = localInstant(2026, 12, 16, 23, 30, 0);
+    NightNews night = nightNews(city, evening);
+    EXPECT_TRUE(night.known);
+    EXPECT_EQ(night.fetchedAt, *town.gameTime);
+    EXPECT_EQ(night.outlook, NightOutlook::MayFail);
+    EXPECT_EQ(night.defence, 50);
+    EXPECT_EQ(night.min, 41);
+    EXPECT_EQ(night.max, 58);
+    EXPECT_TRUE(playerNews(city, evening).night.known) << "however old for the player's place";
+
+    EXPECT_FALSE(nightNews(city, localInstant(2026, 12, 17, 23, 30, 0)).known) << "yesterday's town";
+    town.gameTime = localInstant(2026, 12, 15, 23, 50, 0);
+    EXPECT_FALSE(nightNews(city, evening).known) << "fetched the evening before";
+    // Without the feed's own time, the file's.
+    town.gameTime.reset();
+    city.feedStamp.error = 0;
+    city.feedStamp.modified = localInstant(2026, 12, 16, 21, 0, 0);
+    EXPECT_TRUE(nightNews(city, evening).known);
+    city.feedStamp.error = ENOENT;
+    EXPECT_FALSE(nightNews(city, evening).known);
+    city.feedStamp.error = 0;
+    town.tonight.reset();
+    EXPECT_FALSE(nightNews(city, evening).known) << "no estimate";
 }
 
 }  // namespace

@@ -8,10 +8,49 @@ namespace {
 // Older figures would tell a player who came home since that they are still outside.
 constexpr time_t kFreshFeed = 15 * 60;
 
+NightOutlook outlookOf(Danger danger) {
+    switch (danger) {
+    case Danger::Safe:
+        return NightOutlook::Holds;
+    case Danger::AtRisk:
+        return NightOutlook::MayFail;
+    case Danger::Overrun:
+        break;
+    }
+    return NightOutlook::Fails;
+}
+
 }  // namespace
+
+NightNews nightNews(const CityState& city, time_t now) {
+    NightNews night;
+    const TownFacts& town = city.town;
+    if (town.status != ReportStatus::Ready || !town.tonight) {
+        return night;
+    }
+    // When the server wrote the town, or else when it reached the disk.
+    const time_t fetchedAt = town.gameTime ? *town.gameTime : city.feedStamp.modified;
+    if (!town.gameTime && city.feedStamp.error != 0) {
+        return night;
+    }
+    // Tonight's estimate is the town's day's: a town of another day weighs another night.
+    const std::tm fetched = localTime(fetchedAt);
+    const std::tm today = localTime(now);
+    if (fetched.tm_yday != today.tm_yday || fetched.tm_year != today.tm_year) {
+        return night;
+    }
+    night.known = true;
+    night.fetchedAt = fetchedAt;
+    night.defence = town.defencePoints;
+    night.min = town.tonight->min;
+    night.max = town.tonight->max;
+    night.outlook = outlookOf(dangerOf(town.defencePoints, *town.tonight));
+    return night;
+}
 
 PlayerNews playerNews(const CityState& city, time_t now) {
     PlayerNews news;
+    news.night = nightNews(city, now);
     const TownFacts& town = city.town;
     if (town.status != ReportStatus::Ready || city.feedStamp.error != 0 ||
         now - city.feedStamp.modified > kFreshFeed) {

@@ -14,4 +14,8 @@ struct AppState;
 // before now and holds a town.
 PlayerNews playerNews(const CityState& city, time_t now);
 
+// Tonight's estimate against the defence, when the town on disk is of this same day: the feed's own
+// time says when, or the file's when the feed has none.
+NightNews nightNews(const CityState& city, time_t now);
+
 void ringAlerts(AppState& state, const std::vector<DueAlert>& alerts);

@@ -43,7 +43,8 @@ std::string usageText(const std::string& installedRuntimeFolder) {
            "                    (https://www.hordes.fr/xml)\n"
            "  city_fr.xml       la dernière copie des données de votre ville\n"
            "  settings.txt      vos réglages\n"
-           "Les heures du jeu (alertes, attaque, nuit) sont celles de Paris, où que vous soyez.\n";
+           "Les heures du jeu (alertes, attaque, nuit) sont celles de Paris, où que vous soyez.\n"
+           "Gloamwatch n'est pas un programme officiel de MyHordes.\n";
 }
 
 std::string versionText(const std::string& version) {

@@ -42,7 +42,8 @@ std::string cityPanelLook(const AppState& state) {
         return {};
     }
     const CityState& city = state.city;
-    return std::to_string(city.readingsTaken) + (city.refreshing ? "\n…\n" : "\n\n") + city.refreshFailure;
+    return std::to_string(city.readingsTaken) + (city.refreshing ? "\n…\n" : "\n\n") + city.refreshFailure + "\n" +
+           city.gameClock.shown;
 }
 
 }  // namespace

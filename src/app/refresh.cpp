@@ -20,6 +20,7 @@ void endRefresh(AppState& state, const RefreshOutcome& refresh, bool pressed) {
     noteRefreshResult(city.autoRefresh, refresh.result == RefreshResult::Done);
     noteServerLimits(city.autoRefresh, refresh.limits, state.now);
     city.refreshFailure = refreshOutcomeText(refresh, city.paths.keyShown);
+    noteClockDifference(city.gameClock, refresh.machineClockAhead);
     if (refresh.limits.refused) {
         city.refreshFailure = pausedFailure(city.refreshFailure, city.autoRefresh.notBefore, state.now);
     }

@@ -17,6 +17,7 @@ constexpr SDL_Color kHeadingColour = kTitleColour;
 // makes long can still be cut.
 constexpr std::size_t kFailureLines = 3;
 constexpr std::size_t kFirstMessageLines = 3;  // above the second message line
+constexpr std::size_t kClockLines = 2;  // the clock's difference, above the player's own line
 
 SDL_Rect at(int x, int y) {
     return placeAt(x, y);
@@ -89,16 +90,18 @@ std::size_t drawTownFailure(Canvas& canvas, const std::string& reason) {
 
 // Nothing is drawn under a box before it but the background, so the box blended once over it is
 // the box of every frame.
-void drawBox(Canvas& canvas, PanelBox box) {
-    const SDL_Rect& place = kPanelBoxes[box];
+void drawBox(Canvas& canvas, PanelBox box, const SDL_Rect& place) {
     const int width = place.w;
     const int height = place.h;
     SDL_Rect pos = at(place.x, place.y);
     SurfacePtr& blended = canvas.panel.boxSurfaces[box];
-    if (blended) {
+    SDL_Rect& blendedAt = canvas.panel.boxPlaces[box];
+    if (blended && blendedAt.x == place.x && blendedAt.y == place.y && blendedAt.w == place.w &&
+        blendedAt.h == place.h) {
         blitOnto(canvas, blended.get(), pos);
         return;
     }
+    blended.reset();
     SurfacePtr translucent;
     if (!drawTranslucentBox(canvas.screen, translucent, pos, width, height, canvas.panel.panelBoxColor)) {
         canvas.panel.drawingFailure = SDL_GetError();
@@ -113,6 +116,43 @@ void drawBox(Canvas& canvas, PanelBox box) {
     SDL_Rect area = place;
     if (blended) {
         SDL_UpperBlit(canvas.screen, &area, blended.get(), nullptr);
+        blendedAt = place;
+    }
+}
+
+void drawBox(Canvas& canvas, PanelBox box) {
+    drawBox(canvas, box, kPanelBoxes[box]);
+}
+
+SDL_Color dangerColour(Danger danger) {
+    switch (danger) {
+    case Danger::Safe:
+        return kSafeColour;
+    case Danger::AtRisk:
+        return kAtRiskColour;
+    case Danger::Overrun:
+        break;
+    }
+    return kOverrunColour;
+}
+
+int textWidth(TTF_Font* font, const std::string& text) {
+    int width = 0;
+    return text.empty() || TTF_SizeUTF8(font, text.c_str(), &width, nullptr) != 0 ? 0 : width;
+}
+
+// The label in white, the figures after it in the danger's colour, their unit in white when the
+// whole line fits the column.
+void drawWatchtowerLine(Canvas& canvas, const WatchtowerLine& line, int y) {
+    TTF_Font* font = canvas.fonts.panelFont.get();
+    int x = kPanelTextX;
+    drawLine(canvas, line.label, x, y, font, kWhite, kLeftBoxTextRight);
+    x += textWidth(font, line.label);
+    const SDL_Color colour = line.danger ? dangerColour(*line.danger) : kWhite;
+    drawLine(canvas, line.figures, x, y, font, colour, kLeftBoxTextRight);
+    x += textWidth(font, line.figures);
+    if (x + textWidth(font, line.unit) - 1 <= kLeftBoxTextRight) {
+        drawLine(canvas, line.unit, x, y, font, kWhite, kLeftBoxTextRight);
     }
 }
 
@@ -131,6 +171,9 @@ void drawMessageLayout(Canvas& canvas, const CityState& city) {
     } else if (!city.refreshFailure.empty()) {
         drawLines(canvas, messageFailureLines(canvas.fonts, city.refreshFailure).lines, kMessageFailurePos.x,
                   kMessageFailurePos.y, kMessageLineStep, font, kWhite);
+    } else if (!city.gameClock.shown.empty()) {
+        drawWrapped(canvas, city.gameClock.shown, kMessageFailurePos.x, kMessageFailurePos.y, kMessageLineStep,
+                    font, kWhite, kWindowTextRight, kFailureLines);
     }
 }
 
@@ -172,10 +215,16 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
     int ownerY = kOwnerLineY;
     if (city.refreshing) {
         drawLine(canvas, refreshingLine(), x, kRefreshLinePos.y, heading, kHeadingColour, kHeadingRight);
-    } else if (city.refreshFailure.empty()) {
+    } else if (!city.refreshFailure.empty()) {
+        if (drawTownFailure(canvas, city.refreshFailure) > 2) {
+            ownerY = kOwnerLineBelowFailureY;
+        }
+    } else if (!city.gameClock.shown.empty()) {
+        // In the refresh label's place until the next answer; two lines of the panel's face.
+        drawWrapped(canvas, city.gameClock.shown, x, kRefreshLinePos.y, kMessageLineStep, font, kHeadingColour,
+                    kHeadingRight, kClockLines);
+    } else {
         drawLine(canvas, report.refreshLabel, x, kRefreshLinePos.y, heading, kHeadingColour, kHeadingRight);
-    } else if (drawTownFailure(canvas, city.refreshFailure) > 2) {
-        ownerY = kOwnerLineBelowFailureY;
     }
     const bool outside = city.town.ownerPlace == OwnerPlace::Outside;
     drawLine(canvas, report.ownerLine, x, ownerY, heading, outside ? kOutsideColour : kWhite, kHeadingRight);
@@ -184,24 +233,30 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
     SDL_Rect gatePos = kGatePos;
     blitOnto(canvas, cachedText(canvas.panel.texts, font, report.gateLine, kWhite), gatePos);
 
-    drawBox(canvas, WaterBox);
-    int y = kWaterTitleY;
+    const LeftColumn column = leftColumn(static_cast<int>(report.watchtowerLines.size()));
+    const int step = column.step;
+    drawBox(canvas, WaterBox, column.waterBox);
+    int y = column.waterTitleY;
     drawLine(canvas, report.waterHeading, x, y, font, kWhite, kLeftBoxTextRight);
-    drawLine(canvas, report.waterLine, x, y += kBoxLineStep, font, kWhite, kLeftBoxTextRight);
-    drawLine(canvas, report.jerrycanLine, x, y += kBoxLineStep, font, kWhite, kLeftBoxTextRight);
+    drawLine(canvas, report.waterLine, x, y += step, font, kWhite, kLeftBoxTextRight);
+    drawLine(canvas, report.jerrycanLine, x, y += step, font, kWhite, kLeftBoxTextRight);
 
-    drawBox(canvas, DefenceBox);
-    y = kDefenceTotalY;
+    drawBox(canvas, DefenceBox, column.defenceBox);
+    y = column.defenceTotalY;
     drawLine(canvas, report.defenceTotalLine, x, y, font, kWhite, kLeftBoxTextRight);
     for (const std::string& line : report.defenceLines) {
-        drawLine(canvas, line, x, y += kBoxLineStep, font, kWhite, kLeftBoxTextRight);
+        drawLine(canvas, line, x, y += step, font, kWhite, kLeftBoxTextRight);
+    }
+    // After the total's parts, which its colon announces: the attack the total will meet.
+    for (const WatchtowerLine& line : report.watchtowerLines) {
+        drawWatchtowerLine(canvas, line, y += step);
     }
 
-    drawBox(canvas, BankBox);
-    y = kBankTitleY;
+    drawBox(canvas, BankBox, column.bankBox);
+    y = column.bankTitleY;
     drawLine(canvas, report.bankHeading, x, y, font, kWhite, kLeftBoxTextRight);
     for (const std::string& line : report.bankLines) {
-        drawLine(canvas, line, x, y += kBoxLineStep, font, kWhite, kLeftBoxTextRight);
+        drawLine(canvas, line, x, y += step, font, kWhite, kLeftBoxTextRight);
     }
 
     drawBox(canvas, CitizensBox);

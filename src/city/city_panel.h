@@ -20,6 +20,7 @@ struct CityPanel {
     // The five boxes as the first frame blended them over the background, which never changes under
     // them: later frames copy them instead of blending again. Kept for the window they were made on.
     std::array<SurfacePtr, kPanelBoxCount> boxSurfaces;
+    std::array<SDL_Rect, kPanelBoxCount> boxPlaces{};  // where each was blended: a box that moved is blended anew
     SDL_Surface* boxesScreen = nullptr;
     TextCache texts;  // the panel's lines as the last frames drew them
     std::string drawingFailure;  // why a picture of the last frame could not be drawn; empty when all were

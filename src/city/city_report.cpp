@@ -510,6 +510,24 @@ DefenceFigures readDefence(xmlNode* defence) {
     return figures;
 }
 
+// One of the watchtower's estimates as the feed writes it, for the day it names.
+struct DayEstimate {
+    int32_t day = 0;
+    AttackEstimate estimate;
+};
+// A feed has one for tonight and one for tomorrow at most; more are never looked at.
+constexpr std::size_t kEstimatesKept = 4;
+
+DayEstimate readEstimate(xmlNode* element) {
+    DayEstimate read;
+    read.day = integerOf(attributeOf(element, "day"));
+    read.estimate.min = integerOf(attributeOf(element, "min"));
+    read.estimate.max = integerOf(attributeOf(element, "max"));
+    const XmlStringPtr maxed = attributeOf(element, "maxed");
+    read.estimate.maxed = maxed && xmlStrEqual(maxed.get(), reinterpret_cast<const xmlChar*>("1"));
+    return read;
+}
+
 // Everything the reader takes from a feed, gathered in one pass over the document in its order.
 // "The first" is the first element of that path in the document, as a path query would find it.
 struct Gathered {
@@ -533,12 +551,15 @@ struct Gathered {
     bool namedSeen = false;
     XmlStringPtr namedOut;
     BankSums bank;
+    std::vector<DayEstimate> estimates;  // the first few, in document order
     int citizenCount = 0;
     std::vector<Citizen> citizens;
 };
 
 // The element names the reader looks for; any other element, or one in a namespace, is Other.
-enum class Name { Other, Hordes, Error, Headers, Game, Owner, Citizen, Data, City, Defense, Bank, Item, Citizens };
+enum class Name {
+    Other, Hordes, Error, Headers, Game, Owner, Citizen, Data, City, Defense, Bank, Item, Citizens, Estimations, E
+};
 
 Name nameOf(const xmlNode* element) {
     static const std::pair<const char*, Name> kNames[] = {
@@ -546,6 +567,7 @@ Name nameOf(const xmlNode* element) {
         {"game", Name::Game},     {"owner", Name::Owner},       {"citizen", Name::Citizen},
         {"data", Name::Data},     {"city", Name::City},         {"defense", Name::Defense},
         {"bank", Name::Bank},     {"item", Name::Item},         {"citizens", Name::Citizens},
+        {"estimations", Name::Estimations}, {"e", Name::E},
     };
     if (element->ns != nullptr) {
         return Name::Other;
@@ -619,6 +641,10 @@ void takeElement(Gathered& facts, const Path& path, int depth, xmlNode* element)
         } else if (!facts.defenceSeen && pathIs(path, depth, {N::Hordes, N::Data, N::City, N::Defense})) {
             facts.defenceSeen = true;
             facts.defence = readDefence(element);
+        } else if (pathIs(path, depth, {N::Hordes, N::Data, N::Estimations, N::E})) {
+            if (facts.estimates.size() < kEstimatesKept) {
+                facts.estimates.push_back(readEstimate(element));
+            }
         } else if (!facts.ownerSeen && pathIs(path, depth, {N::Hordes, N::Headers, N::Owner, N::Citizen})) {
             facts.ownerSeen = true;
             facts.ownerOut = attributeOf(element, "out");
@@ -771,11 +797,29 @@ int32_t itemDefence(uint32_t items, double itemsMul) {
     return wrap32(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(product))));
 }
 
-void readTownData(TownFacts& town, Gathered& facts) {
+// Tonight's estimate is the one for the town's day, tomorrow's the one for the day after; an
+// estimate for any other day is an old one and says nothing of tonight.
+void readEstimates(TownFacts& town, const Gathered& facts) {
+    town.estimatesRead = true;
+    if (!facts.days) {
+        return;
+    }
+    const int32_t today = integerOf(facts.days);
+    for (const DayEstimate& read : facts.estimates) {
+        if (read.day == today && !town.tonight) {
+            town.tonight = read.estimate;
+        } else if (today < INT32_MAX && read.day == today + 1 && !town.tomorrow) {
+            town.tomorrow = read.estimate;
+        }
+    }
+}
+
+void readTownData(TownFacts& town, Gathered& facts, FeedFormat format) {
     town.status = ReportStatus::Ready;
     town.town = optionalText(facts.town, kMaxTownNameCharacters);
     town.day = optionalText(facts.days, kMaxDayCharacters);
     town.dateTime = optionalText(facts.datetime, kMaxDateTimeCharacters);
+    town.gameTime = gameTimeOf(asText(facts.datetime));
     town.gateOpen = isOne(facts.door);
     // The owner element, when the feed has one, is the player: a name is looked for only without it.
     town.ownerPlace = facts.ownerSeen   ? ownerPlaceOf(facts.ownerOut)
@@ -791,6 +835,10 @@ void readTownData(TownFacts& town, Gathered& facts) {
     town.buildingsDefence = wrap32(defence.base + defence.buildings + defence.upgrades);
     town.itemsDefence = itemDefence(defence.items, defence.itemsMul);
     town.personalDefence = wrap32(defence.homes + defence.guardians);
+    town.defencePoints = integerOf(defence.total);
+    if (format == FeedFormat::MyHordes) {
+        readEstimates(town, facts);
+    }
 
     town.foodItems = wrap32(bank.foodAndDrug - bank.water);
     town.defenceItems = wrap32(bank.armour);
@@ -843,7 +891,30 @@ int32_t feedInteger(const char* text) {
     return static_cast<int32_t>(value);
 }
 
-TownRead readTownBytes(std::string bytes, const std::string& playerName, const std::atomic<bool>* cancel) {
+std::optional<time_t> gameTimeOf(const char* text) {
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    std::tm parts{};
+    int consumed = 0;
+    if (std::sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d%n", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
+                    &parts.tm_hour, &parts.tm_min, &parts.tm_sec, &consumed) != 6 ||
+        text[consumed] != '\0' || parts.tm_mon < 1 || parts.tm_mon > 12 || parts.tm_mday < 1 ||
+        parts.tm_mday > 31 || parts.tm_hour > 23 || parts.tm_min > 59 || parts.tm_sec > 60) {
+        return std::nullopt;
+    }
+    parts.tm_year -= 1900;
+    parts.tm_mon -= 1;
+    parts.tm_isdst = -1;  // the game's clock follows Paris's summer time
+    const time_t instant = std::mktime(&parts);
+    if (instant == static_cast<time_t>(-1)) {
+        return std::nullopt;
+    }
+    return instant;
+}
+
+TownRead readTownBytes(std::string bytes, const std::string& playerName, const std::atomic<bool>* cancel,
+                       FeedFormat format) {
     TownRead result;
     {
         const FeedReadPtr read = startReading(std::move(bytes), nullptr);
@@ -855,21 +926,22 @@ TownRead readTownBytes(std::string bytes, const std::string& playerName, const s
             result.facts.status = ReportStatus::FeedError;
             result.facts.errorCode = errorCodeOf(read->facts.errorCode);
         } else {
-            readTownData(result.facts, read->facts);
+            readTownData(result.facts, read->facts, format);
         }
     }
     giveMemoryBack();
     return result;
 }
 
-TownRead readTownFacts(const char* path, const std::string& playerName, const std::atomic<bool>* cancel) {
+TownRead readTownFacts(const char* path, const std::string& playerName, const std::atomic<bool>* cancel,
+                       FeedFormat format) {
     FileContents file = readWholeFile(path);
     if (!file.present || file.problem.fault != FeedFault::None) {
         TownRead result;
         result.problem = file.problem;  // none for a missing file: no problem, only no feed
         return result;
     }
-    return readTownBytes(std::move(file.bytes), playerName, cancel);
+    return readTownBytes(std::move(file.bytes), playerName, cancel, format);
 }
 
 FeedCheck checkFeedDocument(const std::string& bytes, const std::atomic<bool>* cancel) {
@@ -885,6 +957,7 @@ FeedCheck checkFeedDocument(const std::string& bytes, const std::atomic<bool>* c
         } else {
             check.content = FeedContent::Town;
         }
+        check.gameTime = gameTimeOf(asText(read->facts.datetime));
     }
     giveMemoryBack();
     return check;

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 
 constexpr const char* kCityFeedFile = "data/city_fr.xml";
@@ -31,6 +33,11 @@ struct FeedProblem {
     int line = 0;        // BadXml: the line, when libxml2's message does not name it itself
 };
 
+// The two kinds of server the address names: a MyHordes server by its scheme and host
+// ("https://myhordes.eu"), or a server of the original game's format by an address whose path is
+// /xml ("https://www.hordes.fr/xml"). Only MyHordes' feed carries the watchtower's estimates.
+enum class FeedFormat { MyHordes, Original };
+
 // The most attributes one element may carry, and namespace declarations a document may make: a
 // feed's elements carry a dozen, its root declares two namespaces.
 constexpr int kMaxAttributesPerElement = 64;
@@ -47,9 +54,9 @@ struct TownRead {
 // cancel, and gives back all it took once over. Any document within the size cap costs it well
 // under a second and a few times its size in memory.
 TownRead readTownFacts(const char* path, const std::string& playerName = "",
-                       const std::atomic<bool>* cancel = nullptr);
+                       const std::atomic<bool>* cancel = nullptr, FeedFormat format = FeedFormat::MyHordes);
 TownRead readTownBytes(std::string bytes, const std::string& playerName = "",
-                       const std::atomic<bool>* cancel = nullptr);
+                       const std::atomic<bool>* cancel = nullptr, FeedFormat format = FeedFormat::MyHordes);
 
 // What a document holds, judged as the reader judges it: a feed is well-formed XML whose root is
 // hordes, and it holds either a town or an error code.
@@ -58,6 +65,7 @@ struct FeedCheck {
     FeedContent content = FeedContent::NotAFeed;
     FeedFault fault = FeedFault::None;  // why it is no feed, when the reader could tell
     std::string errorCode;              // set when content is Error, cut as the reader cuts it
+    std::optional<time_t> gameTime;     // when the server says what time it was in the game
 };
 FeedCheck checkFeedDocument(const std::string& bytes, const std::atomic<bool>* cancel = nullptr);
 // The same for a file, read without ever waiting on it; a missing or unreadable file is no feed.
@@ -72,3 +80,7 @@ double feedDecimal(const char* text);
 // A bank item's icon from its "img": the original game wrote "water", MyHordes writes the asset's
 // path, "item/item_water.85230dbb.gif" (or without the hash, "item/item_water.gif"). All are "water".
 std::string itemIcon(const std::string& image);
+
+// The game's "YYYY-MM-DD HH:MM:SS", Paris time as the process reads local time; none when the text
+// is not a whole date and time of that form.
+std::optional<time_t> gameTimeOf(const char* text);

@@ -29,6 +29,7 @@ struct CityState {
     std::string feedBaseAddress = kDefaultFeedBaseAddress;
     DownloadLimits limits;
     std::string refreshFailure;  // the last refresh's outcome in the player's words (refreshOutcomeText)
+    GameClockNote gameClock;     // the machine's clock against the game's, as the last answer showed it
 
     // The download: made on the worker's thread, one at a time, pressed or by itself.
     // None until start-up. Held so that code that only reads the city's record needs no thread

@@ -1,6 +1,7 @@
 #include "city/feed_download.h"
 
 #include "base/careful_read.h"
+#include "base/program_identity.h"
 #include "base/text.h"
 #include "base/whole_file.h"
 #include "city/city_state.h"
@@ -220,12 +221,20 @@ struct ServerAddress {
     std::string origin;  // scheme, host and port: what the request's path follows
 };
 
-ServerAddress serverAddress(const std::string& baseAddress) {
-    ServerAddress server;
+// Where the address's path starts and what it is, read from its text alone: none for an address
+// that holds what no server's address may.
+struct AddressParts {
+    bool wellFormed = false;
+    std::size_t pathStart = 0;
+    FeedFormat format = FeedFormat::MyHordes;
+};
+
+AddressParts addressParts(const std::string& baseAddress) {
+    AddressParts parts;
     // The path and query of the feed follow the address, so the address itself holds neither.
     for (const char c : baseAddress) {
         if (static_cast<unsigned char>(c) <= ' ' || c == '\x7f' || c == '?' || c == '#') {
-            return server;
+            return parts;
         }
     }
     // libcurl takes "http:///xml/?k=" as a host named "xml": the host must follow the slashes.
@@ -233,18 +242,30 @@ ServerAddress serverAddress(const std::string& baseAddress) {
                                   : startsWithNoCase(baseAddress, "https://") ? 8
                                                                               : 0;
     if (authority == 0 || authority >= baseAddress.size() || baseAddress[authority] == '/') {
-        return server;
+        return parts;
     }
-    const std::size_t pathStart = std::min(baseAddress.find('/', authority), baseAddress.size());
-    std::string path = baseAddress.substr(pathStart);
+    parts.pathStart = std::min(baseAddress.find('/', authority), baseAddress.size());
+    std::string path = baseAddress.substr(parts.pathStart);
     while (!path.empty() && path.back() == '/') {
         path.pop_back();
     }
     if (path == "/xml") {
-        server.format = FeedFormat::Original;
+        parts.format = FeedFormat::Original;
     } else if (!path.empty()) {
+        return parts;
+    }
+    parts.wellFormed = true;
+    return parts;
+}
+
+ServerAddress serverAddress(const std::string& baseAddress) {
+    ServerAddress server;
+    const AddressParts parts = addressParts(baseAddress);
+    server.format = parts.format;
+    if (!parts.wellFormed) {
         return server;
     }
+    const std::size_t pathStart = parts.pathStart;
     server.origin = baseAddress.substr(0, pathStart);
     // The host as libcurl's own parser reads it is the one it will connect to.
     const CurlUrlPtr url(curl_url());
@@ -349,6 +370,29 @@ std::string readFeedBaseAddress(const std::string& path) {
     return address.empty() ? kDefaultFeedBaseAddress : address;
 }
 
+FeedFormat feedFormatOf(const std::string& baseAddress) {
+    // Asked at every reading of the feed file, on whichever thread reads it: the text alone tells.
+    return addressParts(baseAddress).format;
+}
+
+std::string userAgent() {
+    return std::string("Gloamwatch/") + kProgramVersion + " (+" + kProgramHomepage + ")";
+}
+
+std::optional<long> machineClockAhead(time_t gameTime, time_t sentAt, time_t answeredAt) {
+    if (answeredAt < sentAt) {
+        return std::nullopt;  // the machine's clock was set back during the request: no measure
+    }
+    // The server wrote its time, to the second below, at some instant of the request.
+    if (gameTime + 1 < sentAt) {
+        return static_cast<long>(sentAt - (gameTime + 1));
+    }
+    if (gameTime > answeredAt) {
+        return -static_cast<long>(gameTime - answeredAt);
+    }
+    return 0L;
+}
+
 bool feedAddressAllowed(const std::string& baseAddress) {
     return serverAddress(baseAddress).allowed;
 }
@@ -449,6 +493,10 @@ FeedAnswer downloadFeed(const FeedRequest& request, const DownloadLimits& limits
     }
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    // Every request says what asks, so that the server's keepers can tell the clock apart and reach
+    // its authors.
+    const std::string agent = userAgent();
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     // libcurl takes a proxy from the environment (http_proxy, HTTPS_PROXY, ALL_PROXY...) unless
@@ -536,7 +584,9 @@ RefreshOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddr
         outcome.result = RefreshResult::BadAddress;
         return outcome;
     }
+    const time_t sentAt = std::time(nullptr);
     const FeedAnswer answer = downloadFeed(*request, limits, transfer);
+    const time_t answeredAt = std::time(nullptr);
     outcome.limits = answer.limits;
     // With an application key the server counts twice the requests over twice the time.
     if (!appKey.key.empty()) {
@@ -563,6 +613,9 @@ RefreshOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddr
     outcome.serverCode = refusal.serverCode;
     if (outcome.result == RefreshResult::Done && !replaceFileWhole(paths.feed, answer.body)) {
         outcome.result = folderProblem(paths.feed);
+    }
+    if (outcome.result == RefreshResult::Done && check.gameTime) {
+        outcome.machineClockAhead = machineClockAhead(*check.gameTime, sentAt, answeredAt);
     }
     return outcome;
 }

@@ -48,10 +48,6 @@ struct FeedPaths {
 constexpr const char* kDefaultFeedBaseAddress = "https://myhordes.eu";
 constexpr std::size_t kMaxKeyLength = 32;
 
-// The two kinds of server the address names: a MyHordes server by its scheme and host
-// ("https://myhordes.eu"), or a server of the original game's format by an address whose path is
-// /xml ("https://www.hordes.fr/xml").
-enum class FeedFormat { MyHordes, Original };
 
 // What a refresh asks: the address with the key, and the request's own headers.
 struct FeedRequest {
@@ -71,6 +67,18 @@ struct DownloadLimits {
 // The first line of the address file (data/feed_address.txt) when it exists, else MyHordes' main
 // server.
 std::string readFeedBaseAddress(const std::string& path);
+
+// The kind of server an address names, allowed or not.
+FeedFormat feedFormatOf(const std::string& baseAddress);
+
+// What every request says it comes from: "Gloamwatch/1.0.0 (+https://gloamwatch.github.io)".
+std::string userAgent();
+
+// How far the machine's clock runs ahead of the game's (behind: below zero), from the game's time in
+// an answer and the machine's when the request was sent and when its answer came: whatever the
+// request took is allowed for, and the game's time is written to the second below. None when the
+// machine's clock went back meanwhile.
+std::optional<long> machineClockAhead(time_t gameTime, time_t sentAt, time_t answeredAt);
 
 // Whether the key may be sent to this server: an http or https address with a host, and https
 // unless the host is this machine, with no path but /xml. Neither the network nor a name server is

@@ -44,7 +44,10 @@ std::string feedProblemText(const FeedProblem& problem) {
 FeedReading readFeedFile(const FeedPaths& paths, const std::atomic<bool>* cancel) {
     FeedReading reading;
     reading.stamp = stampOf(paths.feed);
-    reading.read = readTownFacts(paths.feed.c_str(), readPlayerName(paths.pseudo), cancel);
+    // The file is read as the server the player names writes it: the address may have changed
+    // since the file came, and then it is read as what the next refresh will bring.
+    reading.read = readTownFacts(paths.feed.c_str(), readPlayerName(paths.pseudo), cancel,
+                                 feedFormatOf(readFeedBaseAddress(paths.address)));
     return reading;
 }
 

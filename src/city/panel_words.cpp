@@ -24,6 +24,59 @@ bool singularText(const std::string& text) {
     return text.size() == sign + 1 && (text[sign] == '0' || text[sign] == '1');
 }
 
+std::string formatted2(long value) {
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+// A file of the player's folder, named as the key is.
+std::string besideKey(const std::string& keyShown, const char* name) {
+    const std::size_t slash = keyShown.find_last_of('/');
+    return slash == std::string::npos ? name : keyShown.substr(0, slash + 1) + name;
+}
+
+// An estimate's range in the game's words: "41 à 58".
+std::string estimateRange(const AttackEstimate& estimate) {
+    return std::to_string(estimate.min) + " à " + std::to_string(estimate.max);
+}
+
+// What the town's defence means against tonight's estimate, for those who do not see its colour.
+const char* dangerWords(Danger danger) {
+    switch (danger) {
+    case Danger::Safe:
+        return "ville à l'abri";
+    case Danger::AtRisk:
+        return "ville en danger";
+    case Danger::Overrun:
+        break;
+    }
+    return "ville débordée";
+}
+
+void fillWatchtowerLines(TownLines& lines, const TownFacts& town) {
+    if (!town.estimatesRead) {
+        return;
+    }
+    if (!town.tonight) {
+        lines.watchtowerLines.push_back({"Pas d'estimation de la tour de guet", "", "", std::nullopt});
+        return;
+    }
+    const AttackEstimate& tonight = *town.tonight;
+    const Danger danger = dangerOf(town.defencePoints, tonight);
+    lines.watchtowerLines.push_back({"Attaque estimée : ", estimateRange(tonight), " zombies", danger});
+    std::string meaning = dangerWords(danger);
+    if (tonight.maxed) {
+        lines.watchtowerLines.push_back({"Estimation sûre : ", meaning, "", danger});
+    } else {
+        meaning[0] = 'V';  // alone on its line, "ville …" begins it
+        lines.watchtowerLines.push_back({"", meaning, "", danger});
+    }
+    // Tomorrow's defence is not yet built: its figures are only told.
+    if (town.tomorrow) {
+        lines.watchtowerLines.push_back({"Demain : ", estimateRange(*town.tomorrow),
+                                         town.tomorrow->maxed ? " zombies (sûre)" : " zombies", std::nullopt});
+    }
+}
+
 // The words of the codes the servers are known to send, as a piece of a sentence (lower-case,
 // without a full stop); none for any other code.
 std::optional<std::string> knownFeedError(const std::string& code, const std::string& keyShown) {
@@ -51,7 +104,8 @@ std::optional<std::string> knownFeedError(const std::string& code, const std::st
         return "trop de demandes, le serveur n'en accepte plus pour l'instant";
     }
     if (code == "only_available_to_secure_request") {
-        return "clé d'application refusée par le serveur, vérifiez appkey.txt";
+        // The application key lies beside the player's own.
+        return "clé d'application refusée, vérifiez " + besideKey(keyShown, "appkey.txt");
     }
     if (code == "version_check" || code == "xml_not_found") {
         return "le serveur ne fournit pas les données pour l'instant, réessayez plus tard";
@@ -68,6 +122,11 @@ void fillTownLines(TownLines& lines, const TownFacts& town) {
         lines.ownerLine = "Vous êtes en ville";
     }
     lines.gateLine = town.gateOpen ? "La porte est ouverte" : "La porte est fermée";
+    // Open at midnight, the gate leaves the defence at nothing: where the panel weighs the defence
+    // against tonight's attack, an open gate says so, without alarm, since it stands open all day.
+    if (town.gateOpen && town.tonight) {
+        lines.gateLine = "Porte ouverte, à fermer avant minuit";
+    }
 
     lines.waterHeading = "Nos réserves d'eau :";
     lines.waterLine = "- " + counted(town.water, "ration", "rations") + " d'eau";
@@ -78,6 +137,7 @@ void fillTownLines(TownLines& lines, const TownFacts& town) {
     lines.defenceLines[0] = "- Chantiers & évolutions : " + counted(town.buildingsDefence, "point", "points");
     lines.defenceLines[1] = "- Objets de défense : " + counted(town.itemsDefence, "point", "points");
     lines.defenceLines[2] = "- Défenses personnelles : " + counted(town.personalDefence, "point", "points");
+    fillWatchtowerLines(lines, town);
 
     lines.bankHeading = "Contenu de la banque :";
     lines.bankLines[0] = "- Regain de PA : " + counted(town.foodItems, "objet", "objets");
@@ -133,6 +193,24 @@ std::string feedErrorMessage(const std::string& code, const std::string& keyShow
     // A reason begins with a plain lower-case letter: the line says the same words as a sentence.
     (*sentence)[0] = static_cast<char>((*sentence)[0] - 'a' + 'A');
     return *sentence + ".";
+}
+
+std::string clockDifferenceLine(long machineAheadSeconds) {
+    // The magnitude, in the unit a player would say it in.
+    const long seconds = machineAheadSeconds < 0 ? -machineAheadSeconds : machineAheadSeconds;
+    const long minutes = (seconds + 30) / 60;
+    std::string amount;
+    if (minutes < 60) {
+        amount = std::to_string(minutes) + "\u00a0min";
+    } else if (minutes < 24 * 60) {
+        const long rest = minutes % 60;
+        amount = std::to_string(minutes / 60) + "\u00a0h" + (rest == 0 ? "" : "\u00a0" + formatted2(rest));
+    } else {
+        const long days = (seconds + 12 * 3600) / (24 * 3600);
+        amount = std::to_string(days) + (days == 1 ? "\u00a0jour" : "\u00a0jours");
+    }
+    return std::string("L'horloge de cet ordinateur ") + (machineAheadSeconds < 0 ? "retarde" : "avance") + " de " +
+           amount + " sur celle du jeu";
 }
 
 std::string refreshingLine() {

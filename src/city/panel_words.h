@@ -5,8 +5,19 @@
 #include "city/town_facts.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
+
+// A line of the watchtower's, under the defence total: its label, then its figures in the colour of
+// the town's danger when it has one, then their unit, which is left out where the whole line would
+// not fit its column.
+struct WatchtowerLine {
+    std::string label;
+    std::string figures;
+    std::string unit;
+    std::optional<Danger> danger;
+};
 
 // The panel's lines for one town. A Ready town fills the data lines and leaves the message lines
 // empty; any other status fills the message lines and leaves every data line empty.
@@ -22,6 +33,9 @@ struct TownLines {
     std::string jerrycanLine;
     std::string defenceTotalLine;
     std::array<std::string, 3> defenceLines;
+    // Tonight's estimate and what it means for the town, then tomorrow's when the feed has it; or
+    // one line saying there is none yet. Empty for a town of the original format.
+    std::vector<WatchtowerLine> watchtowerLines;
     std::string bankHeading;
     std::array<std::string, 5> bankLines;
     std::string citizensLine;
@@ -36,6 +50,10 @@ TownLines townLines(const TownFacts& town, const std::string& keyShown);
 // sentence for a failed refresh's bracket, and as the sentence the panel shows in place of a town.
 std::string feedErrorReason(const std::string& code, const std::string& keyShown);
 std::string feedErrorMessage(const std::string& code, const std::string& keyShown);
+
+// The machine's clock against the game's, from how many seconds it runs ahead (behind: below zero):
+// "L'horloge de cet ordinateur retarde de 3 min sur celle du jeu".
+std::string clockDifferenceLine(long machineAheadSeconds);
 
 // Shown where the refresh label or the failure stands while a download runs.
 std::string refreshingLine();

@@ -81,3 +81,19 @@ std::string pausedFailure(const std::string& reason, time_t notBefore, time_t no
     return reason + "\u00a0; prochaine demande à " + (sameDay ? "" : "demain ") +
            formatTwoDigits(until.tm_hour) + ":" + formatTwoDigits(until.tm_min);
 }
+
+void noteClockDifference(GameClockNote& note, const std::optional<long>& machineClockAhead) {
+    note.shown.clear();
+    if (!machineClockAhead) {
+        return;
+    }
+    if (*machineClockAhead <= kClockDifferenceSaid && *machineClockAhead >= -kClockDifferenceSaid) {
+        note.said.clear();
+        return;
+    }
+    const std::string line = clockDifferenceLine(*machineClockAhead);
+    if (line != note.said) {
+        note.said = line;
+        note.shown = line;
+    }
+}

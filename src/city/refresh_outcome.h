@@ -5,6 +5,7 @@
 #include "city/auto_refresh.h"
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 enum class RefreshResult {
@@ -37,6 +38,9 @@ struct RefreshOutcome {
     long httpStatus = 0;     // HttpError
     std::string serverCode;  // ServerError
     ServerLimits limits;     // what the server said of its limits
+    // Done: how many seconds the machine's clock runs ahead of the game's (behind: below zero), as
+    // the answer's time showed it; none when the answer did not say its time.
+    std::optional<long> machineClockAhead;
 };
 
 // The player's words for an outcome, "" for Done. The key file is named as keyShown, its folder
@@ -46,3 +50,16 @@ std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string&
 // An outcome's words with the instant before which the clock asks no more, as the panel shows them:
 // "trop de demandes ; prochaine demande à 14:35".
 std::string pausedFailure(const std::string& reason, time_t notBefore, time_t now);
+
+// The machine's clock against the game's, as the panel tells it: a difference beyond what a request
+// and a rounding can make is said once, after the answer that showed it, and not again while the
+// answers show the same; said again once it changed, or went away and came back.
+constexpr long kClockDifferenceSaid = 90;  // seconds
+struct GameClockNote {
+    std::string said;   // the last difference said, in the panel's words; empty while none stands
+    std::string shown;  // what the panel says of it now: empty but after the answer that showed it
+};
+
+// After each refresh's outcome: a good answer measured the difference, any other leaves nothing to
+// show.
+void noteClockDifference(GameClockNote& note, const std::optional<long>& machineClockAhead);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,21 @@ constexpr std::size_t kMaxDayCharacters = 16;
 constexpr std::size_t kMaxDateTimeCharacters = 64;
 constexpr std::size_t kMaxDefenceTotalCharacters = 24;
 
+// The watchtower's estimate of one night's attack, in zombies. Maxed: as precise as it gets.
+struct AttackEstimate {
+    int32_t min = 0;
+    int32_t max = 0;
+    bool maxed = false;
+};
+
+// The town's defence against an estimate: at or above its max the walls hold whatever comes, from
+// its min they may not, under its min they will not.
+enum class Danger { Safe, AtRisk, Overrun };
+
+constexpr Danger dangerOf(int32_t defence, const AttackEstimate& estimate) {
+    return defence >= estimate.max ? Danger::Safe : defence >= estimate.min ? Danger::AtRisk : Danger::Overrun;
+}
+
 struct Citizen {
     std::optional<std::string> name;  // none when the entry has no "name"
     bool outside = false;             // its "out" is "1"
@@ -41,6 +57,7 @@ struct TownFacts {
     std::optional<std::string> town;      // its name
     std::optional<std::string> day;       // the game's day, as text
     std::optional<std::string> dateTime;  // the feed's date and time, as text
+    std::optional<time_t> gameTime;       // the same read as the game's (Paris) time, when it reads
     bool gateOpen = false;
     OwnerPlace ownerPlace = OwnerPlace::Unknown;
 
@@ -51,6 +68,13 @@ struct TownFacts {
     int32_t buildingsDefence = 0;             // buildings and their upgrades, with the base
     int32_t itemsDefence = 0;                 // the defence items times the town's multiplier
     int32_t personalDefence = 0;              // homes and guardians
+    int32_t defencePoints = 0;                // the total as the attack meets it, whole points
+
+    // A MyHordes feed says whether its watchtower estimates the attack; the original format says
+    // nothing either way, and then nothing is said of an estimate.
+    bool estimatesRead = false;
+    std::optional<AttackEstimate> tonight;   // the one whose day is the town's
+    std::optional<AttackEstimate> tomorrow;  // the next day's, once tonight's is maxed and planned
 
     int32_t foodItems = 0;  // food and drugs, the rations of water left out
     int32_t defenceItems = 0;

@@ -28,6 +28,11 @@ constexpr SDL_Color kEditFrameColour{205, 5, 5, 0};
 constexpr SDL_Color kBoxGrey{165, 165, 165, 0};      // a value box
 constexpr SDL_Color kBoxEditing{255, 255, 255, 0};   // the search box while a time is typed
 constexpr SDL_Color kOutsideColour{255, 165, 0, 0};  // who is outside the walls stands out in orange
+// The town's defence against the watchtower's estimate: holds, may not hold, will not hold. Each
+// reads on the dark ground and under the boxes' tint, and none is the orange of who is outside.
+constexpr SDL_Color kSafeColour{110, 235, 110, 0};
+constexpr SDL_Color kAtRiskColour{255, 230, 60, 0};
+constexpr SDL_Color kOverrunColour{255, 95, 95, 0};
 constexpr SDL_Color kKeyedOut{0, 0, 255, 0};  // pure blue: the see-through colour of the lamps and icons
 
 constexpr Uint8 kBackgroundAlpha = 130;  // the picture over the ground
@@ -178,6 +183,51 @@ constexpr int kWaterTitleY = 170;  // then the water and jerrycan lines, a step 
 constexpr int kDefenceTotalY = 245;
 constexpr int kBankTitleY = 340;
 constexpr int kBoxLineStep = 20;
+
+// The left boxes below the gate's: the water's, the defence's, the bank's. Each starts kBoxInset
+// left of and above its first line and holds its lines a step apart; the next box starts kBoxGap
+// below. A town of the original format draws them as they always stood (the boxes of kPanelBoxes).
+// A MyHordes town adds the watchtower's lines to the defence box: the three boxes then draw their
+// lines closer, so that the bank's still ends inside the window with all of them.
+constexpr int kBoxInset = 5;
+constexpr int kBoxGap = 10;
+constexpr int kLeftBoxWidth = 200;
+constexpr int kCompactBoxLineStep = 17;
+constexpr int kWaterLines = 3;
+constexpr int kDefenceLines = 4;  // the total and its three parts, before the watchtower's
+constexpr int kBankLines = 6;
+
+struct LeftColumn {
+    int step;
+    int waterTitleY, defenceTotalY, bankTitleY;  // each box's first line
+    SDL_Rect waterBox, defenceBox, bankBox;
+};
+
+constexpr SDL_Rect leftBoxAt(int firstLineY, int lines, int step) {
+    return placeAt(kPanelTextX - kBoxInset, firstLineY - kBoxInset, kLeftBoxWidth, kBoxInset + lines * step);
+}
+
+constexpr LeftColumn leftColumn(int watchtowerLines) {
+    const int step = watchtowerLines > 0 ? kCompactBoxLineStep : kBoxLineStep;
+    const int defenceLines = kDefenceLines + watchtowerLines;
+    const int defenceY = kWaterTitleY + kWaterLines * step + kBoxGap + kBoxInset;
+    const int bankY = defenceY + defenceLines * step + kBoxGap + kBoxInset;
+    return LeftColumn{step,
+                      kWaterTitleY,
+                      defenceY,
+                      bankY,
+                      leftBoxAt(kWaterTitleY, kWaterLines, step),
+                      leftBoxAt(defenceY, defenceLines, step),
+                      leftBoxAt(bankY, kBankLines, step)};
+}
+// Without the watchtower's lines, the column is the boxes' table.
+static_assert(leftColumn(0).defenceTotalY == kDefenceTotalY && leftColumn(0).bankTitleY == kBankTitleY);
+static_assert(leftColumn(0).bankBox.y == kPanelBoxes[BankBox].y && leftColumn(0).bankBox.h == kPanelBoxes[BankBox].h);
+static_assert(leftColumn(0).waterBox.h == kPanelBoxes[WaterBox].h && leftColumn(0).defenceBox.h == kPanelBoxes[DefenceBox].h);
+// The most the watchtower adds (tonight's, what it means, tomorrow's): the bank's box still ends
+// inside the window.
+constexpr int kMostWatchtowerLines = 3;
+static_assert(leftColumn(kMostWatchtowerLines).bankBox.y + leftColumn(kMostWatchtowerLines).bankBox.h < kWindowHeight);
 
 // The citizens: a heading, then two columns of names a step apart below it.
 constexpr SDL_Rect kCitizensHeadingPos = placeAt(720, 40);

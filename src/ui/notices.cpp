@@ -1,5 +1,8 @@
 #include "ui/notices.h"
 
+#include "clock/time_of_day.h"
+#include "clock/wall_clock.h"
+
 // French punctuation: a non-breaking space (U+00A0) before « : ; ! ? », so that no line of a
 // notification breaks there.
 namespace {
@@ -22,6 +25,20 @@ std::string playerLine(AlertMoment moment, bool optionPiston, const PlayerNews& 
                : "\nVous êtes encore dehors\u00a0: rentrez avant " + gateTime(optionPiston) + "\u00a0!";
 }
 
+// The evening alerts weigh the defence against tonight's estimate, as the town stood when fetched.
+std::string nightLine(const NightNews& night) {
+    if (!night.known) {
+        return "";
+    }
+    const std::tm fetched = localTime(night.fetchedAt);
+    const char* outlook = night.outlook == NightOutlook::Holds     ? "ville à l'abri"
+                          : night.outlook == NightOutlook::MayFail ? "ville en danger"
+                                                                   : "ville débordée";
+    return "\nÀ " + formatTwoDigits(fetched.tm_hour) + ":" + formatTwoDigits(fetched.tm_min) + ", défense " +
+           std::to_string(night.defence) + " pour " + std::to_string(night.min) + " à " + std::to_string(night.max) +
+           " zombies estimés\u00a0: " + outlook + ".";
+}
+
 }  // namespace
 
 Notice alertNotice(AlertMoment moment, bool optionPiston, const PlayerNews& news) {
@@ -30,13 +47,14 @@ Notice alertNotice(AlertMoment moment, bool optionPiston, const PlayerNews& news
     switch (moment) {
     case AlertMoment::ReturnHome:
         return {"Il est temps de rentrer",
-                "Les portes ferment à " + gateTime(optionPiston) + "." + playerLine(moment, optionPiston, news),
+                "Les portes ferment à " + gateTime(optionPiston) + "." + playerLine(moment, optionPiston, news) +
+                    nightLine(news.night),
                 urgent};
     case AlertMoment::GateClosing:
         return {"La porte se ferme maintenant",
                 "Les portes de la ville ferment maintenant." +
                     std::string(news.gateKnown && news.gateOpen ? "\nLa porte est encore ouverte\u00a0!" : "") +
-                    playerLine(moment, optionPiston, news),
+                    playerLine(moment, optionPiston, news) + nightLine(news.night),
                 urgent};
     case AlertMoment::AttackStart:
         return {"La horde attaque\u00a0!", "L'attaque zombie commence\u00a0; elle dure jusqu'à " +

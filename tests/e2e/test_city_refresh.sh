@@ -15,7 +15,15 @@ quick_waits 5
 TRANSFER_LIMIT=4
 
 FIXTURES="$E2E_ROOT/tests/fixtures/city"
-FIXTURE="$FIXTURES/town.xml"
+# The town as the server writes it now: the panel tells a machine's clock far from the game's in the
+# refresh label's place, and this machine's clock is the game's. Written again before each good
+# refresh whose label is looked at.
+FIXTURE="$E2E_WORK/town_now.xml"
+town_of_now() {
+    sed "s/datetime=\"[^\"]*\"/datetime=\"$(TZ=Europe/Paris date '+%Y-%m-%d %H:%M:%S')\"/" \
+        "$FIXTURES/town.xml" >"$FIXTURE"
+}
+town_of_now
 start_feed_server --feed "$FIXTURE" --lifetime 600
 
 printf 'cle secrete/é\n' >"$E2E_WORK/data/apikey_fr.txt"
@@ -65,6 +73,8 @@ sleep 0.5
 [ "$(cat "$SERVER_DIR/requests.log")" = "$EXPECTED_REQUEST" ] ||
     fail "the request was \"$(cat "$SERVER_DIR/requests.log")\", not \"$EXPECTED_REQUEST\""
 cmp -s "$FIXTURE" "$E2E_WORK/data/city_fr.xml" || fail "data/city_fr.xml is not the served feed"
+grep -qx "User-Agent: Gloamwatch/[0-9.]* (+https://gloamwatch.github.io)" "$SERVER_DIR/requests.log.headers" ||
+    fail "the request did not say what asks: $(grep -i '^user-agent' "$SERVER_DIR/requests.log.headers")"
 
 close_to() {
     [ $(($1 - $4)) -le 3 ] && [ $(($4 - $1)) -le 3 ] && [ $(($2 - $5)) -le 3 ] && [ $(($5 - $2)) -le 3 ] &&
@@ -128,6 +138,7 @@ for mode in hang 500 huge; do
 done
 
 # A good refresh brings the normal label back.
+town_of_now
 echo ok >"$SERVER_DIR/control"
 press_refresh
 expected_requests=$((expected_requests + 1))
