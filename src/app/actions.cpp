@@ -39,9 +39,12 @@ void carryOut(AppState& state, const InputAction& action) {
         }
         reopenWindow(state);
         playSample(state.sounds, SoundId::Click);
+        if (state.input.panelMode == PanelMode::City) {
+            notePanelOpening(state);  // an old town is fetched as the panel opens
+        }
         break;
     case ActionKind::ToggleOption:
-        // The other options are read where they matter: the alerts, the refresh, the notifications.
+        // The other options are read where they matter: the alerts and the notifications.
         if (action.option == Option::Fouineur) {
             rearmSearchTarget(state.clockState, state.now, state.input.options[Option::Fouineur]);
         }

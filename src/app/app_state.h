@@ -43,6 +43,10 @@ struct AppState {
     std::string playerFolder;  // where the player's files are; empty when none could be made
     Clipboard clipboard;       // a paste into a field of the settings page, under way or not
     int windowPushedLeft = 0;  // how far the wide window was moved left to stay on the screen
+    // The last alert that rang, as the window would write it, until it is known whether the player
+    // heard it or was notified (app/player_notes); empty once decided.
+    std::string alertToSee;
+    time_t alertRangAt = 0;
 
     MainWindow window;       // ui/main_window
     InputState input;        // ui/input

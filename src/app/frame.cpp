@@ -49,7 +49,7 @@ std::string cityPanelLook(const AppState& state) {
     }
     const CityState& city = state.city;
     return std::to_string(city.readingsTaken) + (city.refreshing ? "\n…\n" : "\n\n") + city.refreshFailure + "\n" +
-           city.gameClock.shown + (city.keySet ? "\nkey\n" : "\n\n") + city.playerName;
+           city.refreshHeld + "\n" + city.gameClock.shown + (city.keySet ? "\nkey\n" : "\n\n") + city.playerName;
 }
 
 }  // namespace

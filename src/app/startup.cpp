@@ -99,6 +99,7 @@ void usePlayerFolder(AppState& state, const std::string& folder, const std::stri
     state.city.paths.address = fieldPath(state, PlayerField::Server);
     state.city.paths.appKey = fieldPath(state, PlayerField::AppKey);
     state.city.paths.pseudo = fieldPath(state, PlayerField::Pseudo);
+    state.city.requestLogPath = folder + "/demandes.txt";
     state.settingsPath = folder + "/" + kSettingsFileName;
     state.settingsShown = pathForPlayer(state.settingsPath, home);
 }
@@ -166,10 +167,14 @@ void startUp(AppState& state) {
         showLamp(state.window, entry.option, state.input.options[entry.option]);
     }
     openDesktopNotifier(state.notifier);
-    applyTestKnobs(city.autoRefresh.waits, city.limits);
-    startRefreshWorker(state);
+    applyTestKnobs(city.requests.waits, city.limits);
 
     state.now = clockNow(state.clock);
+    startRefreshWorker(state);
+    // A clock started with its panel open has opened it, as far as the town's age goes.
+    if (state.input.panelMode == PanelMode::City) {
+        notePanelOpening(state);
+    }
     state.clockState.lastSoundCheck = state.now;
     state.window.attackBlinkStep = 0;
     resumeSearchTarget(state.clockState, state.now, static_cast<time_t>(saved.searchEnd), state.input.options[Option::Fouineur]);

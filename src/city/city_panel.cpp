@@ -80,9 +80,13 @@ void drawTitle(Canvas& canvas, const std::string& titleLine, TTF_Font* heading) 
     drawText(canvas, fitText(font, town, width, tail), kTownTitlePos, font, kHeadingColour);
 }
 
-// The failure over a town, drawn; returns how many lines it took.
-std::size_t drawTownFailure(Canvas& canvas, const std::string& reason) {
-    const FailureLines failure = townFailureLines(canvas.fonts, reason);
+// The lines of a note (a failure, a held request) over a town, in the heading face when it fits its
+// line, else wrapped in the panel's face.
+FailureLines townNoteLines(const FontSet& fonts, const std::string& line);
+
+// The note over a town, drawn; returns how many lines it took.
+std::size_t drawTownFailure(Canvas& canvas, const std::string& line) {
+    const FailureLines failure = townNoteLines(canvas.fonts, line);
     const int step = failure.font == canvas.fonts.panelHeadingFont.get() ? kHeadingLineStep : kMessageLineStep;
     drawLines(canvas, failure.lines, kRefreshLinePos.x, kRefreshLinePos.y, step, failure.font, kHeadingColour);
     return failure.lines.size();
@@ -168,9 +172,9 @@ void drawMessageLayout(Canvas& canvas, const CityState& city) {
     if (city.refreshing) {
         drawLine(canvas, refreshingLine(), kMessageFailurePos.x, kMessageFailurePos.y, font, kWhite,
                  kWindowTextRight);
-    } else if (!city.refreshFailure.empty()) {
-        drawLines(canvas, messageFailureLines(canvas.fonts, city.refreshFailure).lines, kMessageFailurePos.x,
-                  kMessageFailurePos.y, kMessageLineStep, font, kWhite);
+    } else if (const std::string note = refreshNoteLine(city); !note.empty()) {
+        drawLines(canvas, wrapText(font, note, kWindowTextRight - kMessageFailurePos.x + 1, kFailureLines),
+                  kMessageFailurePos.x, kMessageFailurePos.y, kMessageLineStep, font, kWhite);
     } else if (!city.gameClock.shown.empty()) {
         drawWrapped(canvas, city.gameClock.shown, kMessageFailurePos.x, kMessageFailurePos.y, kMessageLineStep,
                     font, kWhite, kWindowTextRight, kFailureLines);
@@ -217,8 +221,8 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
     int ownerY = kOwnerLineY;
     if (city.refreshing) {
         drawLine(canvas, refreshingLine(), x, kRefreshLinePos.y, heading, kHeadingColour, kHeadingRight);
-    } else if (!city.refreshFailure.empty()) {
-        if (drawTownFailure(canvas, city.refreshFailure) > 2) {
+    } else if (const std::string note = refreshNoteLine(city); !note.empty()) {
+        if (drawTownFailure(canvas, note) > 2) {
             ownerY = kOwnerLineBelowFailureY;
         }
     } else if (!city.gameClock.shown.empty()) {
@@ -269,8 +273,9 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
 
 }  // namespace
 
-FailureLines townFailureLines(const FontSet& fonts, const std::string& reason) {
-    const std::string line = refreshFailureLine(reason);
+namespace {
+
+FailureLines townNoteLines(const FontSet& fonts, const std::string& line) {
     TTF_Font* heading = fonts.panelHeadingFont.get();
     const int x = kRefreshLinePos.x;
     if (fitsWidth(heading, line, kHeadingRight - x + 1)) {
@@ -278,6 +283,19 @@ FailureLines townFailureLines(const FontSet& fonts, const std::string& reason) {
     }
     TTF_Font* font = fonts.panelFont.get();
     return FailureLines{font, wrapText(font, line, kHeadingRight - x + 1, kFailureLines)};
+}
+
+}  // namespace
+
+FailureLines townFailureLines(const FontSet& fonts, const std::string& reason) {
+    return townNoteLines(fonts, refreshFailureLine(reason));
+}
+
+std::string refreshNoteLine(const CityState& city) {
+    if (!city.refreshHeld.empty()) {
+        return refreshHeldLine(city.refreshHeld);
+    }
+    return city.refreshFailure.empty() ? "" : refreshFailureLine(city.refreshFailure);
 }
 
 FailureLines messageFailureLines(const FontSet& fonts, const std::string& reason) {

@@ -228,3 +228,7 @@ std::string refreshingLine() {
 std::string refreshFailureLine(const std::string& reason) {
     return "[Échec de l'actualisation : " + reason + "]";
 }
+
+std::string refreshHeldLine(const std::string& reason) {
+    return "[Pas encore : " + reason + "]";
+}

@@ -62,3 +62,6 @@ std::string refreshingLine();
 
 // A failed refresh as the panel shows it, with its reason.
 std::string refreshFailureLine(const std::string& reason);
+
+// A request the player asked for and the server's limits held back: "[Pas encore : …]".
+std::string refreshHeldLine(const std::string& reason);

@@ -82,6 +82,23 @@ std::string pausedFailure(const std::string& reason, time_t notBefore, time_t no
            formatTwoDigits(until.tm_hour) + ":" + formatTwoDigits(until.tm_min);
 }
 
+std::string heldRequestText(const RequestDecision& decision, time_t now) {
+    switch (decision.verdict) {
+    case RequestVerdict::Send:
+        return "";
+    case RequestVerdict::JustAsked:
+        return "actualisée il y a " + std::to_string(now - decision.lastRequest) + "\u00a0s, réessayez dans " +
+               std::to_string(decision.possibleAt - now) + "\u00a0s";
+    case RequestVerdict::ServerPause:
+        return pausedFailure("le serveur a demandé d'attendre", decision.possibleAt, now);
+    case RequestVerdict::WindowFull:
+        return pausedFailure(std::to_string(kRequestsPerWindow) + "\u00a0demandes dans l'heure", decision.possibleAt, now);
+    case RequestVerdict::Attack:
+        return pausedFailure("la horde attaque", decision.possibleAt, now);
+    }
+    return "";
+}
+
 void noteClockDifference(GameClockNote& note, const std::optional<long>& machineClockAhead) {
     note.shown.clear();
     if (!machineClockAhead) {

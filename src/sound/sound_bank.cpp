@@ -133,8 +133,10 @@ bool wakeDevice(SoundBank& bank) {
     }
     if (openDevice(bank) && (bank.samples[0] || loadSamples(bank))) {
         logOnce(bank.said, "audio", LogLevel::Error, "");
+        bank.silent = false;
         return true;
     }
+    bank.silent = true;
     if (bank.open) {
         Mix_CloseAudio();
         bank.open = false;
