@@ -99,7 +99,7 @@ protected:
 
     void SetUp() override {
         state = startHeadless(onAPlainDay(14, 0, 0));
-        showPanel(*state, PanelMode::Spare);
+        showPanel(*state, PanelMode::Settings);
     }
     void TearDown() override { shutDown(*state); }
 
@@ -112,6 +112,13 @@ protected:
         }
         state->input.panelMode = mode;
         EXPECT_TRUE(awaitFeedReading(*state));
+        return capture(state->window.screen);
+    }
+
+    // The same window with the background alone right of the clock: the ground text is told from.
+    Frame bareFrame(const std::string& feed) {
+        tick(PanelMode::City, feed);
+        drawBareWideWindow(*state);
         return capture(state->window.screen);
     }
 };
@@ -138,7 +145,7 @@ TEST_F(CityPanelTest, TheFiveBoxesTintTheirRectanglesOnly) {
         serveFeedFrom(*state, original ? "http://127.0.0.1/xml" : "https://myhordes.eu");
         const std::string feed = withEstimates(townWithCitizens(3), "<e day=\"7\" min=\"40\" max=\"60\" maxed=\"1\"/>"
                                                                     "<e day=\"8\" min=\"60\" max=\"90\" maxed=\"0\"/>");
-        const Frame plain = tick(PanelMode::Spare, feed);
+        const Frame plain = bareFrame(feed);
         const Frame city = tick(PanelMode::City, feed);
         ASSERT_EQ(city.width, 968);
         for (std::size_t i = 0; i < std::size(kBoxes); ++i) {
@@ -160,9 +167,9 @@ TEST_F(CityPanelTest, TheFiveBoxesTintTheirRectanglesOnly) {
     }
 }
 
-TEST_F(CityPanelTest, TheSpareAreaShowsNothingOfTheTown) {
-    const Frame withoutFeed = tick(PanelMode::Spare, "");
-    const Frame withFeed = tick(PanelMode::Spare, townWithCitizens(3));
+TEST_F(CityPanelTest, TheSettingsPageShowsNothingOfTheTown) {
+    const Frame withoutFeed = tick(PanelMode::Settings, "");
+    const Frame withFeed = tick(PanelMode::Settings, townWithCitizens(3));
     EXPECT_EQ(inkIn(withFeed, withoutFeed, {476, 0, 492, 480}), 0);
     for (const Area& box : kBoxes) {
         EXPECT_TRUE(near(withFeed.at(box.x + 1, box.y + 1), withoutFeed.at(box.x + 1, box.y + 1), 0));
@@ -180,7 +187,7 @@ TEST_F(CityPanelTest, CitizensFillTheFirstColumnWithTheSmallerHalf) {
         {2, true, true, false},
         {3, true, true, true},
     };
-    const Frame plain = tick(PanelMode::Spare, townWithCitizens(0));
+    const Frame plain = bareFrame(townWithCitizens(0));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.citizens);
         const Frame city = tick(PanelMode::City, townWithCitizens(c.citizens));
@@ -193,7 +200,7 @@ TEST_F(CityPanelTest, CitizensFillTheFirstColumnWithTheSmallerHalf) {
 }
 
 TEST_F(CityPanelTest, ALongListRunsToTheBottomAndStaysCheap) {
-    const Frame plain = tick(PanelMode::Spare, townWithCitizens(0));
+    const Frame plain = bareFrame(townWithCitizens(0));
     for (int count : {40, 43, 1500}) {
         SCOPED_TRACE(count);
         const Frame city = tick(PanelMode::City, townWithCitizens(count));
@@ -224,7 +231,7 @@ TEST_F(CityPanelTest, TheKeptLinesAreThoseOfTheLastFrame) {
 }
 
 TEST_F(CityPanelTest, WithoutDataOnlyTheMessageLinesAreDrawn) {
-    const Frame plain = tick(PanelMode::Spare, "");
+    const Frame plain = bareFrame("");
     const Frame noFeed = tick(PanelMode::City, "");
     EXPECT_GT(inkIn(noFeed, plain, {560, 200, 150, 16}), 50);
     EXPECT_GT(inkIn(noFeed, plain, {600, 250, 150, 16}), 50);
@@ -242,7 +249,7 @@ TEST_F(CityPanelTest, WithoutDataOnlyTheMessageLinesAreDrawn) {
 }
 
 TEST_F(CityPanelTest, AFailedRefreshIsShownInEitherLayout) {
-    const Frame plain = tick(PanelMode::Spare, "");
+    const Frame plain = bareFrame("");
     const Frame hint = tick(PanelMode::City, "");
     EXPECT_EQ(inkIn(hint, plain, {600, 285, 200, 16}), 0);
     state->city.refreshFailure = "le serveur ne répond pas, réessayez plus tard";
@@ -296,7 +303,7 @@ std::string longestTown(int citizenCount) {
 // No text pixel beyond its box or column, and 2 px to spare: the left boxes end at x 694, the
 // citizens' box at 924, a first-column name by x 817; the heading lines keep within x 500 to 705.
 TEST_F(CityPanelTest, TheLongestTextsStayInsideTheirBoxesAndColumns) {
-    const Frame plain = tick(PanelMode::Spare, "");
+    const Frame plain = bareFrame("");
     // Forty citizens, a town's most: both columns run down to y 440, inside the box.
     const Frame city = tick(PanelMode::City, longestTown(40));
     const TownLines report = shownLines(state->city);
@@ -331,7 +338,7 @@ TEST_F(CityPanelTest, TheLongestTextsStayInsideTheirBoxesAndColumns) {
 
 // A name alone in the first column has nothing to its right: whatever it draws past x 817 shows.
 TEST_F(CityPanelTest, AFirstColumnNameEndsByX817) {
-    const Frame plain = tick(PanelMode::Spare, "");
+    const Frame plain = bareFrame("");
     for (const char* name : kLongNames) {
         SCOPED_TRACE(name);
         const std::string feed = "<hordes><data><city/><citizens><citizen name=\"" + std::string(name) +
@@ -345,7 +352,7 @@ TEST_F(CityPanelTest, AFirstColumnNameEndsByX817) {
 // Without town data the lines stand in the right-hand area and stay inside the window, also with
 // an error code or a failure reason far longer than any we know.
 TEST_F(CityPanelTest, MessageLinesStayInsideTheWindow) {
-    const Frame plain = tick(PanelMode::Spare, "");
+    const Frame plain = bareFrame("");
     state->city.refreshFailure =
         "erreur HTTP 503 : le serveur est momentanément indisponible, réessayez plus tard s'il vous plaît";
     const Frame city = tick(PanelMode::City, "<hordes><error code=\"" + std::string(200, 'x') + "\"/></hordes>");
@@ -410,7 +417,7 @@ TEST_F(CityPanelTest, WhoIsOutsideIsDrawnInOrange) {
     EXPECT_GT(pixelsOf(inTown, ownerLine, kPlainWhite), 20) << "Vous êtes en ville";
 
     const Frame noOwner = tick(PanelMode::City, townWithOwner(""));
-    const Frame plain = tick(PanelMode::Spare, townWithOwner(""));
+    const Frame plain = bareFrame(townWithOwner(""));
     EXPECT_EQ(inkIn(noOwner, plain, ownerLine), 0) << "nothing when the feed has no owner";
 }
 
@@ -496,7 +503,7 @@ int inkOffset(TTF_Font* font, const std::string& text) {
 TEST_F(CityPanelTest, EveryFailureReasonShowsWholeOverATown) {
     constexpr Rgb kOrange{255, 165, 0};
     const std::string noOwner = townWithOwner(""), outside = townWithOwner("1");
-    const Frame plain = tick(PanelMode::Spare, noOwner);
+    const Frame plain = bareFrame(noOwner);
     const Frame town = tick(PanelMode::City, noOwner);
     const Frame ownerTown = tick(PanelMode::City, outside);
     const int ownerOffset = inkOffset(state->fonts.panelHeadingFont.get(), "Vous êtes dehors !");
@@ -551,7 +558,7 @@ TEST_F(CityPanelTest, ATownsNameShrinksBeforeItIsCut) {
                "\" door=\"1\"/></data></hordes>";
     };
     const Area title{476, 8, 239, 26};
-    const Frame plain = tick(PanelMode::Spare, "");
+    const Frame plain = bareFrame("");
     const Rows shortRows = inkRows(tick(PanelMode::City, town("Ici")), plain, title);
     const std::string longName = "Le Bastion des Âmes Perdues";
     TTF_Font* heading = state->fonts.panelHeadingFont.get();
@@ -589,7 +596,7 @@ TEST_F(CityPanelTest, EveryFailureReasonShowsWholeWithoutATown) {
 // A refused key named by a long path (a player's folder outside their home) goes on below the first
 // message line, above the second.
 TEST_F(CityPanelTest, TheFirstMessageLineGoesOnBelowWhereItIsLong) {
-    const Frame plain = tick(PanelMode::Spare, "");
+    const Frame plain = bareFrame("");
     state->city.paths.keyShown = "/home/joueur/.local/share/gloamwatch/apikey_fr.txt";
     const Frame refused = tick(PanelMode::City, "<hordes><error code=\"invalid_keys\"/></hordes>");
     ASSERT_EQ(shownLines(state->city).messageLines[0],
@@ -623,7 +630,7 @@ TEST_F(CityPanelTest, TonightsEstimateIsColouredByTheDanger) {
         const std::string written = "total=\"50\"";
         return feed.replace(feed.find(written), written.size(), "total=\"" + total + "\"");
     };
-    const Frame plain = tick(PanelMode::Spare, town("50"));
+    const Frame plain = bareFrame(town("50"));
     const std::pair<const char*, Rgb> cases[] = {{"60", kSafe}, {"50", kAtRisk}, {"39", kOverrun}};
     for (const auto& [total, colour] : cases) {
         SCOPED_TRACE(total);
@@ -686,7 +693,7 @@ TEST_F(CityPanelTest, TheWatchtowersWordsFitTheColumn) {
 // where a failure stands without a town; nothing else moves.
 TEST_F(CityPanelTest, TheClocksDifferenceTakesTheRefreshLabelsPlace) {
     const std::string town = townWithOwner("1");
-    const Frame plain = tick(PanelMode::Spare, town);
+    const Frame plain = bareFrame(town);
     const Frame before = tick(PanelMode::City, town);
     state->city.gameClock.shown = clockDifferenceLine(-(23L * 3600 + 59 * 60));
     const Frame told = tick(PanelMode::City, town);

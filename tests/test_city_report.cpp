@@ -1176,6 +1176,23 @@ TEST(FeedErrorMessageTest, EveryCodeInFrench) {
     }
 }
 
+// Without a town and without a key the panel says, in the game's words, what to paste and where;
+// the firewall's lines are for a key that went unanswered.
+TEST(PanelWords, WithoutAKeyThePanelSaysWhatToPasteAndWhere) {
+    TownFacts noFeed;
+    noFeed.status = ReportStatus::NoFeed;
+    const TownLines noKey = townLines(noFeed, "data/apikey_fr.txt", false);
+    const std::string said = noKey.messageLines[0] + "\n" + noKey.messageLines[1] + "\n" + noKey.messageLines[2];
+    for (const char* words : {"ID externe pour les apps", "réglages", "flèche du bas", "Âme > Réglages",
+                              "Applications externes"}) {
+        EXPECT_NE(said.find(words), std::string::npos) << words << " in:\n" << said;
+    }
+    EXPECT_EQ(said.find("pare-feu"), std::string::npos);
+    EXPECT_EQ(said.find("clé d'API"), std::string::npos);
+    const TownLines withKey = townLines(noFeed, "data/apikey_fr.txt", true);
+    EXPECT_NE(withKey.messageLines[1].find("pare-feu"), std::string::npos);
+}
+
 namespace {
 
 // The watchtower's estimates of a MyHordes town on day 5 with a defence total, as its feed writes

@@ -1,4 +1,5 @@
 // Refreshing the feed against a real HTTP server on the loopback, started by each test.
+#include "app/refresh.h"
 #include "city/feed_download.h"
 #include "base/program_identity.h"
 #include "city/city_state.h"
@@ -303,7 +304,7 @@ TEST_F(FeedDownloadTest, OnlyTheWebIsFetched) {
 TEST_F(FeedDownloadTest, AMissingDataFolderIsAFailureNotACrash) {
     fs::remove_all("data");
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "dossier data absent, relancez l'horloge pour le recréer");
+    EXPECT_EQ(city.refreshFailure, "dossier data absent, libérez sa place puis relancez");
     EXPECT_TRUE(server.requests().empty()) << "nothing is fetched that could not be kept";
     EXPECT_FALSE(fs::exists("data"));
 }
@@ -341,8 +342,8 @@ TEST_F(FeedDownloadTest, EachClickIsOneDownloadAndOneSound) {
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
 }
 
-// The clock as a player runs it against a server that asks it to wait: no request at all, pressed
-// or by itself, before the time the server gave, and the panel says until when.
+// The clock as a player runs it against a server that asks it to wait: no request at all before the
+// time the server gave, and the panel says until when, at every press.
 TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
     struct Case {
         std::string mode;
@@ -368,13 +369,13 @@ TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
         withPreviousFeed();
         server.answer(c.mode, c.mode == "ok" ? workDir.dir / "rate_limit.xml" : fs::path(), c.headers);
         const std::size_t before = server.requests().size();
+        fs::remove(kRequestLogFile);  // each case a player who asked nothing in the last hour
         auto state = startHeadless(start);
         serveFeedFrom(*state, server.address());
         showPanel(*state, PanelMode::City);
-        // The feed is an hour old: the start-up's automatic refresh goes out once it has been read.
-        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-        fs::last_write_time(kCityFeedFile, old);
         ASSERT_TRUE(awaitFeedReading(*state));
+        runTick(*state);
+        clickAt(*state, 600, 300);
         ASSERT_TRUE(awaitRefresh(*state));
         ASSERT_EQ(server.requests().size(), before + 1);
         EXPECT_EQ(state->city.refreshFailure, c.failure);
@@ -385,6 +386,8 @@ TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
         for (long at = 15; at < c.pause; at += std::max<long>(15, c.pause / 40)) {
             stepTestClock(state->clock, (start + at - clockNow(state->clock)) * int64_t{1000});
             clickAt(*state, 600, 300);
+            EXPECT_EQ(state->city.refreshHeld.rfind("le serveur a demandé d'attendre\u00a0; prochaine demande à ", 0), 0u)
+                << at << " s after the answer: " << state->city.refreshHeld;
             runTick(*state);
             EXPECT_FALSE(state->city.refreshing) << at << " s after the answer";
         }
@@ -506,7 +509,7 @@ TEST(FeedAddressTest, TheAddressFileNamesAnotherServer) {
 }
 
 // A folder or a FIFO as the address file names no server, yet the player meant one: a refresh,
-// pressed or by itself, fails naming the file, and neither the default server nor any is asked.
+// pressed or asked by the panel's opening, fails naming the file, and neither the default server nor any is asked.
 TEST_F(FeedDownloadTest, AnAddressFileThatIsNoFileFailsTheRefreshNamingIt) {
     const std::vector<std::pair<const char*, std::function<void()>>> kinds = {
         {"a folder", [] { fs::create_directory(kFeedAddressFile); }},
@@ -519,7 +522,8 @@ TEST_F(FeedDownloadTest, AnAddressFileThatIsNoFileFailsTheRefreshNamingIt) {
         make();
         auto state = startHeadless(onAPlainDay(14, 0, 0));
         showPanel(*state, PanelMode::City);
-        // No feed yet: once the start-up's reading says so, the automatic refresh is due.
+        notePanelOpening(*state);
+        // No feed yet: once the start-up's reading says so, the panel's opening asks for the town.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         runTick(*state);
         while (state->city.refreshFailure.empty() && std::chrono::steady_clock::now() < deadline) {
@@ -915,7 +919,7 @@ TEST(ApiKeyTest, TheMessageNamesTheKeyFileAsItWasShown) {
     EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "~/jeux/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/jeux/cle.txt")
         << "an empty key file";
     EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "data/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/cle.txt");
-    EXPECT_EQ(said(readApiKey("data/perdu/cle.txt").failure, "data/perdu/cle.txt"), "dossier data/perdu absent, relancez l'horloge pour le recréer");
+    EXPECT_EQ(said(readApiKey("data/perdu/cle.txt").failure, "data/perdu/cle.txt"), "dossier data/perdu absent, libérez sa place puis relancez");
 }
 
 // Every way a refresh can fail, as the bracket "[Échec de l'actualisation : …]" quotes it: a piece

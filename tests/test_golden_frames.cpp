@@ -112,6 +112,21 @@ void useSampleTown(const fs::path& repository) {
     fs::copy_file(repository / "tools/sample/city_fr.xml", "data/city_fr.xml");
 }
 
+// As with a key in the player's folder: a refresh that failed had one to send. (No file is written:
+// one would start a real refresh at the next Tick.)
+void withKey(AppState& state) {
+    state.city.keySet = true;
+}
+
+// The settings page as a player left it: a key and a pseudo saved, the server left to its default.
+// (The values are given to the page, not written: a key file would start a real refresh.)
+void openSettingsPage(AppState& state) {
+    usePlayerFolder(state, "data", "");
+    state.settingsPage.saved[static_cast<std::size_t>(PlayerField::ExternalId)] = "a1b2c3d4e5f6a7b8";
+    state.settingsPage.saved[static_cast<std::size_t>(PlayerField::Pseudo)] = "Zoé";
+    openPanel(state, PanelMode::Settings);
+}
+
 void press(AppState& state, int x, int y) {
     clickAt(state, x, y);
 }
@@ -128,7 +143,16 @@ std::vector<Situation> situations() {
     const fs::path repo = kRepository;
     return {
         {"collapsed", onAPlainDay(14, 10, 5), [](AppState&) {}},
-        {"spare", onAPlainDay(14, 10, 5), [](AppState& s) { openPanel(s, PanelMode::Spare); }},
+        {"settings_page", onAPlainDay(14, 10, 5), [](AppState& s) { openSettingsPage(s); }},
+        // A value with a blank inside, refused with its reason while the field stays open.
+        {"settings_page_refused", onAPlainDay(14, 10, 5),
+         [](AppState& s) {
+             openSettingsPage(s);
+             const SDL_Rect box = fieldBoxOfRow(static_cast<std::size_t>(PlayerField::AppKey));
+             press(s, box.x + 10, box.y + 10);
+             s.input.fieldText = "abcd efgh";
+             typeKey(s, SDLK_RETURN);
+         }},
         {"city_sample_town", onAPlainDay(14, 10, 5),
          [repo](AppState& s) {
              useSampleTown(repo);
@@ -165,6 +189,7 @@ std::vector<Situation> situations() {
          }},
         {"failed_refresh_no_feed", onAPlainDay(14, 10, 5),
          [](AppState& s) {
+             withKey(s);
              openPanel(s, PanelMode::City);
              s.city.refreshFailure = "le serveur ne répond pas, réessayez plus tard";
          }},
@@ -177,6 +202,7 @@ std::vector<Situation> situations() {
          }},
         {"failed_refresh_refused_key_no_feed", onAPlainDay(14, 10, 5),
          [](AppState& s) {
+             withKey(s);
              openPanel(s, PanelMode::City);
              s.city.refreshFailure = "clé refusée par le serveur, vérifiez data/apikey_fr.txt";
          }},

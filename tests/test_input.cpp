@@ -152,8 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A lamp's zone is wider than its picture, as tall.
                       ZoneCase{"ScavengerLamp", lampZoneOfRow(0), switches(Option::Fouineur)},
                       ZoneCase{"PistonLamp", lampZoneOfRow(1), switches(Option::Piston)},
-                      ZoneCase{"AutoRefreshLamp", lampZoneOfRow(2), switches(Option::AutoRefresh)},
-                      ZoneCase{"NotificationsLamp", lampZoneOfRow(3), switches(Option::Notifications)}),
+                      ZoneCase{"NotificationsLamp", lampZoneOfRow(2), switches(Option::Notifications)}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // The pictures the zones stand for are the table's size, so a zone covers what is drawn.
@@ -257,33 +256,27 @@ TEST_F(Input, ScavengerRearmsFromNowAndPistonMovesNoTarget) {
     EXPECT_EQ(clicks(), before + 1);
 }
 
-// The two rows below the game's options start lit, switch their own flag only, and click.
-TEST_F(Input, AutoRefreshAndNotificationRowsSwitchTheirOwnOption) {
+// The row below the game's options starts lit, switches its own flag only, and clicks.
+TEST_F(Input, NotificationRowSwitchesItsOwnOption) {
     const time_t target = state->clockState.searchTarget;
-    EXPECT_TRUE(state->input.options[Option::AutoRefresh]);
     EXPECT_TRUE(state->input.options[Option::Notifications]);
     const SurfacePtr lit = loadLamp(true);
     const SurfacePtr unlit = loadLamp(false);
     ASSERT_TRUE(lit && unlit);
     const int cx = lit->w / 2, cy = lit->h / 2;
     ASSERT_FALSE(sameColour(pixelAt(lit.get(), cx, cy), pixelAt(unlit.get(), cx, cy)));
-    for (const OptionRow* row : {&state->window.optionRows[optionRow(Option::AutoRefresh)],
-                                 &state->window.optionRows[optionRow(Option::Notifications)]}) {
-        EXPECT_TRUE(sameColour(pixelAt(shownLamp(*row), cx, cy), pixelAt(lit.get(), cx, cy)))
-            << "shown lit from the start";
-    }
+    const OptionRow& row = state->window.optionRows[optionRow(Option::Notifications)];
+    EXPECT_TRUE(sameColour(pixelAt(shownLamp(row), cx, cy), pixelAt(lit.get(), cx, cy))) << "shown lit from the start";
 
     click(lampAt(2));
-    EXPECT_FALSE(state->input.options[Option::AutoRefresh]);
-    EXPECT_TRUE(state->input.options[Option::Notifications]);
-    click(lampAt(3));
     EXPECT_FALSE(state->input.options[Option::Notifications]);
+    EXPECT_TRUE(sameColour(pixelAt(shownLamp(row), cx, cy), pixelAt(unlit.get(), cx, cy)));
     click(lampAt(2));
-    EXPECT_TRUE(state->input.options[Option::AutoRefresh]);
+    EXPECT_TRUE(state->input.options[Option::Notifications]);
     EXPECT_FALSE(state->input.options[Option::Fouineur]);
     EXPECT_FALSE(state->input.options[Option::Piston]);
     EXPECT_EQ(state->clockState.searchTarget, target);
-    EXPECT_EQ(clicks(), 3u);
+    EXPECT_EQ(clicks(), 2u);
 }
 
 TEST_F(Input, TypedEntryOfMoreThanSixCharactersIsAppliedFromNow) {
@@ -557,11 +550,11 @@ TEST_P(PanelSwitch, FollowsTheArrowPressed) {
 INSTANTIATE_TEST_SUITE_P(
     EveryPanel, PanelSwitch,
     ::testing::Values(PanelCase{PanelMode::Collapsed, true, PanelMode::City, kWideWidth},
-                      PanelCase{PanelMode::Collapsed, false, PanelMode::Spare, kWideWidth},
-                      PanelCase{PanelMode::Spare, true, PanelMode::City, kWideWidth},
-                      PanelCase{PanelMode::Spare, false, PanelMode::Collapsed, kNarrowWidth},
+                      PanelCase{PanelMode::Collapsed, false, PanelMode::Settings, kWideWidth},
+                      PanelCase{PanelMode::Settings, true, PanelMode::City, kWideWidth},
+                      PanelCase{PanelMode::Settings, false, PanelMode::Collapsed, kNarrowWidth},
                       PanelCase{PanelMode::City, true, PanelMode::Collapsed, kNarrowWidth},
-                      PanelCase{PanelMode::City, false, PanelMode::Spare, kWideWidth}),
+                      PanelCase{PanelMode::City, false, PanelMode::Settings, kWideWidth}),
     [](const auto& info) {
         return std::string(panelName(info.param.from)) + (info.param.upper ? "Upper" : "Lower");
     });
@@ -582,9 +575,9 @@ TEST(InputZones, ArrowColumnBounds) {
         {x, kHalfHeight, PanelMode::Collapsed},
         {x, 0, PanelMode::Collapsed},
         {x, kHalfHeight - 1, PanelMode::City},
-        {x, kHalfHeight + 1, PanelMode::Spare},
-        {x, kWindowHeight - 1, PanelMode::Spare},
-        {kArrowColumnRight, kOnLowerArrow.y, PanelMode::Spare},
+        {x, kHalfHeight + 1, PanelMode::Settings},
+        {x, kWindowHeight - 1, PanelMode::Settings},
+        {kArrowColumnRight, kOnLowerArrow.y, PanelMode::Settings},
     };
     for (const Case& c : cases) {
         InputState input;
@@ -666,11 +659,11 @@ TEST_F(Refresh, APressWhileOneRunsOrWithinTenSecondsIsIgnored) {
 }
 
 TEST_F(Refresh, NothingHappensInTheSpareArea) {
-    state->input.panelMode = PanelMode::Spare;
+    state->input.panelMode = PanelMode::Settings;
     click(kInPanel);
     EXPECT_EQ(clicks(), 0u);
     EXPECT_TRUE(state->city.refreshFailure.empty());
-    EXPECT_EQ(state->input.panelMode, PanelMode::Spare);
+    EXPECT_EQ(state->input.panelMode, PanelMode::Settings);
 }
 
 // Input alone: no window, no sound, no clock. It answers with what the press means, in order, and

@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, TheBackgroundIsTiledEvery640Pixels) {
     EXPECT_TRUE(near(screenAt(470, 470), blendedBackground(pictureAt(470, 470))));
 
     // Wide: the second tile starts at 640 with the picture's first column.
-    showPanel(*state, PanelMode::Spare);
+    showPanel(*state, PanelMode::Settings);
     runTick(*state);
     ASSERT_EQ(state->window.screen->w, 968);
     for (int y : {5, 240, 470}) {
@@ -106,8 +106,9 @@ TEST_F(MainWindowTest, TheBackgroundIsTiledEvery640Pixels) {
 // the columns either side differ no more than neighbouring columns across the picture's other
 // 8-px block edges, in the empty spare area where only the background shows.
 TEST_F(MainWindowTest, TheTwoBackgroundCopiesMeetWithoutASeam) {
-    showPanel(*state, PanelMode::Spare);
+    showPanel(*state, PanelMode::Settings);
     runTick(*state);
+    drawBareWideWindow(*state);
     auto columnDifference = [this](int xa, int xb) {
         double sum = 0;
         for (int y = 0; y < 480; ++y) {
@@ -163,7 +164,7 @@ TEST_P(Separators, StandWhereTheOpenAreaSays) {
 
 INSTANTIATE_TEST_SUITE_P(EveryPanel, Separators,
                          ::testing::Values(EdgeCase{PanelMode::Collapsed, 475, 455, 455},
-                                           EdgeCase{PanelMode::Spare, 968, 455, 475},
+                                           EdgeCase{PanelMode::Settings, 968, 455, 475},
                                            EdgeCase{PanelMode::City, 968, 475, 455}),
                          [](const auto& info) { return panelName(info.param.mode); });
 
@@ -229,7 +230,7 @@ TEST_P(Arrows, ShowWhichAreaIsOpen) {
 INSTANTIATE_TEST_SUITE_P(
     EveryPanel, Arrows,
     ::testing::Values(ArrowCase{PanelMode::Collapsed, "img/h_arrow.gif", "img/h_arrow.gif"},
-                      ArrowCase{PanelMode::Spare, "img/h_arrow.gif", "img/h_arrow_left.gif"},
+                      ArrowCase{PanelMode::Settings, "img/h_arrow.gif", "img/h_arrow_left.gif"},
                       ArrowCase{PanelMode::City, "img/h_arrow_left.gif", "img/h_arrow.gif"}),
     [](const auto& info) { return panelName(info.param.mode); });
 
@@ -247,7 +248,7 @@ TEST(MissingPicture, StopsTheClockBeforeItsFirstFrameAndNeverAfter) {
     auto state = startHeadless(onAPlainDay(14, 10, 5));
     runTick(*state);
     fs::remove("img/h_arrow_left.gif");
-    showPanel(*state, PanelMode::Spare);
+    showPanel(*state, PanelMode::Settings);
     runTick(*state);
     EXPECT_TRUE(showsPicture(state->window.screen, "kept_arrow.gif", 458, 360));
     shutDown(*state);

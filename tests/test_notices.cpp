@@ -38,9 +38,9 @@ TEST(Notices, EveryMomentHasItsFrenchTitleAndBody) {
 }
 
 TEST(Notices, EveningAlertsSayWhereThePlayerIsAndWhetherTheGateIsOpen) {
-    PlayerNews outside{true, true, true, true, NightNews{}};
-    PlayerNews inside{true, false, true, false, NightNews{}};
-    PlayerNews unknownPlace{false, false, true, true, NightNews{}};
+    PlayerNews outside{true, true, true, true, 0, NightNews{}};
+    PlayerNews inside{true, false, true, false, 14, NightNews{}};
+    PlayerNews unknownPlace{false, false, true, true, 40, NightNews{}};
 
     EXPECT_EQ(alertNotice(AlertMoment::ReturnHome, false, outside).body,
               "Les portes ferment à 23:45.\nVous êtes encore dehors\u00a0: rentrez avant 23:45\u00a0!");
@@ -63,6 +63,19 @@ TEST(Notices, EveningAlertsSayWhereThePlayerIsAndWhetherTheGateIsOpen) {
         EXPECT_TRUE(alertNotice(AlertMoment::ReturnHome, piston, outside).critical);
         EXPECT_FALSE(alertNotice(AlertMoment::ReturnHome, piston, inside).critical);
         EXPECT_FALSE(alertNotice(AlertMoment::GateClosing, piston, unknownPlace).critical);
+    }
+    // The town is fetched only when the player asks: from a quarter of an hour old, its age is said.
+    for (const auto& [minutes, said] : {std::pair<long, const char*>{15, "15\u00a0min"}, {59, "59\u00a0min"},
+                                        {60, "1\u00a0h"}, {125, "2\u00a0h\u00a005"}}) {
+        PlayerNews old = outside;
+        old.ageMinutes = minutes;
+        EXPECT_EQ(alertNotice(AlertMoment::ReturnHome, false, old).body,
+                  "Les portes ferment à 23:45.\nVous êtes encore dehors\u00a0: rentrez avant 23:45\u00a0!\n"
+                  "(d'après la ville actualisée il y a " + std::string(said) + ")");
+        old.outside = false;
+        EXPECT_EQ(alertNotice(AlertMoment::GateClosing, false, old).body,
+                  "Les portes de la ville ferment maintenant.\nLa porte est encore ouverte\u00a0!\nVous êtes en ville.\n"
+                  "(d'après la ville actualisée il y a " + std::string(said) + ")");
     }
     // The other moments say nothing of the player.
     EXPECT_EQ(alertNotice(AlertMoment::Nightfall, false, outside).body,

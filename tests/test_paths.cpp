@@ -204,6 +204,11 @@ TEST(PlayerFolder, AFolderThatCannotBeHadIsSaidInOneFrenchLine) {
     EXPECT_NE(blocked.problem.find("Impossible de créer le dossier de vos fichiers « " + temp / "xdg/gloamwatch" + " »"),
               std::string::npos)
         << blocked.problem;
+    // What stands in the way, named as it is, and the step that mends it.
+    EXPECT_NE(blocked.problem.find("« " + temp / "xdg" + " » est un fichier, pas un dossier ; déplacez ou renommez ce fichier"),
+              std::string::npos)
+        << blocked.problem;
+    EXPECT_EQ(blocked.intended, temp / "xdg/gloamwatch");
     EXPECT_EQ(blocked.problem.find('\n'), std::string::npos);
 
     const PlayerFolder homeless = resolvePlayerFolder(temp / "work", "", "");

@@ -108,7 +108,7 @@ TEST(Settings, TheFileIsSmallPlainTextOneKeyALine) {
     ASSERT_TRUE(saveSettings(temp / "settings.txt", settings));
     const std::string text = readFile(temp / "settings.txt");
     EXPECT_EQ(text.substr(text.find('\n') + 1),
-              "fouineur=0\npiston_verrou=1\npanneau_ville=1\npanneau_vide=0\nactualisation_auto=1\nnotifications=1\n");
+              "fouineur=0\npiston_verrou=1\npanneau_ville=1\npanneau_vide=0\nnotifications=1\n");
     EXPECT_EQ(text.front(), '#');
 }
 
@@ -117,7 +117,7 @@ TEST(Settings, TheFileIsSmallPlainTextOneKeyALine) {
 TEST(Settings, TheOpenPanelComesBackWhicheverItIs) {
     TempFolder temp;
     const std::string path = temp / "settings.txt";
-    for (const PanelMode mode : {PanelMode::Collapsed, PanelMode::Spare, PanelMode::City}) {
+    for (const PanelMode mode : {PanelMode::Collapsed, PanelMode::Settings, PanelMode::City}) {
         SCOPED_TRACE(static_cast<int>(mode));
         Settings settings;
         settings.options[Option::Piston] = true;
@@ -137,8 +137,8 @@ TEST(Settings, TheOpenPanelComesBackWhicheverItIs) {
         {"fouineur=1\npiston_verrou=0\npanneau_ville=1\n", PanelMode::City},
         {"fouineur=1\npiston_verrou=0\npanneau_ville=0\n", PanelMode::Collapsed},
         {"fouineur=1\n", PanelMode::Collapsed},
-        {"panneau_vide=1\n", PanelMode::Spare},
-        {"panneau_ville=0\npanneau_vide=1\n", PanelMode::Spare},
+        {"panneau_vide=1\n", PanelMode::Settings},
+        {"panneau_ville=0\npanneau_vide=1\n", PanelMode::Settings},
         {"panneau_ville=1\npanneau_vide=1\n", PanelMode::City},
     };
     for (const Case& c : cases) {
@@ -183,43 +183,47 @@ struct HandEditCase {
 
 const HandEditCase kHandEdits[] = {
     {"as written", "# Réglages\nfouineur=1\npiston_verrou=0\npanneau_ville=1\n", true, false, true, "",
-     "# Réglages\nfouineur=1\npiston_verrou=1\npanneau_ville=1\npanneau_vide=0\nactualisation_auto=1\n"
+     "# Réglages\nfouineur=1\npiston_verrou=1\npanneau_ville=1\npanneau_vide=0\n"
      "notifications=1\n"},
     {"blanks, CRLF and no last line feed", "\n  fouineur = 1  \r\n\n# le piston plus tard\npanneau_ville=1", true,
      false, true, "",
      "\n  fouineur = 1  \r\n\n# le piston plus tard\npanneau_ville=1\npiston_verrou=1\npanneau_vide=0\n"
-     "actualisation_auto=1\nnotifications=1\n"},
+     "notifications=1\n"},
     {"unknown keys stay where they are", "son=0\nvolume=80\npiston_verrou=0\nvolume=81\n", false, false, false,
      "",
      "son=0\nvolume=80\npiston_verrou=1\nvolume=81\nfouineur=0\npanneau_ville=0\npanneau_vide=0\n"
-     "actualisation_auto=1\nnotifications=1\n"},
+     "notifications=1\n"},
     {"a repeated key takes its last value", "fouineur=0\nfouineur=1\n", true, false, false, "",
-     "fouineur=0\nfouineur=1\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\nactualisation_auto=1\n"
+     "fouineur=0\nfouineur=1\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\n"
      "notifications=1\n"},
     {"a comment after a value", "fouineur=1 # scavenger\npiston_verrou=0# plus tard\n", true, false, false, "",
      "fouineur=1 # scavenger\npiston_verrou=1 # plus tard\npanneau_ville=0\npanneau_vide=0\n"
-     "actualisation_auto=1\nnotifications=1\n"},
+     "notifications=1\n"},
     {"a byte-order mark", "\xEF\xBB\xBF" "fouineur=1\n", true, false, false, "",
-     "\xEF\xBB\xBF" "fouineur=1\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\nactualisation_auto=1\n"
+     "\xEF\xBB\xBF" "fouineur=1\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\n"
      "notifications=1\n"},
     {"a comment larger than 4 KiB", "# " + std::string(20000, 'x') + "\nfouineur=1\n", true, false, false, "",
      "# " + std::string(20000, 'x') +
-         "\nfouineur=1\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\nactualisation_auto=1\nnotifications=1\n"},
+         "\nfouineur=1\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\nnotifications=1\n"},
     {"a line without =", "fouineur=1\nfouineur\npanneau_ville=1\n", true, false, true, "ligne 2 sans « = »",
-     "fouineur=1\nfouineur\npanneau_ville=1\npiston_verrou=1\npanneau_vide=0\nactualisation_auto=1\n"
+     "fouineur=1\nfouineur\npanneau_ville=1\npiston_verrou=1\npanneau_vide=0\n"
      "notifications=1\n"},
     {"no key", "=1\nfouineur=1\n", true, false, false, "ligne 1 sans nom de réglage",
-     "=1\nfouineur=1\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\nactualisation_auto=1\n"
+     "=1\nfouineur=1\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\n"
      "notifications=1\n"},
     {"oui for 1, others kept", "fouineur=oui\npanneau_ville=1\n", false, false, true,
      "« fouineur » vaut « oui », ni 0 ni 1",
-     "fouineur=0\npanneau_ville=1\npiston_verrou=1\npanneau_vide=0\nactualisation_auto=1\nnotifications=1\n"},
+     "fouineur=0\npanneau_ville=1\npiston_verrou=1\npanneau_vide=0\nnotifications=1\n"},
     {"no value and a line without =", "piston_verrou=\nfouineur=1\nbonjour\n", true, false, false,
      "ligne 3 sans « = » (et 1 autre)",
-     "piston_verrou=1\nfouineur=1\nbonjour\npanneau_ville=0\npanneau_vide=0\nactualisation_auto=1\n"
+     "piston_verrou=1\nfouineur=1\nbonjour\npanneau_ville=0\npanneau_vide=0\n"
+     "notifications=1\n"},
+    // The key of the town once fetched on its own: passed over without a word, and kept as written.
+    {"a key of an older clock", "fouineur=1\nactualisation_auto = 0 # plus jamais\npanneau_ville=1\n", true, false,
+     true, "", "fouineur=1\nactualisation_auto = 0 # plus jamais\npanneau_ville=1\npiston_verrou=1\npanneau_vide=0\n"
      "notifications=1\n"},
     {"empty", "", false, false, false, "",
-     "fouineur=0\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\nactualisation_auto=1\nnotifications=1\n"},
+     "fouineur=0\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\nnotifications=1\n"},
 };
 
 TEST(Settings, HandEditsAreReadAndKeptInPlace) {

@@ -4,6 +4,7 @@
 // what it rang.
 #include "app/main_loop.h"
 #include "city/feed_download.h"
+#include "clock/time_of_day.h"
 #include "feed_server.h"
 #include "test_support.h"
 #include "ui/layout.h"
@@ -61,8 +62,7 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     auto state = startHeadless(onAPlainDay(22, 0, 0));
     serveFeedFrom(*state, server.address());
     showPanel(*state, PanelMode::City);
-    // The presses alone reach the server here, so that its count is theirs.
-    state->input.options[Option::AutoRefresh] = false;
+    // The presses alone reach the server, so that its count is theirs (showPanel is no opening).
     ASSERT_TRUE(awaitFeedReading(*state));
 
     std::map<std::string, int> attackLabels;
@@ -70,10 +70,17 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     std::map<std::string, int> searchWords;
     int ticksWithoutTheTown = 0;
     int failedRefreshes = 0;
+    int heldPresses = 0;
     long residentAfterWarmUp = 0;
     for (int tick = 1; tick <= kTicks; ++tick) {
-        // As a click in the panel does, in the pass before the Tick.
-        if (tick % kTicksBetweenRefreshes == 0) {
+        // As a click in the panel does, in the pass before the Tick. One lands in the second
+        // attack, where the clock asks nothing and says so.
+        if (tick % kTicksBetweenRefreshes == 0 && isAttackWindow(clockNow(state->clock))) {
+            clickAt(*state, kRefreshAreaLeft + 100, kHalfHeight + 60);
+            EXPECT_FALSE(state->city.refreshing);
+            EXPECT_EQ(state->city.refreshHeld.rfind("la horde attaque", 0), 0u) << state->city.refreshHeld;
+            ++heldPresses;
+        } else if (tick % kTicksBetweenRefreshes == 0) {
             clickAt(*state, kRefreshAreaLeft + 100, kHalfHeight + 60);
             EXPECT_TRUE(awaitRefresh(*state)) << "refresh before Tick " << tick;
             if (!state->city.refreshFailure.empty()) {
@@ -101,7 +108,8 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     const long residentAtTheEnd = residentKiB();
 
     EXPECT_EQ(failedRefreshes, 0);
-    EXPECT_EQ(server.requests().size(), static_cast<std::size_t>(kTicks / kTicksBetweenRefreshes));
+    EXPECT_EQ(heldPresses, 1);
+    EXPECT_EQ(server.requests().size(), static_cast<std::size_t>(kTicks / kTicksBetweenRefreshes - heldPresses));
     EXPECT_EQ(ticksWithoutTheTown, 0) << "every Tick read the 40 citizens, refreshes included";
 
     // Each moment rings once in its second, however many Ticks see it or step over it.
@@ -116,7 +124,7 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
         {SoundId::AttackAlert, 4, "00:00 and 00:40 on both nights"},
         {SoundId::Night, 3, "07:00, 18:45 and 19:00 of the one whole day"},
         {SoundId::SearchOver, 13, "the last second of every two hours since 22:00"},
-        {SoundId::Click, 20, "one per refresh"},
+        {SoundId::Click, 19, "one per refresh that went out: the press in the second attack sent none"},
     };
     for (const Rung& r : rung) {
         SCOPED_TRACE(r.when);

@@ -83,7 +83,7 @@ TEST(SettingsInUse, TheOpenPanelComesBackAtStartUp) {
     ScopedWorkDir work;
     PlayerHome player;
     const std::string settingsPath = player.folder + "/settings.txt";
-    for (const PanelMode mode : {PanelMode::Spare, PanelMode::City, PanelMode::Collapsed}) {
+    for (const PanelMode mode : {PanelMode::Settings, PanelMode::City, PanelMode::Collapsed}) {
         SCOPED_TRACE(panelName(mode));
         Settings saved;
         keepPanelMode(saved, mode);
@@ -96,7 +96,7 @@ TEST(SettingsInUse, TheOpenPanelComesBackAtStartUp) {
         EXPECT_EQ(state->window.screen->w, mode == PanelMode::Collapsed ? kNarrowWidth : kWideWidth);
         // The lower arrow: the spare area opens from the city panel or closed, and closes itself.
         clickAt(*state, kArrowX + 8, kLowerArrow.y);
-        const PanelMode switched = mode == PanelMode::Spare ? PanelMode::Collapsed : PanelMode::Spare;
+        const PanelMode switched = mode == PanelMode::Settings ? PanelMode::Collapsed : PanelMode::Settings;
         EXPECT_EQ(state->input.panelMode, switched);
         EXPECT_EQ(savedPanelMode(loadSettings(settingsPath)), switched);
         shutDown(*state);

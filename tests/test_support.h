@@ -101,6 +101,17 @@ inline void showPanel(AppState& state, PanelMode mode) {
     reopenWindow(state);
 }
 
+// The wide window with nothing drawn right of the clock but the background: the ground that the
+// city panel's and the settings page's drawings are measured against.
+inline void drawBareWideWindow(AppState& state) {
+    if (state.input.panelMode == PanelMode::Collapsed) {
+        showPanel(state, PanelMode::City);
+    }
+    SDL_SetClipRect(state.window.screen, nullptr);
+    drawMainWindow(state.window, state.fonts, state.input, state.now);
+    state.frame.whole = true;  // the next Tick paints over it whole
+}
+
 // The download runs on its worker: Ticks go on, the clock standing still, until its outcome has
 // come back (false when it has not within the given real seconds).
 // The server the next refreshes ask, as the player names it: in the address file, read at each.
@@ -218,8 +229,8 @@ inline const char* panelName(PanelMode mode) {
     switch (mode) {
     case PanelMode::Collapsed:
         return "Collapsed";
-    case PanelMode::Spare:
-        return "Spare";
+    case PanelMode::Settings:
+        return "Settings";
     case PanelMode::City:
         return "City";
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the clock and its tests with ThreadSanitizer in build-tsan and runs the tests where two
-# threads meet: the download worker, the refresh from a press and by itself, and the loop around
+# threads meet: the download worker, the refresh from a press or the panel's opening, and the loop around
 # them, the feed readings the worker hands over included. Any data race or misuse of a lock fails the test it shows in.
 set -euo pipefail
 cd "$(dirname "$0")/.."

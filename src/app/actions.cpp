@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/main_loop.h"
+#include "app/player_settings.h"
 #include "app/refresh.h"
 #include "app/startup.h"
 #include "city/feed_download.h"
@@ -32,16 +33,31 @@ void carryOut(AppState& state, const InputAction& action) {
         pressRefresh(state);
         break;
     case ActionKind::SwitchPanel:
+        if (state.input.panelMode == PanelMode::Settings) {
+            // A file edited by hand while the clock runs shows as it is now.
+            readPlayerFields(state);
+        }
         reopenWindow(state);
         playSample(state.sounds, SoundId::Click);
+        if (state.input.panelMode == PanelMode::City) {
+            notePanelOpening(state);  // an old town is fetched as the panel opens
+        }
         break;
     case ActionKind::ToggleOption:
-        // The other options are read where they matter: the alerts, the refresh, the notifications.
+        // The other options are read where they matter: the alerts and the notifications.
         if (action.option == Option::Fouineur) {
             rearmSearchTarget(state.clockState, state.now, state.input.options[Option::Fouineur]);
         }
         showLamp(state.window, action.option, state.input.options[action.option]);
         playSample(state.sounds, SoundId::Click);
+        break;
+    case ActionKind::StartFieldEdit:
+    case ActionKind::PasteSelection:
+    case ActionKind::SaveField:
+    case ActionKind::RefuseField:
+    case ActionKind::CancelField:
+    case ActionKind::MarkCitizen:
+        carryOutFieldAction(state, action);
         break;
     }
 }

@@ -1,12 +1,14 @@
 #include "app/alerts.h"
 
 #include "app/app_state.h"
+#include "app/player_notes.h"
 #include "ui/desktop_notifier.h"
 
 namespace {
 
-// Older figures would tell a player who came home since that they are still outside.
-constexpr time_t kFreshFeed = 15 * 60;
+// The clock fetches the town only when the player asks: the last one fetched is used, its age said,
+// as long as it is of the evening (older figures would tell of another day's outing).
+constexpr time_t kTownOfTheEvening = 6 * 60 * 60;
 
 NightOutlook outlookOf(Danger danger) {
     switch (danger) {
@@ -53,9 +55,10 @@ PlayerNews playerNews(const CityState& city, time_t now) {
     news.night = nightNews(city, now);
     const TownFacts& town = city.town;
     if (town.status != ReportStatus::Ready || city.feedStamp.error != 0 ||
-        now - city.feedStamp.modified > kFreshFeed) {
+        now < city.feedStamp.modified || now - city.feedStamp.modified > kTownOfTheEvening) {
         return news;
     }
+    news.ageMinutes = static_cast<long>((now - city.feedStamp.modified) / 60);
     news.gateKnown = true;
     news.gateOpen = town.gateOpen;
     news.placeKnown = town.ownerPlace != OwnerPlace::Unknown;
@@ -67,9 +70,14 @@ void ringAlerts(AppState& state, const std::vector<DueAlert>& alerts) {
     for (const DueAlert& alert : alerts) {
         playSample(state.sounds, alert.sample);
         if (state.input.options[Option::Notifications]) {
-            showNotice(state.notifier, alertNotice(alert.moment, state.input.options[Option::Piston],
-                                                   playerNews(state.city, state.now)),
-                       state.now);
+            // The evening's two alerts offer the town, asked for once if the player clicks.
+            const bool evening = alert.moment == AlertMoment::ReturnHome || alert.moment == AlertMoment::GateClosing;
+            showNotice(state.notifier,
+                       alertNotice(alert.moment, state.input.options[Option::Piston], playerNews(state.city, state.now)),
+                       state.now, evening ? refreshActionLabel() : "");
         }
+        // Written on the window if it turns out that it was neither heard nor notified.
+        state.alertToSee = alertSeenText(alert.moment, state.now);
+        state.alertRangAt = state.now;
     }
 }

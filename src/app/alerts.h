@@ -10,8 +10,8 @@
 
 struct AppState;
 
-// What the feed tells of the player, when the feed file changed less than a quarter of an hour
-// before now and holds a town.
+// What the feed tells of the player, when the feed file changed less than six hours before now and
+// holds a town, with how long ago.
 PlayerNews playerNews(const CityState& city, time_t now);
 
 // Tonight's estimate against the defence, when the town on disk is of this same day: the feed's own

@@ -13,6 +13,8 @@
 #include "ui/fonts.h"
 #include "ui/input.h"
 #include "ui/main_window.h"
+#include "ui/clipboard.h"
+#include "ui/settings_page.h"
 
 #include <SDL.h>
 
@@ -40,10 +42,18 @@ struct AppState {
     LogMemory said;            // the shell's lasting problems, said once: a settings save, a frame
     std::string settingsShown = "data/settings.txt";  // as the player would type it, "~" for the home
     bool settingsNotSavedUntold = false;  // a failed save, said on standard error, waits to be told
+    std::string playerFolder;  // where the player's files are; empty when none could be made
+    Clipboard clipboard;       // a paste into a field of the settings page, under way or not
+    int windowPushedLeft = 0;  // how far the wide window was moved left to stay on the screen
+    // The last alert that rang, as the window would write it, until it is known whether the player
+    // heard it or was notified (app/player_notes); empty once decided.
+    std::string alertToSee;
+    time_t alertRangAt = 0;
 
     MainWindow window;       // ui/main_window
     InputState input;        // ui/input
     ClockState clockState;   // clock/countdowns
     CityState city;          // city/
     CityPanel cityPanel;     // city/city_panel
+    SettingsPage settingsPage;  // ui/settings_page
 };

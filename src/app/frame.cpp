@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "city/city_panel.h"
 #include "ui/main_window.h"
+#include "ui/settings_page.h"
 
 #include <algorithm>
 #include <string>
@@ -34,16 +35,21 @@ void drawWindow(AppState& state, bool panel) {
     drawMainWindow(state.window, state.fonts, state.input, state.now);
     if (panel && state.input.panelMode == PanelMode::City) {
         drawCityPanel(state.window.screen, state.cityPanel, state.fonts, state.city);
+    } else if (panel && state.input.panelMode == PanelMode::Settings) {
+        drawSettingsPage(state.window.screen, state.settingsPage, state.fonts, state.input);
     }
 }
 
 std::string cityPanelLook(const AppState& state) {
+    if (state.input.panelMode == PanelMode::Settings) {
+        return settingsPageLook(state.settingsPage, state.input);
+    }
     if (state.input.panelMode != PanelMode::City) {
         return {};
     }
     const CityState& city = state.city;
     return std::to_string(city.readingsTaken) + (city.refreshing ? "\n…\n" : "\n\n") + city.refreshFailure + "\n" +
-           city.gameClock.shown;
+           city.refreshHeld + "\n" + city.gameClock.shown + (city.keySet ? "\nkey\n" : "\n\n") + city.playerName;
 }
 
 }  // namespace

@@ -48,14 +48,16 @@ void answerCommandLine(int argc, char** argv) {
 // The player's folder is settled first, while the working directory is still the one the clock was
 // started from; then the folder with the pictures, fonts and sounds becomes the working directory,
 // so that every path the program opens stays relative, as it has always been. Returns the player's
-// folder, absolute, or an empty text when none could be had.
-std::string settleFolders() {
+// folder, absolute, or an empty text when none could be had; then the folder that could not be made
+// in `intended`.
+std::string settleFolders(std::string& intended) {
     const std::string workingDirectory = currentDirectory();
     const PlayerFolder player =
         resolvePlayerFolder(workingDirectory, environmentValue("XDG_DATA_HOME"), homeFolder());
     if (!player.problem.empty()) {
         // The clock still runs; only the key, the town and the settings cannot be kept.
         logLine(LogLevel::Warning, player.problem);
+        intended = player.intended;
     }
 
     const RuntimeRootSearch search = findRuntimeRoot(workingDirectory, executablePath(), kInstalledRuntimeFolder);
@@ -174,13 +176,20 @@ int main(int argc, char** argv) {
     useGameTimeZone();
     const std::string sessionBus = settleWindowingLibrary();
     answerCommandLine(argc, argv);
-    const std::string playerFolder = settleFolders();
+    std::string intendedFolder;
+    const std::string playerFolder = settleFolders(intendedFolder);
 
     auto state = std::make_unique<AppState>();
     state->notifier.busAddress = sessionBus;
     if (!playerFolder.empty()) {
         usePlayerFolder(*state, playerFolder, homeFolder());
         takePlayerFolder(*state, playerFolder, stopping);
+    } else if (!intendedFolder.empty()) {
+        // The messages name the folder that could not be made, never a data/ of the install; nothing
+        // is written while it is missing.
+        usePlayerFolder(*state, intendedFolder, homeFolder());
+        state->playerFolder.clear();
+        state->settingsPath.clear();
     }
     startUp(*state);
     runMainLoop(*state);

@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/frame.h"
 #include "app/player_notes.h"
+#include "app/player_settings.h"
 #include "app/refresh.h"
 #include "city/feed_worker.h"
 #include "clock/countdowns.h"
@@ -56,13 +57,18 @@ void dispatchEvent(AppState& state) {
         break;
     case SDL_MOUSEBUTTONDOWN:
         // A press while another button is still down does nothing, so one press acts once.
+        // A press on a name finds the list as the panel shows it.
+        state.input.citizenCount = state.city.town.citizenCount;
+        state.input.citizenNames = static_cast<int>(state.city.town.citizens.size());
         if (!state.input.clickLatch && state.event.button.button == SDL_BUTTON_LEFT) {
             carryOut(state, handlePress(state.input, state.event.button.x, state.event.button.y));
+        } else if (!state.input.clickLatch && state.event.button.button == SDL_BUTTON_MIDDLE) {
+            carryOut(state, handleMiddlePress(state.input, state.event.button.x, state.event.button.y));
         }
         state.input.clickLatch = true;
         break;
     case SDL_KEYDOWN:
-        if (state.input.editMode) {
+        if (state.input.editMode || state.input.fieldEditing >= 0) {
             carryOut(state, handleEditKey(state.input, state.event.key.keysym));
         }
         break;
@@ -82,7 +88,7 @@ void runTick(AppState& state) {
     ClockState& clock = state.clockState;
     ringAlerts(state, updateClock(clock, state.now, state.input.options[Option::Fouineur],
                                   state.input.options[Option::Piston]));
-    if (state.input.editMode) {
+    if (state.input.editMode || state.input.fieldEditing >= 0) {
         blinkCaret(state.input, state.lastPhase);
     }
     // The refusal stands for a number of blink steps of the wall clock, however many Ticks ran.
@@ -100,6 +106,8 @@ void runTick(AppState& state) {
     std::string failure = state.window.drawingFailure;
     if (state.input.panelMode == PanelMode::City) {
         failure = failure.empty() ? state.cityPanel.drawingFailure : failure;
+    } else if (state.input.panelMode == PanelMode::Settings) {
+        failure = failure.empty() ? state.settingsPage.drawingFailure : failure;
     }
     // A frame missing a picture costs the player that picture, never the clock.
     logOnce(state.said, "frame", LogLevel::Error, failure.empty() ? "" : "Erreur de blit : " + failure);
@@ -112,7 +120,8 @@ void runTick(AppState& state) {
 int64_t msUntilNextChange(const AppState& state, int64_t nowMs) {
     int64_t next = (floorDiv(nowMs, 1000) + 1) * 1000;
     // A refused entry is taken back from the box at a blink step too.
-    const bool blinking = state.input.editMode || state.input.refusalTicks > 0 || isAttackWindow(state.now);
+    const bool blinking = state.input.editMode || state.input.fieldEditing >= 0 || state.input.refusalTicks > 0 ||
+                          isAttackWindow(state.now);
     if (blinking || state.sounds.open) {
         next = std::min(next, (floorDiv(nowMs, kBlinkPhaseMs) + 1) * kBlinkPhaseMs);
     }
@@ -139,6 +148,8 @@ void runPass(AppState& state) {
     }
     // The desktop bus's answers, taken without waiting: the bus never holds a frame or the quit.
     tendDesktopNotifier(state.notifier, state.now);
+    // The clipboard's owner is never waited on: its answer is looked for at each pass.
+    tendFieldPaste(state);
     if (state.city.worker) {
         drainWorkerWake(*state.city.worker);
     }

@@ -33,25 +33,56 @@ std::string withoutTrailingSlash(std::string path) {
 }
 
 // mkdir -p, every folder made here owner-only. Returns errno's value for the first part that could
-// not be made, 0 once every part is a folder.
-int makeFolders(const fs::path& folder) {
+// not be made, and that part, or 0 once every part is a folder.
+struct FolderFailure {
+    int error = 0;
+    std::string part;
+};
+FolderFailure makeFolders(const fs::path& folder) {
     fs::path built;
     for (const fs::path& part : folder) {
         built /= part;
         struct stat info {};
         if (stat(built.c_str(), &info) == 0) {
             if (!S_ISDIR(info.st_mode)) {
-                return ENOTDIR;
+                return {ENOTDIR, built.string()};
             }
             continue;
         }
         if (mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
-            return errno;
+            return {errno, built.string()};
         }
         // Whatever the umask: the player's key will be in here.
         chmod(built.c_str(), 0700);
     }
-    return 0;
+    return {};
+}
+
+// The part that stopped the folder, its cause, and what the player does about it.
+std::string folderProblem(const std::string& folder, const FolderFailure& failure, const std::string& home) {
+    const std::string shown = pathForPlayer(folder, home);
+    const std::string part = pathForPlayer(failure.part, home);
+    std::string cause;
+    std::string step;
+    switch (failure.error) {
+    case ENOTDIR:
+        cause = "« " + part + " » est un fichier, pas un dossier";
+        step = "déplacez ou renommez ce fichier";
+        break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        cause = "« " + part + " » ne peut être créé (" + std::strerror(failure.error) + ")";
+        step = "rendez le dossier qui le contient modifiable";
+        break;
+    default:
+        cause = "« " + part + " » ne peut être créé (" + std::strerror(failure.error) + ")";
+        step = "libérez de la place ou vérifiez le disque";
+        break;
+    }
+    return "Impossible de créer le dossier de vos fichiers « " + shown + " » : " + cause + " ; " + step +
+           " (ou donnez un autre dossier par XDG_DATA_HOME), puis relancez l'horloge. D'ici là, votre clé, "
+           "votre ville et vos options ne sont pas gardées";
 }
 
 }  // namespace
@@ -114,10 +145,10 @@ PlayerFolder resolvePlayerFolder(const std::string& workingDirectory, const std:
         return result;
     }
     const std::string folder = withoutTrailingSlash((base / "gloamwatch").lexically_normal().string());
-    const int failure = makeFolders(folder);
-    if (failure != 0) {
-        result.problem =
-            "Impossible de créer le dossier de vos fichiers « " + folder + " » : " + std::strerror(failure);
+    const FolderFailure failure = makeFolders(folder);
+    if (failure.error != 0) {
+        result.problem = folderProblem(folder, failure, home);
+        result.intended = folder;
         return result;
     }
     result.folder = folder;

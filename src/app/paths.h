@@ -29,7 +29,8 @@ std::string missingRuntimeFilesMessage(const RuntimeRootSearch& search);
 
 struct PlayerFolder {
     std::string folder;   // absolute, without a trailing slash; empty when none could be had
-    std::string problem;  // a French line when the folder could not be made
+    std::string problem;  // a French line when the folder could not be made: which part, why, what to do
+    std::string intended;  // the folder that could not be made, which the messages name
 };
 
 // data/ in the working directory when there is one and the working directory is the runtime folder

@@ -1,6 +1,16 @@
 #include "app/player_notes.h"
 
 #include "app/app_state.h"
+#include "clock/time_of_day.h"
+#include "clock/wall_clock.h"
+
+namespace {
+
+// Whether the notifications are missing is known only once the bus or the service answered; an
+// alert waits this long for it to be known before it is given up as noticed.
+constexpr time_t kAlertDecidedWithin = 60;
+
+}  // namespace
 
 std::string playerNoteText(PlayerNote note, const std::string& settingsShown) {
     switch (note) {
@@ -10,6 +20,8 @@ std::string playerNoteText(PlayerNote note, const std::string& settingsShown) {
     case PlayerNote::NoNotifications:
         return "Notifications du bureau indisponibles\u00a0: les alertes sonnent, sans message. "
                "Éteignez la lampe «\u00a0Notifications du bureau\u00a0» pour ne plus essayer.";
+    case PlayerNote::Unheard:
+        return "Ni son ni notifications du bureau\u00a0: chaque alerte s'écrit ici, en bas de la fenêtre.";
     case PlayerNote::SettingsNotSaved:
         break;
     }
@@ -17,14 +29,59 @@ std::string playerNoteText(PlayerNote note, const std::string& settingsShown) {
            "\u00a0: vérifiez que ce dossier existe et n'est pas en lecture seule.";
 }
 
+std::string alertSeenText(AlertMoment moment, time_t rangAt) {
+    const std::tm local = localTime(rangAt);
+    const std::string at = formatTwoDigits(local.tm_hour) + ":" + formatTwoDigits(local.tm_min) + " — ";
+    switch (moment) {
+    case AlertMoment::ReturnHome:
+        return at + "Rentrez en ville\u00a0!";
+    case AlertMoment::GateClosing:
+        return at + "Les portes se ferment\u00a0!";
+    case AlertMoment::AttackStart:
+        return at + "La horde attaque\u00a0!";
+    case AlertMoment::AttackEnd:
+        return at + "Fin de l'attaque.";
+    case AlertMoment::NightSoon:
+        return at + "La nuit tombe dans un quart d'heure.";
+    case AlertMoment::Nightfall:
+        return at + "La nuit tombe.";
+    case AlertMoment::Daybreak:
+        return at + "Le jour se lève.";
+    case AlertMoment::SearchOver:
+        break;
+    }
+    return at + "Fouille terminée.";
+}
+
+bool alertUnnoticed(bool soundSilent, bool notificationsOn, bool noticesMissing) {
+    return soundSilent && (!notificationsOn || noticesMissing);
+}
+
 void tellPlayerNotes(AppState& state) {
+    const bool unheard = alertUnnoticed(state.sounds.silent, state.input.options[Option::Notifications],
+                                        noticesAbsent(state.notifier, state.now));
+    std::string told;
     auto tell = [&](bool& untold, PlayerNote note) {
         if (untold) {
             untold = false;
-            showNote(state.window, state.fonts, playerNoteText(note, state.settingsShown), state.now);
+            told = playerNoteText(note, state.settingsShown);
+            showNote(state.window, state.fonts, told, state.now);
         }
     };
     tell(state.sounds.silenceUntold, PlayerNote::Silent);
-    tell(state.notifier.unavailableUntold, PlayerNote::NoNotifications);
+    // Only what the clock does: alerts that sound when a device plays them, written here when not.
+    tell(state.notifier.unavailableUntold, state.sounds.silent ? PlayerNote::Unheard : PlayerNote::NoNotifications);
     tell(state.settingsNotSavedUntold, PlayerNote::SettingsNotSaved);
+    if (state.alertToSee.empty()) {
+        return;
+    }
+    if (state.now < state.alertRangAt || state.now - state.alertRangAt > kAlertDecidedWithin) {
+        state.alertToSee.clear();
+        return;
+    }
+    if (unheard) {
+        // A note said in this same pass would be hidden at once: it stands after the alert.
+        showNote(state.window, state.fonts, told.empty() ? state.alertToSee : state.alertToSee + " " + told, state.now);
+        state.alertToSee.clear();
+    }
 }

@@ -5,26 +5,34 @@
 #include "city/feed_reading.h"
 #include "city/feed_worker.h"
 #include "city/refresh_outcome.h"
+#include "city/request_log.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 namespace {
 
+// A held request's words stay at least this long, however soon it may be asked again.
+constexpr time_t kHeldShownAtLeast = 2;
+
+enum class RequestCause { Press, PanelOpening, NoticeAction };
+
 // Said on the panel, and heard for a press; what the server said of its limits is kept.
 void endRefresh(AppState& state, const RefreshOutcome& refresh, bool pressed) {
     CityState& city = state.city;
     city.refreshing = false;
-    noteRefreshResult(city.autoRefresh, refresh.result == RefreshResult::Done);
-    noteServerLimits(city.autoRefresh, refresh.limits, state.now);
+    noteServerLimits(city.requests, refresh.limits, state.now);
     city.refreshFailure = refreshOutcomeText(refresh, city.paths.keyShown);
+    // A key written by hand while the clock runs: the panel's words follow at the next outcome.
+    city.keySet = apiKeyPresent(city.paths.key);
     noteClockDifference(city.gameClock, refresh.machineClockAhead);
     if (refresh.limits.refused) {
-        city.refreshFailure = pausedFailure(city.refreshFailure, city.autoRefresh.notBefore, state.now);
+        city.refreshFailure = pausedFailure(city.refreshFailure, city.requests.notBefore, state.now);
     }
-    // A press is answered; a refresh the clock made by itself every ten minutes is not heard.
+    // A press is answered with a click; a refresh asked from elsewhere is not heard.
     if (pressed) {
         playSample(state.sounds, SoundId::Click);
     }
@@ -40,7 +48,8 @@ bool addressFileIsNoFile(const std::string& path) {
 void startRefresh(AppState& state, bool pressed) {
     CityState& city = state.city;
     if (addressFileIsNoFile(city.paths.address)) {
-        noteRequest(city.autoRefresh, state.now);  // tried again as a failed request would be
+        // Spaced as a failed request would be; nothing reached the server, so nothing is counted.
+        city.requests.lastRequest = state.now;
         RefreshOutcome refused;
         refused.result = RefreshResult::AddressNotAFile;
         endRefresh(state, refused, pressed);
@@ -53,17 +62,41 @@ void startRefresh(AppState& state, bool pressed) {
     }
     city.refreshing = true;
     city.refreshPressed = pressed;
-    noteRequest(city.autoRefresh, state.now);
+    city.refreshHeld.clear();
+    // Without a key nothing reaches the server: the worker says what to do, and no request is counted.
+    if (!apiKeyPresent(city.paths.key)) {
+        return;
+    }
+    noteRequest(city.requests, state.now);
+    const bool written = writeRequestLog(city.requestLogPath, city.requests.log);
+    logOnce(state.said, "requests", LogLevel::Warning,
+            written ? "" : "Impossible d'écrire les demandes de la dernière heure dans « " + city.requestLogPath + " »");
+}
+
+// Whatever asked, the server's limits are kept: a request they hold back is told in the panel, with
+// when it may go.
+void askForTown(AppState& state, RequestCause cause) {
+    CityState& city = state.city;
+    if (city.refreshing) {
+        return;  // the panel says a refresh is under way
+    }
+    const RequestDecision decision = decideRequest(city.requests, state.now);
+    if (decision.verdict != RequestVerdict::Send) {
+        city.refreshHeld = heldRequestText(decision, state.now);
+        city.refreshHeldUntil = std::max(decision.possibleAt, state.now + kHeldShownAtLeast);
+        return;
+    }
+    startRefresh(state, cause == RequestCause::Press);
 }
 
 }  // namespace
 
 void pressRefresh(AppState& state) {
-    // While the server asked for a pause, the panel already says until when.
-    if (state.city.refreshing || !pressMayRefresh(state.city.autoRefresh, state.now)) {
-        return;
-    }
-    startRefresh(state, true);
+    askForTown(state, RequestCause::Press);
+}
+
+void notePanelOpening(AppState& state) {
+    state.city.panelOpening = true;
 }
 
 void tendRefresh(AppState& state) {
@@ -78,19 +111,24 @@ void tendRefresh(AppState& state) {
     if (outcome.refresh) {
         endRefresh(state, *outcome.refresh, city.refreshPressed);
     }
-    // Until the file has been read once, its age is not known: a fresh feed would look stale.
-    if (city.refreshing || city.firstReadingPending) {
-        return;
+    if (!city.refreshHeld.empty() && state.now >= city.refreshHeldUntil) {
+        city.refreshHeld.clear();
     }
-    RefreshScene scene;
-    scene.enabled = state.input.options[Option::AutoRefresh];
-    scene.panelOpen = state.input.panelMode == PanelMode::City;
-    scene.optionPiston = state.input.options[Option::Piston];
-    // As stamped when the file was last read: missing, it counts as older than any.
-    scene.feedModified = city.feedStamp.error == 0 ? city.feedStamp.modified : 0;
-    if (dueAutomaticRefresh(city.autoRefresh, scene, state.now) != RefreshReason::None &&
-        apiKeyPresent(city.paths.key)) {
-        startRefresh(state, false);
+    // However many times it was clicked since the last Tick, the action asks once.
+    if (state.notifier.refreshAsked > 0) {
+        state.notifier.refreshAsked = 0;
+        askForTown(state, RequestCause::NoticeAction);
+    }
+    // Until the file has been read once, its age is not known: a fresh town would look old, and the
+    // opening waits for that reading.
+    if (city.panelOpening && !city.firstReadingPending) {
+        city.panelOpening = false;
+        // As stamped when the file was last read: missing, it counts as older than any.
+        const time_t modified = city.feedStamp.error == 0 ? city.feedStamp.modified : 0;
+        if (state.input.panelMode == PanelMode::City && townIsStale(modified, state.now) &&
+            apiKeyPresent(city.paths.key)) {
+            askForTown(state, RequestCause::PanelOpening);
+        }
     }
 }
 
@@ -103,8 +141,10 @@ void askChangedFeedReading(AppState& state) {
 }
 
 void startRefreshWorker(AppState& state) {
-    state.city.worker = std::make_shared<FeedWorker>();
-    startFeedWorker(state.city.worker);
+    CityState& city = state.city;
+    adoptRequestLog(city.requests, readRequestLog(city.requestLogPath), state.now);
+    city.worker = std::make_shared<FeedWorker>();
+    startFeedWorker(city.worker);
 }
 
 void stopRefreshWorker(AppState& state) {

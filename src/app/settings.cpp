@@ -81,6 +81,7 @@ std::vector<SettingSlot> settingSlots(Settings& settings) {
         // The panel's keys came after the game's two options in the first files, and stay there.
         if (row.option == Option::Piston) {
             slots.push_back({"panneau_ville", &settings.cityPanelOpen});
+            // The settings page keeps the key the first files gave the lower arrow's empty area.
             slots.push_back({"panneau_vide", &settings.sparePanelOpen});
         }
     }
@@ -96,12 +97,12 @@ PanelMode savedPanelMode(const Settings& settings) {
     if (settings.cityPanelOpen) {
         return PanelMode::City;
     }
-    return settings.sparePanelOpen ? PanelMode::Spare : PanelMode::Collapsed;
+    return settings.sparePanelOpen ? PanelMode::Settings : PanelMode::Collapsed;
 }
 
 void keepPanelMode(Settings& settings, PanelMode mode) {
     settings.cityPanelOpen = mode == PanelMode::City;
-    settings.sparePanelOpen = mode == PanelMode::Spare;
+    settings.sparePanelOpen = mode == PanelMode::Settings;
 }
 
 Settings loadSettings(const std::string& path) {

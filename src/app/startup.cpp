@@ -4,6 +4,9 @@
 #include "app/display_check.h"
 #include "app/main_loop.h"
 #include "app/paths.h"
+#include "app/player_settings.h"
+#include "app/build_info.h"
+#include "ui/desktop_x11.h"
 #include "app/refresh.h"
 #include "app/settings.h"
 #include "app/test_knobs.h"
@@ -89,12 +92,14 @@ Settings restoreSettings(InputState& input, const std::string& path) {
 }  // namespace
 
 void usePlayerFolder(AppState& state, const std::string& folder, const std::string& home) {
+    state.playerFolder = folder;
     state.city.paths.feed = folder + "/city_fr.xml";
-    state.city.paths.key = folder + "/apikey_fr.txt";
+    state.city.paths.key = fieldPath(state, PlayerField::ExternalId);
     state.city.paths.keyShown = pathForPlayer(state.city.paths.key, home);
-    state.city.paths.address = folder + "/feed_address.txt";
-    state.city.paths.appKey = folder + "/appkey.txt";
-    state.city.paths.pseudo = folder + "/pseudo.txt";
+    state.city.paths.address = fieldPath(state, PlayerField::Server);
+    state.city.paths.appKey = fieldPath(state, PlayerField::AppKey);
+    state.city.paths.pseudo = fieldPath(state, PlayerField::Pseudo);
+    state.city.requestLogPath = folder + "/demandes.txt";
     state.settingsPath = folder + "/" + kSettingsFileName;
     state.settingsShown = pathForPlayer(state.settingsPath, home);
 }
@@ -123,6 +128,7 @@ void reopenWindow(AppState& state) {
     state.window.captionShown.clear();  // a new window is given its caption afresh
     state.frame.whole = true;           // and its first frame whole
     state.xConnection = xConnectionOf();
+    state.windowPushedLeft = keepWindowOnScreen(state.window.windowWidth, state.windowPushedLeft);
 }
 
 void startUp(AppState& state) {
@@ -151,6 +157,8 @@ void startUp(AppState& state) {
     }
 
     CityState& city = state.city;
+    state.settingsPage.version = kProgramVersion;
+    readPlayerFields(state);
     // The feed file is read on the worker like any later change, asked for once the first frame is
     // shown: a file however large or hostile never holds the window back.
     city.firstReadingPending = true;
@@ -161,10 +169,14 @@ void startUp(AppState& state) {
         showLamp(state.window, entry.option, state.input.options[entry.option]);
     }
     openDesktopNotifier(state.notifier);
-    applyTestKnobs(city.autoRefresh.waits, city.limits);
-    startRefreshWorker(state);
+    applyTestKnobs(city.requests.waits, city.limits);
 
     state.now = clockNow(state.clock);
+    startRefreshWorker(state);
+    // A clock started with its panel open has opened it, as far as the town's age goes.
+    if (state.input.panelMode == PanelMode::City) {
+        notePanelOpening(state);
+    }
     state.clockState.lastSoundCheck = state.now;
     state.window.attackBlinkStep = 0;
     resumeSearchTarget(state.clockState, state.now, static_cast<time_t>(saved.searchEnd), state.input.options[Option::Fouineur]);

@@ -20,8 +20,6 @@ bool divideWaits(const char* value, RefreshWaits& waits, DownloadLimits& limits)
     }
     auto divided = [divisor](long wait) { return std::max(1L, wait / divisor); };
     waits.pressSpacing = divided(waits.pressSpacing);
-    waits.backOffStep = divided(waits.backOffStep);
-    waits.longestWait = divided(waits.longestWait);
     limits.connectTimeoutMs = divided(limits.connectTimeoutMs);
     limits.totalTimeoutMs = divided(limits.totalTimeoutMs);
     return true;

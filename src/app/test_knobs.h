@@ -1,11 +1,11 @@
 // Test knobs: environment settings that only the end-to-end tests set, so that they need not sit
 // through the waits a player never notices. Documented in docs/ARCHITECTURE.md; a player sets none.
 //
-//   GLOAMWATCH_TEST_WAIT_DIVISOR=N (2 to 100): the 10 s between heard presses, the 10 s and 20 s
-//   download limits and the automatic refresh's back-off after failures, each divided by N.
+//   GLOAMWATCH_TEST_WAIT_DIVISOR=N (2 to 100): the 10 s between requests and the 10 s and 20 s
+//   download limits, each divided by N.
 #pragma once
 
-#include "city/auto_refresh.h"
+#include "city/request_limits.h"
 #include "city/feed_download.h"
 
 constexpr const char* kWaitDivisorKnob = "GLOAMWATCH_TEST_WAIT_DIVISOR";

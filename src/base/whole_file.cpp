@@ -1,6 +1,7 @@
 #include "base/whole_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,7 +28,7 @@ bool writeAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-bool replaceFileWhole(const std::string& path, const std::string& bytes) {
+bool replaceFileWhole(const std::string& path, const std::string& bytes, mode_t mode) {
     // Unique beside the file, so that the rename stays in one file system, two writers at once do
     // not write into the same temporary file, and a link left in its place is never followed.
     std::vector<char> temporary(path.begin(), path.end());
@@ -38,7 +39,7 @@ bool replaceFileWhole(const std::string& path, const std::string& bytes) {
     if (fd < 0) {
         return false;
     }
-    const bool written = writeAll(fd, bytes) && fsync(fd) == 0;
+    const bool written = writeAll(fd, bytes) && (mode == 0600 || fchmod(fd, mode) == 0) && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!written || !closed || std::rename(temporary.data(), path.c_str()) != 0) {
         unlink(temporary.data());

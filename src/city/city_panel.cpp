@@ -80,9 +80,13 @@ void drawTitle(Canvas& canvas, const std::string& titleLine, TTF_Font* heading) 
     drawText(canvas, fitText(font, town, width, tail), kTownTitlePos, font, kHeadingColour);
 }
 
-// The failure over a town, drawn; returns how many lines it took.
-std::size_t drawTownFailure(Canvas& canvas, const std::string& reason) {
-    const FailureLines failure = townFailureLines(canvas.fonts, reason);
+// The lines of a note (a failure, a held request) over a town, in the heading face when it fits its
+// line, else wrapped in the panel's face.
+FailureLines townNoteLines(const FontSet& fonts, const std::string& line);
+
+// The note over a town, drawn; returns how many lines it took.
+std::size_t drawTownFailure(Canvas& canvas, const std::string& line) {
+    const FailureLines failure = townNoteLines(canvas.fonts, line);
     const int step = failure.font == canvas.fonts.panelHeadingFont.get() ? kHeadingLineStep : kMessageLineStep;
     drawLines(canvas, failure.lines, kRefreshLinePos.x, kRefreshLinePos.y, step, failure.font, kHeadingColour);
     return failure.lines.size();
@@ -168,9 +172,9 @@ void drawMessageLayout(Canvas& canvas, const CityState& city) {
     if (city.refreshing) {
         drawLine(canvas, refreshingLine(), kMessageFailurePos.x, kMessageFailurePos.y, font, kWhite,
                  kWindowTextRight);
-    } else if (!city.refreshFailure.empty()) {
-        drawLines(canvas, messageFailureLines(canvas.fonts, city.refreshFailure).lines, kMessageFailurePos.x,
-                  kMessageFailurePos.y, kMessageLineStep, font, kWhite);
+    } else if (const std::string note = refreshNoteLine(city); !note.empty()) {
+        drawLines(canvas, wrapText(font, note, kWindowTextRight - kMessageFailurePos.x + 1, kFailureLines),
+                  kMessageFailurePos.x, kMessageFailurePos.y, kMessageLineStep, font, kWhite);
     } else if (!city.gameClock.shown.empty()) {
         drawWrapped(canvas, city.gameClock.shown, kMessageFailurePos.x, kMessageFailurePos.y, kMessageLineStep,
                     font, kWhite, kWindowTextRight, kFailureLines);
@@ -179,7 +183,7 @@ void drawMessageLayout(Canvas& canvas, const CityState& city) {
 
 // The first half of the names (rounded down) in the first column, the rest in the second. Lines
 // that would start below the window are not rendered: with a thousand citizens they are most.
-void drawCitizenNames(Canvas& canvas, const TownFacts& town) {
+void drawCitizenNames(Canvas& canvas, const TownFacts& town, const std::string& playerName) {
     const std::vector<std::string>& lines = canvas.lines.citizenLines;
     const int count = town.citizenCount;
     if (count <= 0) {
@@ -193,8 +197,10 @@ void drawCitizenNames(Canvas& canvas, const TownFacts& town) {
         y += kCitizenLineStep;
         if (y < canvas.screen->h) {
             const bool outside = i < town.citizens.size() && town.citizens[i].outside;
-            drawLine(canvas, lines[i], x, y, canvas.fonts.panelFont.get(), outside ? kOutsideColour : kWhite,
-                     right);
+            const bool player = !playerName.empty() && i < town.citizens.size() && town.citizens[i].name &&
+                                *town.citizens[i].name == playerName;
+            const SDL_Color colour = player ? kPlayerNameColour : outside ? kOutsideColour : kWhite;
+            drawLine(canvas, lines[i], x, y, canvas.fonts.panelFont.get(), colour, right);
         }
         if (static_cast<int>(i) == lastOfFirstColumn) {
             x += kCitizenColumnStep;
@@ -215,8 +221,8 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
     int ownerY = kOwnerLineY;
     if (city.refreshing) {
         drawLine(canvas, refreshingLine(), x, kRefreshLinePos.y, heading, kHeadingColour, kHeadingRight);
-    } else if (!city.refreshFailure.empty()) {
-        if (drawTownFailure(canvas, city.refreshFailure) > 2) {
+    } else if (const std::string note = refreshNoteLine(city); !note.empty()) {
+        if (drawTownFailure(canvas, note) > 2) {
             ownerY = kOwnerLineBelowFailureY;
         }
     } else if (!city.gameClock.shown.empty()) {
@@ -262,13 +268,14 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
     drawBox(canvas, CitizensBox);
     drawLine(canvas, report.citizensLine, kCitizensHeadingPos.x, kCitizensHeadingPos.y, font, kWhite,
              kCitizensTextRight);
-    drawCitizenNames(canvas, city.town);
+    drawCitizenNames(canvas, city.town, city.playerName);
 }
 
 }  // namespace
 
-FailureLines townFailureLines(const FontSet& fonts, const std::string& reason) {
-    const std::string line = refreshFailureLine(reason);
+namespace {
+
+FailureLines townNoteLines(const FontSet& fonts, const std::string& line) {
     TTF_Font* heading = fonts.panelHeadingFont.get();
     const int x = kRefreshLinePos.x;
     if (fitsWidth(heading, line, kHeadingRight - x + 1)) {
@@ -278,6 +285,19 @@ FailureLines townFailureLines(const FontSet& fonts, const std::string& reason) {
     return FailureLines{font, wrapText(font, line, kHeadingRight - x + 1, kFailureLines)};
 }
 
+}  // namespace
+
+FailureLines townFailureLines(const FontSet& fonts, const std::string& reason) {
+    return townNoteLines(fonts, refreshFailureLine(reason));
+}
+
+std::string refreshNoteLine(const CityState& city) {
+    if (!city.refreshHeld.empty()) {
+        return refreshHeldLine(city.refreshHeld);
+    }
+    return city.refreshFailure.empty() ? "" : refreshFailureLine(city.refreshFailure);
+}
+
 FailureLines messageFailureLines(const FontSet& fonts, const std::string& reason) {
     TTF_Font* font = fonts.panelFont.get();
     return FailureLines{font, wrapText(font, refreshFailureLine(reason), kWindowTextRight - kMessageFailurePos.x + 1,
@@ -285,7 +305,7 @@ FailureLines messageFailureLines(const FontSet& fonts, const std::string& reason
 }
 
 void drawCityPanel(SDL_Surface* screen, CityPanel& panel, const FontSet& fonts, const CityState& city) {
-    const TownLines lines = townLines(city.town, city.paths.keyShown);
+    const TownLines lines = townLines(city.town, city.paths.keyShown, city.keySet);
     Canvas canvas{screen, panel, fonts, lines};
     panel.drawingFailure.clear();
     if (panel.boxesScreen != screen) {

@@ -37,4 +37,8 @@ struct FailureLines {
 FailureLines townFailureLines(const FontSet& fonts, const std::string& reason);
 FailureLines messageFailureLines(const FontSet& fonts, const std::string& reason);
 
+// The line the panel shows in the refresh line's place, from the first that holds: a request held
+// back by the server's limits ("[Pas encore : …]"), the last refresh's failure, or "" for neither.
+std::string refreshNoteLine(const CityState& city);
+
 void drawCityPanel(SDL_Surface* screen, CityPanel& panel, const FontSet& fonts, const CityState& city);

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "base/log.h"
-#include "city/auto_refresh.h"
 #include "city/city_report.h"
 #include "city/feed_download.h"
 #include "city/feed_stamp.h"
+#include "city/request_limits.h"
+#include "city/request_log.h"
 
 #include <memory>
 #include <string>
@@ -29,13 +30,22 @@ struct CityState {
     std::string feedBaseAddress = kDefaultFeedBaseAddress;
     DownloadLimits limits;
     std::string refreshFailure;  // the last refresh's outcome in the player's words (refreshOutcomeText)
+    bool keySet = false;         // the key file holds a key: without one the panel says where to paste it
+    std::string playerName;      // the pseudo the player gave or marked in the list, drawn as theirs
+    // A request the player asked for that the server's limits held back, in their words
+    // (heldRequestText), shown in place of the failure until refreshHeldUntil.
+    std::string refreshHeld;
+    time_t refreshHeldUntil = 0;
     GameClockNote gameClock;     // the machine's clock against the game's, as the last answer showed it
 
-    // The download: made on the worker's thread, one at a time, pressed or by itself.
+    // The download: made on the worker's thread, one at a time, each asked for by the player.
     // None until start-up. Held so that code that only reads the city's record needs no thread
     // headers: a shared_ptr deletes through what it was made with.
     std::shared_ptr<FeedWorker> worker;
     bool refreshing = false;             // a job handed over whose outcome has not come back
     bool refreshPressed = false;         // the one under way was asked for by a press
-    AutoRefresh autoRefresh;
+    RequestLimits requests;
+    std::string requestLogPath = kRequestLogFile;  // the requests of the last hour, across restarts
+    // The panel was opened (or the clock started with it open): the next Tick fetches an old town.
+    bool panelOpening = false;
 };

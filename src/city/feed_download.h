@@ -1,7 +1,7 @@
 // Fetching a fresh copy of the player's feed over the local feed file.
 #pragma once
 
-#include "city/auto_refresh.h"
+#include "city/request_limits.h"
 #include "city/city_report.h"
 #include "city/refresh_outcome.h"
 
@@ -130,6 +130,6 @@ RefreshOutcome feedBodyRefusal(const std::string& body, const std::string& feedP
 RefreshOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddress,
                              const DownloadLimits& limits = DownloadLimits{}, const Transfer& transfer = Transfer{});
 
-// Whether the key file holds a key, read without creating it or waiting on it: the automatic
-// refresh asks only while a key is set.
+// Whether the key file holds a key, read without creating it or waiting on it: opening the panel
+// over an old town asks only while a key is set, and only a request with a key is counted.
 bool apiKeyPresent(const std::string& path);

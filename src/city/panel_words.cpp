@@ -155,7 +155,7 @@ void fillTownLines(TownLines& lines, const TownFacts& town) {
 
 }  // namespace
 
-TownLines townLines(const TownFacts& town, const std::string& keyShown) {
+TownLines townLines(const TownFacts& town, const std::string& keyShown, bool keySet) {
     TownLines lines;
     lines.refreshLabel = "[Actualiser les données]";
     switch (town.status) {
@@ -163,6 +163,14 @@ TownLines townLines(const TownFacts& town, const std::string& keyShown) {
         fillTownLines(lines, town);
         break;
     case ReportStatus::NoFeed:
+        if (!keySet) {
+            lines.messageLines = {
+                "Pour voir votre ville, collez votre «\u00a0ID externe pour les apps\u00a0» dans les réglages "
+                "de l'horloge\u00a0: la flèche du bas, à gauche.",
+                "Sur MyHordes, il se trouve dans Âme > Réglages,",
+                "section «\u00a0Applications externes\u00a0». Puis cliquez ici."};
+            break;
+        }
         lines.messageLines = {"Cliquez ici pour afficher les informations relatives à votre ville.",
                               "Pensez à paramétrer votre pare-feu de façon",
                               "à autoriser le programme à accéder à internet."};
@@ -219,4 +227,8 @@ std::string refreshingLine() {
 
 std::string refreshFailureLine(const std::string& reason) {
     return "[Échec de l'actualisation : " + reason + "]";
+}
+
+std::string refreshHeldLine(const std::string& reason) {
+    return "[Pas encore : " + reason + "]";
 }

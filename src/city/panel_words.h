@@ -43,8 +43,10 @@ struct TownLines {
 };
 
 // The key file is named, as keyShown (its path as the player knows it), in the words of a feed
-// whose key was refused.
-TownLines townLines(const TownFacts& town, const std::string& keyShown);
+// whose key was refused. Without a town and without a key (keySet false), the message lines say
+// what to paste and where, in the game's words, instead of asking to let the clock through a
+// firewall, which only a connection that fails calls for.
+TownLines townLines(const TownFacts& town, const std::string& keyShown, bool keySet = true);
 
 // An error code of the feed in the player's words, a refused key named as keyShown: as a piece of a
 // sentence for a failed refresh's bracket, and as the sentence the panel shows in place of a town.
@@ -60,3 +62,6 @@ std::string refreshingLine();
 
 // A failed refresh as the panel shows it, with its reason.
 std::string refreshFailureLine(const std::string& reason);
+
+// A request the player asked for and the server's limits held back: "[Pas encore : …]".
+std::string refreshHeldLine(const std::string& reason);

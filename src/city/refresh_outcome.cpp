@@ -35,7 +35,7 @@ std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string&
     case RefreshResult::UnreadableAppKey:
         return "clé d'application illisible";
     case RefreshResult::FolderMissing:
-        return "dossier " + folderOf(keyShown) + " absent, relancez l'horloge pour le recréer";
+        return "dossier " + folderOf(keyShown) + " absent, libérez sa place puis relancez";
     case RefreshResult::FolderReadOnly:
         return "dossier " + folderOf(keyShown) + " en lecture seule, rendez-le modifiable";
     case RefreshResult::FolderUnwritable:
@@ -80,6 +80,23 @@ std::string pausedFailure(const std::string& reason, time_t notBefore, time_t no
     const bool sameDay = until.tm_yday == today.tm_yday && until.tm_year == today.tm_year;
     return reason + "\u00a0; prochaine demande à " + (sameDay ? "" : "demain ") +
            formatTwoDigits(until.tm_hour) + ":" + formatTwoDigits(until.tm_min);
+}
+
+std::string heldRequestText(const RequestDecision& decision, time_t now) {
+    switch (decision.verdict) {
+    case RequestVerdict::Send:
+        return "";
+    case RequestVerdict::JustAsked:
+        return "actualisée il y a " + std::to_string(now - decision.lastRequest) + "\u00a0s, réessayez dans " +
+               std::to_string(decision.possibleAt - now) + "\u00a0s";
+    case RequestVerdict::ServerPause:
+        return pausedFailure("le serveur a demandé d'attendre", decision.possibleAt, now);
+    case RequestVerdict::WindowFull:
+        return pausedFailure(std::to_string(kRequestsPerWindow) + "\u00a0demandes dans l'heure", decision.possibleAt, now);
+    case RequestVerdict::Attack:
+        return pausedFailure("la horde attaque", decision.possibleAt, now);
+    }
+    return "";
 }
 
 void noteClockDifference(GameClockNote& note, const std::optional<long>& machineClockAhead) {

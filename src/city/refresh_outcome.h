@@ -2,7 +2,7 @@
 // player.
 #pragma once
 
-#include "city/auto_refresh.h"
+#include "city/request_limits.h"
 
 #include <ctime>
 #include <optional>
@@ -50,6 +50,10 @@ std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string&
 // An outcome's words with the instant before which the clock asks no more, as the panel shows them:
 // "trop de demandes ; prochaine demande à 14:35".
 std::string pausedFailure(const std::string& reason, time_t notBefore, time_t now);
+
+// Why a request the player asked for did not go out, and when it may, as the panel shows it:
+// "actualisée il y a 4 s, réessayez dans 6 s", "la horde attaque ; prochaine demande à 00:40".
+std::string heldRequestText(const RequestDecision& decision, time_t now);
 
 // The machine's clock against the game's, as the panel tells it: a difference beyond what a request
 // and a rounding can make is said once, after the answer that showed it, and not again while the

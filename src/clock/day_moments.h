@@ -1,6 +1,6 @@
 // The game's day as the clock knows it: every moment it rings at, with its sample, its clock time
-// and how long it is still worth ringing late. The clock rings them, the automatic refresh looks
-// ahead to the evening ones, and the notifications say their times, all from this one table.
+// and how long it is still worth ringing late. The clock rings them and the notifications say their
+// times, all from this one table.
 #pragma once
 
 #include "sound/sound_id.h"

@@ -4,6 +4,7 @@
 #include "base/log.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <string>
 
@@ -20,6 +21,24 @@ constexpr int kQuietTicksBeforeRest = 2;
 constexpr int kSampleRate = 22050;
 constexpr int kSampleChannels = 1;
 constexpr int kMixBufferFrames = 512;  // about 23 ms, as 1024 frames are at 44100 Hz
+
+// ALSA's library prints its own complaints on standard error (about sixteen lines when the machine
+// has no sound card) before SDL tells the clock in one line. Its error handler is set to one that
+// says nothing, in the very library SDL loads later: the clock's own line says it, with what the
+// player can do. Loaded once and kept for the process, as SDL keeps it; none without ALSA.
+void silentAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+
+void quietSoundLibrary() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (alsa == nullptr) {
+        return;
+    }
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        set(silentAlsaHandler);
+    }
+}
 
 bool openDevice(SoundBank& bank) {
     if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, kSampleChannels, kMixBufferFrames) != 0) {
@@ -114,13 +133,17 @@ bool wakeDevice(SoundBank& bank) {
     }
     if (openDevice(bank) && (bank.samples[0] || loadSamples(bank))) {
         logOnce(bank.said, "audio", LogLevel::Error, "");
+        bank.silent = false;
         return true;
     }
+    bank.silent = true;
     if (bank.open) {
         Mix_CloseAudio();
         bank.open = false;
     }
-    if (logOnce(bank.said, "audio", LogLevel::Error, std::string("Impossible d'ouvrir la sortie audio : ") + Mix_GetError(),
+    if (logOnce(bank.said, "audio", LogLevel::Error,
+                std::string("Impossible d'ouvrir la sortie audio : ") + Mix_GetError() +
+                    " ; l'horloge continue sans son et réessaie à chaque alerte, vérifiez le son de votre bureau",
                 SayAgain::Never)) {
         bank.silenceUntold = true;
     }
@@ -138,6 +161,7 @@ const char* samplePath(SoundId id) {
 }
 
 void openSoundBank(SoundBank& bank) {
+    quietSoundLibrary();
     bank.loaded = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     const bool deviceUp = bank.loaded && openDevice(bank);
     for (int i = 0; i < kSoundCount; ++i) {

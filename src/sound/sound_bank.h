@@ -27,6 +27,7 @@ struct SoundBank {
     // A device that will not open is said once on standard error until one opens again...
     LogMemory said;
     bool silenceUntold = false;  // ...and then once to the player, who does not read it (app/ tells)
+    bool silent = false;  // the last try to open the device failed: what was asked of it was not heard
     std::array<ChunkPtr, kSoundCount> samples;
     std::array<unsigned, kSoundCount> playCounts{};  // every request, heard or not
 };

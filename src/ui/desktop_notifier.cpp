@@ -36,6 +36,7 @@ using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
 
 struct WaitingNotice {
     Notice notice;
+    std::string refreshAction;
     gint64 deadlineUs = 0;  // on GLib's monotonic clock
 };
 
@@ -49,6 +50,25 @@ struct NoticeChannel {
     std::string address;              // the session bus's, "" without one
     std::vector<std::string> absent;  // why the bus or the service is not there, since the last tend
     std::vector<std::string> refused; // what the service answered instead of taking a notice
+    guint actionSubscription = 0;     // ActionInvoked on the connection, 0 for none
+    std::deque<guint32> refreshIds;   // the last notifications shown with the refresh action
+    int refreshClicks = 0;            // their actions clicked since the last tend
+
+    NoticeChannel() = default;
+    NoticeChannel(const NoticeChannel&) = delete;
+    NoticeChannel& operator=(const NoticeChannel&) = delete;
+    // GLib checks that a subscription still stands before it calls it back: once it is dropped, no
+    // signal reaches a channel that is gone.
+    ~NoticeChannel() { dropConnection(); }
+
+    void dropConnection() {
+        if (connection && actionSubscription != 0) {
+            g_dbus_connection_signal_unsubscribe(connection.get(), actionSubscription);
+        }
+        actionSubscription = 0;
+        refreshIds.clear();
+        connection.reset();
+    }
 };
 
 namespace {
@@ -66,6 +86,15 @@ bool serviceAbsent(const GError* error) {
            g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_FAILED);
 }
 
+constexpr const char* kRefreshActionKey = "actualiser";
+// The notifications whose action still counts: an evening has two.
+constexpr std::size_t kRefreshIdsKept = 8;
+
+struct NotifyCall {
+    ChannelRef channel;
+    bool offersRefresh = false;
+};
+
 // The service is there and answered, but with an error instead of taking the notice. A call that
 // timed out, was cut short or lost its connection is not an answer.
 bool serviceRefused(const GError* error) {
@@ -82,39 +111,75 @@ bool serviceRefused(const GError* error) {
 }
 
 void onNotifyAnswered(GObject* source, GAsyncResult* result, gpointer data) {
-    const std::unique_ptr<ChannelRef> channel(static_cast<ChannelRef*>(data));
+    const std::unique_ptr<NotifyCall> call(static_cast<NotifyCall*>(data));
+    NoticeChannel& channel = *call->channel;
     GError* raw = nullptr;
     const VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
     const ErrorPtr error(raw);
-    --(*channel)->callsOut;
+    --channel.callsOut;
     if (error && serviceAbsent(error.get())) {
-        (*channel)->absent.push_back(error->message);
+        channel.absent.push_back(error->message);
     } else if (error && serviceRefused(error.get())) {
         g_dbus_error_strip_remote_error(error.get());
-        (*channel)->refused.push_back(error->message);
+        channel.refused.push_back(error->message);
+    }
+    if (reply && call->offersRefresh) {
+        guint32 id = 0;
+        g_variant_get(reply.get(), "(u)", &id);
+        channel.refreshIds.push_back(id);
+        if (channel.refreshIds.size() > kRefreshIdsKept) {
+            channel.refreshIds.pop_front();
+        }
     }
 }
 
-void sendNotice(const ChannelRef& channel, const Notice& notice) {
+// A click on a notification's action: the refresh counts once per notification of ours, whatever
+// else the service sends (another program's notifications, the same click said twice).
+void onActionInvoked(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                     GVariant* parameters, gpointer data) {
+    NoticeChannel& channel = *static_cast<NoticeChannel*>(data);
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+        return;
+    }
+    guint32 id = 0;
+    const gchar* key = nullptr;
+    g_variant_get(parameters, "(u&s)", &id, &key);
+    const auto ours = std::find(channel.refreshIds.begin(), channel.refreshIds.end(), id);
+    if (ours == channel.refreshIds.end() || std::string(key) != kRefreshActionKey) {
+        return;
+    }
+    channel.refreshIds.erase(ours);
+    ++channel.refreshClicks;
+}
+
+void sendNotice(const ChannelRef& channel, const Notice& notice, const std::string& refreshAction) {
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string("gloamwatch"));
     // A critical notification stays until the player dismisses it (0 low, 1 normal, 2 critical).
     g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(notice.critical ? 2 : 1));
+    // Actions go as pairs: the key the service sends back when clicked, then the label it shows.
+    GVariantBuilder actions;
+    g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+    const bool offersRefresh = !refreshAction.empty();
+    if (offersRefresh) {
+        g_variant_builder_add(&actions, "s", kRefreshActionKey);
+        g_variant_builder_add(&actions, "s", refreshAction.c_str());
+    }
     GVariant* const parameters = g_variant_new("(susssasa{sv}i)", "Gloamwatch", 0u, "gloamwatch",
-                                               notice.title.c_str(), notice.body.c_str(), nullptr, &hints, -1);
+                                               notice.title.c_str(), notice.body.c_str(), &actions, &hints, -1);
     ++channel->callsOut;
     g_dbus_connection_call(channel->connection.get(), "org.freedesktop.Notifications",
                            "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "Notify",
                            parameters, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kNoticeLifeMs, nullptr,
-                           onNotifyAnswered, new ChannelRef(channel));
+                           onNotifyAnswered, new NotifyCall{channel, offersRefresh});
 }
 
 void sendWaiting(const ChannelRef& channel) {
     const gint64 now = g_get_monotonic_time();
     while (!channel->waiting.empty()) {
         if (channel->waiting.front().deadlineUs > now) {
-            sendNotice(channel, channel->waiting.front().notice);
+            sendNotice(channel, channel->waiting.front().notice, channel->waiting.front().refreshAction);
         }
         channel->waiting.pop_front();
     }
@@ -132,6 +197,11 @@ void onConnected(GObject*, GAsyncResult* result, gpointer data) {
         return;
     }
     (*channel)->connection = std::move(connection);
+    // Any sender: the service's unique name is what the signal carries, and only our notifications'
+    // ids are heeded.
+    (*channel)->actionSubscription = g_dbus_connection_signal_subscribe(
+        (*channel)->connection.get(), nullptr, "org.freedesktop.Notifications", "ActionInvoked",
+        "/org/freedesktop/Notifications", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onActionInvoked, channel->get(), nullptr);
     sendWaiting(*channel);
 }
 
@@ -141,7 +211,7 @@ void connectToSessionBus(const ChannelRef& channel) {
     const std::string& address = channel->address;
     if (address.empty()) {
         channel->waiting.clear();
-        channel->absent.push_back("pas de bus de session");
+        channel->absent.push_back("pas de bus de session ; lancez l'horloge depuis votre session de bureau");
         return;
     }
     channel->connecting.reset(g_cancellable_new());
@@ -209,23 +279,23 @@ void openDesktopNotifier(DesktopNotifier& notifier) {
     notifier.channel->address = notifier.busAddress;
 }
 
-void showNotice(DesktopNotifier& notifier, const Notice& notice, time_t now) {
+void showNotice(DesktopNotifier& notifier, const Notice& notice, time_t now, const std::string& refreshAction) {
     if (!notifier.channel) {
         return;
     }
     tendDesktopNotifier(notifier, now);
-    if (notifier.absentSince != 0 && now >= notifier.absentSince && now - notifier.absentSince < kAskAbsentAgainAfter) {
+    if (noticesAbsent(notifier, now)) {
         return;
     }
     NoticeChannel& channel = *notifier.channel;
     if (channel.connection && g_dbus_connection_is_closed(channel.connection.get())) {
-        channel.connection.reset();  // the bus went away: the next connection says whether it is back
+        channel.dropConnection();  // the bus went away: the next connection says whether it is back
     }
     if (channel.connection) {
-        sendNotice(notifier.channel, notice);
+        sendNotice(notifier.channel, notice, refreshAction);
         return;
     }
-    channel.waiting.push_back({notice, g_get_monotonic_time() + kNoticeLifeUs});
+    channel.waiting.push_back({notice, refreshAction, g_get_monotonic_time() + kNoticeLifeUs});
     if (!channel.connecting) {
         connectToSessionBus(notifier.channel);
     }
@@ -238,10 +308,12 @@ void tendDesktopNotifier(DesktopNotifier& notifier, time_t now) {
     }
     NoticeChannel& channel = *notifier.channel;
     // The answers GLib holds for us; a bounded number, so that nothing keeps the loop here.
-    for (int i = 0; i < 64 && (channel.callsOut > 0 || channel.connecting) &&
+    for (int i = 0; i < 64 && (channel.callsOut > 0 || channel.connecting || !channel.refreshIds.empty()) &&
                     g_main_context_iteration(nullptr, FALSE);
          ++i) {
     }
+    notifier.refreshAsked += channel.refreshClicks;
+    channel.refreshClicks = 0;
     const gint64 monotonic = g_get_monotonic_time();
     while (!channel.waiting.empty() && channel.waiting.front().deadlineUs <= monotonic) {
         channel.waiting.pop_front();  // the bus did not answer in time: this one is given up
@@ -255,6 +327,10 @@ void tendDesktopNotifier(DesktopNotifier& notifier, time_t now) {
         reportRefusedOnce(notifier, channel.refused.front());
         channel.refused.clear();
     }
+}
+
+bool noticesAbsent(const DesktopNotifier& notifier, time_t now) {
+    return notifier.absentSince != 0 && now >= notifier.absentSince && now - notifier.absentSince < kAskAbsentAgainAfter;
 }
 
 bool noticesUnderWay(const DesktopNotifier& notifier) {

@@ -29,6 +29,9 @@ struct DesktopNotifier {
     // A bus or a service that is not there is asked again an hour later, not before. A service that
     // is slow or does not answer is asked again at the next alert.
     time_t absentSince = 0;
+    // Clicks on the refresh action (showNotice's refreshAction) taken since the loop last looked: each
+    // notification's action counts once, however often the service says it was clicked.
+    int refreshAsked = 0;
 };
 
 // Where the session bus listens, from the address the session sets (DBUS_SESSION_BUS_ADDRESS) or
@@ -40,11 +43,17 @@ void openDesktopNotifier(DesktopNotifier& notifier);
 
 // Hands the notice over to the session bus and returns at once. Given up after a few seconds when
 // the bus or the service does not answer; without a bus or a service, says so once and carries on.
-void showNotice(DesktopNotifier& notifier, const Notice& notice, time_t now);
+// refreshAction, when given, labels an action of the notification that asks the server for the town
+// once clicked (refreshAsked).
+void showNotice(DesktopNotifier& notifier, const Notice& notice, time_t now, const std::string& refreshAction = "");
 
 // Takes the answers that came since the last call, without waiting for any: the loop calls it at
 // each pass.
 void tendDesktopNotifier(DesktopNotifier& notifier, time_t now);
+
+// Whether the notifications are known to be missing at `now`: no bus or no service answered the
+// last notice, within the hour before the clock asks again.
+bool noticesAbsent(const DesktopNotifier& notifier, time_t now);
 
 // Whether a notice is still on its way (waiting for the bus or for the service's answer).
 bool noticesUnderWay(const DesktopNotifier& notifier);

@@ -26,10 +26,10 @@ void endEntry(InputState& input, bool apply, InputActions& actions) {
     input.typedText.clear();
 }
 
-// The upper arrow opens and closes the city panel, the lower one the spare area; going from one
+// The upper arrow opens and closes the city panel, the lower one the settings page; going from one
 // open area to the other keeps the wide window.
 void switchPanel(InputState& input, bool upperArrow, InputActions& actions) {
-    const PanelMode opened = upperArrow ? PanelMode::City : PanelMode::Spare;
+    const PanelMode opened = upperArrow ? PanelMode::City : PanelMode::Settings;
     input.panelMode = input.panelMode == opened ? PanelMode::Collapsed : opened;
     // The window is made anew even when the width stays, so the next Tick paints a clean window.
     actions.push_back({ActionKind::SwitchPanel});
@@ -81,6 +81,111 @@ void appendTyped(InputState& input, char character) {
     }
 }
 
+// A field may hold a pasted text far longer than it keeps, so that saving says why; past this much
+// more is not taken.
+constexpr std::size_t kMaxFieldTyped = 4 * kMaxFieldBytes;
+
+int fieldAt(const InputState& input, int x, int y) {
+    if (input.panelMode != PanelMode::Settings) {
+        return -1;
+    }
+    for (std::size_t row = 0; row < kPlayerFieldCount; ++row) {
+        if (insideStrictly(fieldBoxOfRow(row), x, y)) {
+            return static_cast<int>(row);
+        }
+    }
+    return -1;
+}
+
+void endField(InputState& input, InputActions& actions, ActionKind kind) {
+    InputAction action{kind};
+    action.row = input.fieldEditing;
+    if (kind == ActionKind::SaveField) {
+        action.text = withoutOuterBlanks(input.fieldText);
+    }
+    actions.push_back(std::move(action));
+    input.fieldEditing = -1;
+    input.fieldText.clear();
+    input.fieldCaret = false;
+}
+
+void startField(InputState& input, int row, InputActions& actions) {
+    if (input.fieldEditing == row) {
+        return;
+    }
+    if (input.fieldEditing >= 0) {
+        endField(input, actions, ActionKind::CancelField);
+    }
+    input.fieldEditing = row;
+    input.fieldText.clear();
+    InputAction action{ActionKind::StartFieldEdit};
+    action.row = row;
+    actions.push_back(std::move(action));
+}
+
+void appendCodePoint(std::string& text, Uint16 code) {
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+void eraseLastCharacter(std::string& text) {
+    while (!text.empty()) {
+        const auto byte = static_cast<unsigned char>(text.back());
+        text.pop_back();
+        if ((byte & 0xC0) != 0x80) {
+            return;
+        }
+    }
+}
+
+InputActions handleFieldKey(InputState& input, const SDL_keysym& key) {
+    InputActions actions;
+    switch (key.sym) {
+    case SDLK_ESCAPE:
+        endField(input, actions, ActionKind::CancelField);
+        return actions;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: {
+        const FieldStatus refusal = fieldRefusal(withoutOuterBlanks(input.fieldText));
+        if (refusal != FieldStatus::Quiet) {
+            // The value stays in the box, for the player to mend.
+            InputAction action{ActionKind::RefuseField};
+            action.row = input.fieldEditing;
+            action.status = refusal;
+            actions.push_back(std::move(action));
+            return actions;
+        }
+        endField(input, actions, ActionKind::SaveField);
+        return actions;
+    }
+    case SDLK_BACKSPACE:
+        eraseLastCharacter(input.fieldText);
+        return actions;
+    default:
+        break;
+    }
+    if (key.sym == SDLK_v && (key.mod & KMOD_CTRL) != 0) {
+        actions.push_back({ActionKind::PasteSelection});
+        return actions;
+    }
+    // Other shortcuts type nothing.
+    if ((key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_META)) != 0 || key.unicode < 0x20 || key.unicode == 0x7F) {
+        return actions;
+    }
+    if (input.fieldText.size() < kMaxFieldTyped) {
+        appendCodePoint(input.fieldText, key.unicode);
+    }
+    return actions;
+}
+
 }  // namespace
 
 Sint16 windowWidthFor(PanelMode mode) {
@@ -89,6 +194,24 @@ Sint16 windowWidthFor(PanelMode mode) {
 
 InputActions handlePress(InputState& input, int x, int y) {
     InputActions actions;
+    const int field = fieldAt(input, x, y);
+    if (field >= 0) {
+        if (input.editMode) {
+            endEntry(input, true, actions);
+        }
+        startField(input, field, actions);
+        toggleOptions(x, y, input, actions);
+        return actions;
+    }
+    if (input.fieldEditing >= 0) {
+        // A press away from the field leaves it as it was saved, and does nothing else.
+        endField(input, actions, ActionKind::CancelField);
+        toggleOptions(x, y, input, actions);
+        return actions;
+    }
+    const int citizen = input.panelMode == PanelMode::City && !input.editMode
+                            ? citizenAt(x, y, input.citizenCount, input.citizenNames)
+                            : -1;
     if (insideStrictly(kSearchBox, x, y)) {
         input.editMode = true;
         actions.push_back({ActionKind::StartEntry});
@@ -96,6 +219,10 @@ InputActions handlePress(InputState& input, int x, int y) {
         endEntry(input, true, actions);
     } else if (insideStrictly(kResetButton, x, y)) {
         actions.push_back({ActionKind::RearmSearch});
+    } else if (citizen >= 0) {
+        InputAction action{ActionKind::MarkCitizen};
+        action.row = citizen;
+        actions.push_back(std::move(action));
     } else if (input.panelMode == PanelMode::City && inRefreshArea(x, y)) {
         actions.push_back({ActionKind::RefreshFeed});
     } else if (inUpperArrowZone(x, y)) {
@@ -109,7 +236,31 @@ InputActions handlePress(InputState& input, int x, int y) {
     return actions;
 }
 
+InputActions handleMiddlePress(InputState& input, int x, int y) {
+    InputActions actions;
+    const int field = fieldAt(input, x, y);
+    if (field < 0) {
+        return actions;
+    }
+    if (input.editMode) {
+        endEntry(input, true, actions);
+    }
+    startField(input, field, actions);
+    actions.push_back({ActionKind::PasteSelection});
+    return actions;
+}
+
+void pasteIntoField(InputState& input, const std::string& text) {
+    if (input.fieldEditing < 0) {
+        return;
+    }
+    input.fieldText += withoutOuterBlanks(text).substr(0, kMaxFieldTyped);
+}
+
 InputActions handleEditKey(InputState& input, const SDL_keysym& key) {
+    if (input.fieldEditing >= 0) {
+        return handleFieldKey(input, key);
+    }
     InputActions actions;
     switch (key.sym) {
     case SDLK_BACKSPACE:
@@ -141,5 +292,9 @@ bool typedTimeUsable(const std::string& typedText) {
 }
 
 void blinkCaret(InputState& input, int64_t phase) {
-    input.caretText = (phase - input.entryPhase) % 2 != 0 ? "|" : " ";
+    const bool shown = (phase - input.entryPhase) % 2 != 0;
+    if (input.editMode) {
+        input.caretText = shown ? "|" : " ";
+    }
+    input.fieldCaret = input.fieldEditing >= 0 && shown;
 }

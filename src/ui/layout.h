@@ -113,7 +113,7 @@ constexpr SDL_Color kNoteColour{255, 200, 80, 0};
 
 // ---- The edge: separators and arrows ------------------------------------------------------------
 
-// The upper half of the edge belongs to the city panel, the lower half to the spare area. Each half
+// The upper half of the edge belongs to the city panel, the lower half to the settings page. Each half
 // has a separator (at the clock area's right edge while its area is open, just left of the arrows
 // otherwise) and an arrow a quarter of the window down from the half's top.
 constexpr int kOpenSeparatorX = 475;
@@ -235,6 +235,30 @@ constexpr int kCitizenLineStep = 20;
 constexpr int kCitizenColumnStep = 100;
 constexpr int kFirstColumnRight = 817;
 constexpr int kCitizensTextRight = 922;
+constexpr SDL_Color kPlayerNameColour{255, 230, 120, 0};  // the name the player marked as theirs
+// Name i of count: the first half (rounded down) in the first column, the rest in the second. Its
+// press zone is its line, as wide as its column, as tall as a step.
+constexpr SDL_Rect citizenLineOf(int i, int count) {
+    const int firstColumn = count / 2;
+    const int column = i < firstColumn ? 0 : 1;
+    const int line = column == 0 ? i : i - firstColumn;
+    return placeAt(kCitizensHeadingPos.x + column * kCitizenColumnStep,
+                   kCitizensHeadingPos.y + (line + 1) * kCitizenLineStep, kCitizenColumnStep - 2,
+                   kCitizenLineStep);
+}
+// The name a press at (x, y) lands on, among the `names` that have a line; -1 for none.
+constexpr int citizenAt(int x, int y, int count, int names) {
+    if (count <= 0 || x <= kCitizensHeadingPos.x || y <= kCitizensHeadingPos.y + kCitizenLineStep - 1) {
+        return -1;
+    }
+    const int column = (x - kCitizensHeadingPos.x) / kCitizenColumnStep;
+    const int line = (y - kCitizensHeadingPos.y - kCitizenLineStep) / kCitizenLineStep;
+    const int i = column == 0 ? line : column == 1 ? count / 2 + line : -1;
+    if (i < 0 || i >= names || i >= count || (column == 0 && line >= count / 2)) {
+        return -1;
+    }
+    return insideStrictly(citizenLineOf(i, count), x, y) ? i : -1;
+}
 
 // Without a town: the message lines, then a failure or the refresh under way.
 constexpr SDL_Rect kFirstMessagePos = placeAt(560, 200);
@@ -242,3 +266,43 @@ constexpr SDL_Rect kSecondMessagePos = placeAt(600, 250);
 constexpr SDL_Rect kThirdMessagePos = placeAt(600, 265);
 constexpr SDL_Rect kMessageFailurePos = placeAt(600, 285);
 constexpr int kMessageLineStep = 15;
+
+// ---- The settings page --------------------------------------------------------------------------
+
+// A heading, then one field per row of the fields' table: its label, a hint of where to find the
+// value, and its box, in which the value is shown and typed. Below them what the last action did,
+// how to paste, and at the foot the version and the program's standing.
+constexpr SDL_Rect kSettingsHeadingPos = placeAt(500, 10);
+constexpr int kFieldX = 500;
+constexpr int kFirstFieldY = 48;
+constexpr int kFieldStep = 80;
+constexpr int kFieldHintDrop = 18;
+constexpr int kFieldBoxDrop = 36;
+constexpr int kFieldBoxWidth = 440;
+constexpr int kFieldBoxHeight = 24;
+constexpr int kFieldTextInset = 6;
+constexpr int kSettingsTextRight = 955;
+
+constexpr SDL_Rect fieldLabelOfRow(std::size_t row) {
+    return placeAt(kFieldX, kFirstFieldY + static_cast<int>(row) * kFieldStep);
+}
+constexpr SDL_Rect fieldHintOfRow(std::size_t row) {
+    return placeAt(kFieldX, kFirstFieldY + static_cast<int>(row) * kFieldStep + kFieldHintDrop);
+}
+constexpr SDL_Rect fieldBoxOfRow(std::size_t row) {
+    return placeAt(kFieldX - 3, kFirstFieldY + static_cast<int>(row) * kFieldStep + kFieldBoxDrop, kFieldBoxWidth,
+                   kFieldBoxHeight);
+}
+constexpr SDL_Rect fieldTextOfRow(std::size_t row) {
+    return placeAt(kFieldX - 3 + kFieldTextInset, kFirstFieldY + static_cast<int>(row) * kFieldStep + kFieldBoxDrop + 4);
+}
+constexpr SDL_Rect kFieldStatusPos = placeAt(500, 366);
+constexpr SDL_Rect kFieldHowToPos = placeAt(500, 402);
+constexpr int kSettingsLineStep = 15;
+constexpr SDL_Rect kVersionPos = placeAt(500, 437);
+constexpr SDL_Rect kStandingPos = placeAt(500, 455);
+
+constexpr SDL_Color kFieldBoxColour = kBoxGrey;
+constexpr SDL_Color kFieldEditingColour = kBoxEditing;
+constexpr SDL_Color kFieldEmptyText{90, 90, 90, 0};   // a field left empty says what it stands for
+constexpr SDL_Color kFieldStatusColour{255, 200, 80, 0};

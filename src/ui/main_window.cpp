@@ -16,7 +16,7 @@ constexpr const char* kRefusedEntryText = "6\u00a0chiffres\u00a0!";
 // A note for the player shows for minutes in place of the credits.
 constexpr time_t kNoteSeconds = 5 * 60;
 
-// The upper arrow belongs to the city panel, the lower one to the spare area.
+// The upper arrow belongs to the city panel, the lower one to the settings page.
 struct EdgeLook {
     int upperLineX;
     bool upperOpen;  // the arrow points back, to close its area
@@ -28,7 +28,7 @@ EdgeLook edgeLook(PanelMode mode) {
     switch (mode) {
     case PanelMode::City:
         return {kOpenSeparatorX, true, kClosedSeparatorX, false};
-    case PanelMode::Spare:
+    case PanelMode::Settings:
         return {kClosedSeparatorX, false, kOpenSeparatorX, true};
     case PanelMode::Collapsed:
         break;

@@ -13,16 +13,31 @@ std::string gateTime(bool optionPiston) {
 
 // The evening alerts say where the player stands, when a recent feed knows it: before the gate
 // closes, by when to be back; as it closes, that there is no more time.
+// The clock fetches the town only when the player asks: where it stands is as old as that town,
+// which is said once it is a quarter of an hour old.
+std::string townAge(const PlayerNews& news) {
+    if (news.ageMinutes < 15) {
+        return "";
+    }
+    const long hours = news.ageMinutes / 60;
+    const long minutes = news.ageMinutes % 60;
+    const std::string age = hours == 0 ? std::to_string(minutes) + "\u00a0min"
+                                       : std::to_string(hours) + "\u00a0h" +
+                                             (minutes == 0 ? "" : "\u00a0" + formatTwoDigits(static_cast<int32_t>(minutes)));
+    return "\n(d'après la ville actualisée il y a " + age + ")";
+}
+
 std::string playerLine(AlertMoment moment, bool optionPiston, const PlayerNews& news) {
     if (!news.placeKnown) {
         return "";
     }
     if (!news.outside) {
-        return "\nVous êtes en ville.";
+        return "\nVous êtes en ville." + townAge(news);
     }
-    return moment == AlertMoment::GateClosing
-               ? "\nVous êtes encore dehors\u00a0: rentrez tout de suite\u00a0!"
-               : "\nVous êtes encore dehors\u00a0: rentrez avant " + gateTime(optionPiston) + "\u00a0!";
+    return (moment == AlertMoment::GateClosing
+                ? "\nVous êtes encore dehors\u00a0: rentrez tout de suite\u00a0!"
+                : "\nVous êtes encore dehors\u00a0: rentrez avant " + gateTime(optionPiston) + "\u00a0!") +
+           townAge(news);
 }
 
 // The evening alerts weigh the defence against tonight's estimate, as the town stood when fetched.
@@ -72,4 +87,8 @@ Notice alertNotice(AlertMoment moment, bool optionPiston, const PlayerNews& news
         break;
     }
     return {"Fouille terminée", "Votre fouille automatique est terminée."};
+}
+
+std::string refreshActionLabel() {
+    return "Actualiser la ville";
 }

@@ -7,8 +7,6 @@
 #include <ctime>
 #include <string>
 
-// What a recent feed tells of the player at the moment of an alert. Left unknown when the feed is
-// older than a quarter of an hour or says nothing of the player.
 // Tonight's estimate against the town's defence, as the panel weighs them: the defence at or above
 // the estimate's max holds, from its min it may not, under its min it will not.
 enum class NightOutlook { Holds, MayFail, Fails };
@@ -21,11 +19,14 @@ struct NightNews {
     NightOutlook outlook = NightOutlook::Holds;
 };
 
+// What the town the player last fetched tells of them at the moment of an alert. Left unknown when
+// it is older than the evening or says nothing of the player.
 struct PlayerNews {
     bool placeKnown = false;
     bool outside = false;
     bool gateKnown = false;
     bool gateOpen = false;
+    long ageMinutes = 0;  // how long ago that town was fetched: said from a quarter of an hour on
     NightNews night;  // said by the evening alerts
 };
 
@@ -34,6 +35,9 @@ struct Notice {
     std::string body;
     bool critical = false;  // the player is outside at an evening alert: shown as critical
 };
+
+// The label of the evening alerts' action: the town asked for once, when the player clicks it.
+std::string refreshActionLabel();
 
 // The gate closes at 23:45, or at 23:30 once the piston-lock is built.
 Notice alertNotice(AlertMoment moment, bool optionPiston, const PlayerNews& news);

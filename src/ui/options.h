@@ -1,12 +1,13 @@
 // The options the player switches with a lamp: one row of one table each. Its key and start-up
 // value are what settings.txt keeps, its label and row what the window shows and where a press
-// switches it; what it changes is carried out where the option is read.
+// switches it; what it changes is carried out where the option is read. A key no row names any more
+// (actualisation_auto, of the town once fetched on its own) is a key the file keeps as it stands.
 #pragma once
 
 #include <array>
 #include <cstddef>
 
-enum class Option { Fouineur, Piston, AutoRefresh, Notifications };
+enum class Option { Fouineur, Piston, Notifications };
 
 struct OptionEntry {
     Option option;
@@ -18,7 +19,6 @@ struct OptionEntry {
 inline constexpr OptionEntry kOptionRows[] = {
     {Option::Fouineur, "fouineur", false, "Je suis fouineur (fouilles réduites à 1h30)"},
     {Option::Piston, "piston_verrou", false, "Le piston-verrou est construit (fermeture des portes à 23h30)"},
-    {Option::AutoRefresh, "actualisation_auto", true, "Actualiser la ville toute seule (toutes les 10 min)"},
     {Option::Notifications, "notifications", true, "Notifications du bureau"},
 };
 constexpr std::size_t kOptionCount = std::size(kOptionRows);

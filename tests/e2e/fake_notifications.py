@@ -8,6 +8,8 @@ it never answers a call (a service that hangs), with --answer slow it answers ea
 with --answer error it answers each Notify with an error. With --screensaver-log it also stands in
 for the desktop's screensaver (org.freedesktop.ScreenSaver and org.gnome.ScreenSaver) and appends
 every call made to it, whatever its method, to that log.
+With --click N, the N-th notification that offers actions has its first action clicked half a second
+after it is shown, and the click said twice (as a service may repeat a signal): the clock must ask once.
 """
 
 import argparse
@@ -24,10 +26,12 @@ PATH = "/org/freedesktop/Notifications"
 
 
 class Notifications(dbus.service.Object):
-    def __init__(self, bus, log, answer):
+    def __init__(self, bus, log, answer, click):
         super().__init__(bus, PATH)
         self.log = log
         self.answer = answer
+        self.click = click
+        self.with_actions = 0
         self.next_id = 1
 
     def reply(self, ok, value, err=None):
@@ -48,13 +52,29 @@ class Notifications(dbus.service.Object):
         with open(self.log, "a", encoding="utf-8") as log:
             urgency = int(hints["urgency"]) if "urgency" in hints else None
             log.write(json.dumps({"app": str(app_name), "summary": str(summary), "body": str(body),
-                                  "urgency": urgency}, ensure_ascii=False) + "\n")
+                                  "urgency": urgency, "actions": [str(a) for a in actions]},
+                                 ensure_ascii=False) + "\n")
         self.next_id += 1
-        self.reply(ok, dbus.UInt32(self.next_id - 1), err)
+        notification_id = self.next_id - 1
+        self.reply(ok, dbus.UInt32(notification_id), err)
+        if len(actions) >= 2:
+            self.with_actions += 1
+            if self.with_actions == self.click:
+                key = str(actions[0])
+                GLib.timeout_add(500, lambda: self.clicked(notification_id, key))
+
+    def clicked(self, notification_id, key):
+        for _ in range(2):
+            self.ActionInvoked(dbus.UInt32(notification_id), key)
+        return False
+
+    @dbus.service.signal(NAME, signature="us")
+    def ActionInvoked(self, notification_id, action_key):
+        pass
 
     @dbus.service.method(NAME, in_signature="", out_signature="as")
     def GetCapabilities(self):
-        return ["body"]
+        return ["body", "actions"]
 
     @dbus.service.method(NAME, in_signature="", out_signature="ssss", async_callbacks=("ok", "err"))
     def GetServerInformation(self, ok, err):
@@ -72,6 +92,7 @@ def main():
     parser.add_argument("--lifetime", type=float, default=120.0)
     parser.add_argument("--answer", choices=["at-once", "slow", "silent", "error"], default="at-once")
     parser.add_argument("--screensaver-log")
+    parser.add_argument("--click", type=int, default=0)
     options = parser.parse_args()
 
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
@@ -92,7 +113,7 @@ def main():
         bus.add_message_filter(record)
         screensavers = [dbus.service.BusName(n, bus, do_not_queue=True)
                         for n in ("org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver")]
-    service = Notifications(bus, options.log, options.answer)
+    service = Notifications(bus, options.log, options.answer, options.click)
     loop = GLib.MainLoop()
     GLib.timeout_add(int(options.lifetime * 1000), loop.quit)
     with open(options.ready, "w", encoding="utf-8") as ready:

@@ -53,7 +53,8 @@ wait_for() {
     done
 }
 
-# $1: the gloamwatch binary. Starts Xvfb on a free display and makes the working directory.
+# $1: the gloamwatch binary. Starts Xvfb on a free display (a screen of E2E_SCREEN when set) and
+# makes the working directory.
 e2e_begin() {
     GW_BINARY=$(realpath "$1")
     [ -x "$GW_BINARY" ] || fail "no binary at $1"
@@ -63,7 +64,7 @@ e2e_begin() {
     # be taken by another test's server between the choice and the start.
     # -noreset: the server stays as it is between one client and the next, with no instant in which
     # it is starting over when the clock connects.
-    Xvfb -displayfd 3 -screen 0 2200x1200x24 -nolisten tcp -noreset 3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-2200x1200x24}" -nolisten tcp -noreset 3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     wait_for 10 test -s "$E2E_WORK/display" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n 1 "$E2E_WORK/display")"
@@ -163,11 +164,22 @@ width_is() {
     [ "$(window_width)" = "$1" ]
 }
 
-# The upper arrow opens the city panel.
+# The upper arrow opens the city panel. After presses_only, the key is put back only once the
+# opening has passed: a panel opened over an old town, or none, with a key asks for it at once.
 open_city_panel() {
     wait_for_countdown 10 "the clock never ticked"
+    local key="$E2E_WORK/data/apikey_fr.txt" held=""
+    if [ -n "${GW_PRESSES_ONLY:-}" ] && [ -e "$key" ]; then
+        held="$E2E_WORK/apikey_fr.txt.held"
+        mv "$key" "$held"
+    fi
     click_at 466 100
     wait_for_width 968 "the upper arrow did not widen the window to 968"
+    if [ -n "$held" ]; then
+        # The opening is looked at in the pass that widened the window; half a second covers it.
+        sleep 0.5
+        mv "$held" "$key"
+    fi
 }
 
 # A left click at window coordinates.
@@ -228,9 +240,10 @@ requests_reach() {
     [ "$(request_count)" -ge "$1" ]
 }
 
-# The town refreshed by presses alone, so that the server's requests are theirs.
+# The town refreshed by presses alone, so that the server's requests are theirs: the panel opened
+# by open_city_panel finds no key, as a player's before they pasted it.
 presses_only() {
-    E2E_SETTINGS='actualisation_auto=0'
+    GW_PRESSES_ONLY=1
 }
 
 # Starts the stand-in notification service on the private session bus, its log in $1, alive for

@@ -34,11 +34,11 @@ assert note["urgency"] == 2, note  # critical: the player is outside
 PY
 ! grep -q "Notifications du bureau" "$E2E_WORK/stderr.txt" || fail "complained with a service present"
 
-# The lamp of the fourth row switches them off: the gate's alert then rings without a word.
+# The lamp of the third row switches them off: the gate's alert then rings without a word.
 rm -f "$log"
 start_clock_at '2026-12-16 23:44:57'
 wait_for_countdown 10 "no countdown in the caption"
-click_at 25 370
+click_at 25 350
 sleep 4.5
 stop_clock || fail "the clock did not stop cleanly"
 [ ! -s "$log" ] || fail "notified with the option off: $(cat "$log")"
@@ -62,4 +62,33 @@ note_pixels=$(convert "$E2E_WORK/note.png" -crop 420x50+35+415 +repage -fuzz 6% 
 stop_clock || fail "the clock did not stop cleanly"
 [ "$(grep -c '^Notifications du bureau indisponibles' "$E2E_WORK/stderr.txt")" -eq 1 ] ||
     fail "expected one line about the missing service, got: $(cat "$E2E_WORK/stderr.txt")"
+# Neither a sound device nor notifications (switched off here, so that nothing but the alert can
+# change the note; a missing service is the unit tests'): the 23:30 alert is written where the
+# credits stand ("23:30 — Rentrez en ville !"), in place of the note that said there was no sound,
+# and is still there a minute (of the game's clock, faked 10 times faster) later.
+notes_in() {
+    convert "$1" -crop 420x50+35+415 +repage -fuzz 6% -fill black -opaque white -fill white \
+        -opaque 'rgb(255,200,80)' -fill black +opaque white "png:$2"
+}
+note_changed() {
+    screenshot "$E2E_WORK/rang.png"
+    notes_in "$E2E_WORK/rang.png" "$E2E_WORK/rang_note.png"
+    [ "$(differing_pixels "$E2E_WORK/silent_note.png" "$E2E_WORK/rang_note.png")" -gt 100 ]
+}
+lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
+E2E_SETTINGS='notifications=0'
+start_clock env SDL_AUDIODRIVER=no-such-driver LD_PRELOAD="$lib" \
+    "FAKETIME=@$(date -d "@$(TZ=Europe/Paris date -d '2026-12-16 23:29:00' +%s)" '+%Y-%m-%d %H:%M:%S') x10" \
+    FAKETIME_DONT_FAKE_MONOTONIC=1
+wait_for_countdown 10 "no countdown in the caption"
+sleep 0.5
+screenshot "$E2E_WORK/silent.png"
+notes_in "$E2E_WORK/silent.png" "$E2E_WORK/silent_note.png"
+wait_for 10 note_changed || fail "the alert that neither sounded nor was notified is not written on the window"
+sleep 7  # a minute of the faked clock
+screenshot "$E2E_WORK/later.png"
+notes_in "$E2E_WORK/later.png" "$E2E_WORK/later_note.png"
+[ "$(differing_pixels "$E2E_WORK/rang_note.png" "$E2E_WORK/later_note.png")" -eq 0 ] ||
+    fail "the alert written on the window did not stay a minute"
+stop_clock || fail "the clock did not stop cleanly"
 echo "PASS: notifications"

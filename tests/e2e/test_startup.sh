@@ -71,4 +71,6 @@ sleep 2.2
 stop_clock || fail "the silent clock did not stop cleanly"
 [ "$(grep -c "^Impossible d'ouvrir la sortie audio" "$E2E_WORK/stderr.txt")" -eq 1 ] ||
     fail "expected one line about the sound, got: $(cat "$E2E_WORK/stderr.txt")"
+# Only the clock's own lines: none of the sound library's complaints about the missing card.
+! grep -q "^ALSA" "$E2E_WORK/stderr.txt" || fail "the sound library spoke on standard error: $(cat "$E2E_WORK/stderr.txt")"
 echo "start-up and shutdown: ok"
