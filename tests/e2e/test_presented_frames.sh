@@ -69,6 +69,8 @@ stop_clock || fail "the clock did not end cleanly"
 
 slow_clock_from "$(instant_of_caption "$shown")"
 wait_for 20 caption_is "$shown" || fail "the second clock never showed « $shown »: $(caption)"
+# The caption is set just before the frame is presented.
+sleep 0.5
 screenshot "$E2E_WORK/whole.png"
 [ "$(caption)" = "$shown" ] || fail "the second clock's second turned during the capture"
 stop_clock || fail "the second clock did not end cleanly"
