@@ -8,9 +8,9 @@ set -euo pipefail
 
 packages=(g++ cmake pkg-config make
           libsdl1.2-compat-dev libsdl-image1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev
-          libxml2-dev libcurl4-openssl-dev libglib2.0-dev ca-certificates tzdata)
+          libx11-dev libxext-dev libxml2-dev libcurl4-openssl-dev libglib2.0-dev ca-certificates tzdata)
 if [ "${1:-}" = "test" ]; then
-    packages+=(libgtest-dev libpng-dev libx11-dev xvfb xdotool x11-utils imagemagick faketime python3 openssl clang
+    packages+=(libgtest-dev libpng-dev xvfb xdotool x11-utils imagemagick faketime python3 openssl clang
               dbus python3-dbus python3-gi)
 elif [ "${1:-}" = "package" ]; then
     packages+=(dpkg-dev file desktop-file-utils appstream lintian)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/frame.h"
+#include "app/present.h"
 #include "city/city_panel.h"
 #include "city/city_state.h"
 #include "clock/clock_state.h"
@@ -32,6 +33,7 @@ struct AppState {
     int signals = -1;      // the stopping signals, blocked since main, as a signalfd
     unsigned wakeUps = 0;  // waits the loop went into
     FrameState frame;
+    Presenter presenter;  // how frames reach the display; made again with each window
     WallClock clock;
     FontSet fonts;
     SoundBank sounds;

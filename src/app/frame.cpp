@@ -98,7 +98,7 @@ void paintFrame(AppState& state) {
     frame.looks = std::move(looks);
     if (frame.whole) {
         paintWhole(state);
-        SDL_Flip(screen);
+        presentWhole(state.presenter, screen);
         frame.whole = false;
         ++frame.presents;
         return;
@@ -111,7 +111,7 @@ void paintFrame(AppState& state) {
         drawWindow(state, reachesPanel(area));
     }
     SDL_SetClipRect(screen, nullptr);
-    SDL_UpdateRects(screen, static_cast<int>(changed.size()), changed.data());
+    presentBoxes(state.presenter, screen, changed);
     frame.boxesPainted += static_cast<unsigned>(changed.size());
     ++frame.presents;
 }

@@ -122,7 +122,9 @@ void saveSettingsOf(AppState& state) {
 
 void reopenWindow(AppState& state) {
     state.window.windowWidth = windowWidthFor(state.input.panelMode);
+    state.presenter.shared.reset();  // sent through the old window's connection, of the old width
     openWindow(state.window);
+    preparePresenting(state.presenter, state.window.screen);
     state.window.captionShown.clear();  // a new window is given its caption afresh
     state.frame.whole = true;           // and its first frame whole
     state.xConnection = xConnectionOf();

@@ -226,7 +226,8 @@ void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::stri
         keepRowText(window.searchRow.valueText, window.searchRow.valueShown, fonts.optionFont.get(),
                     kRefusedEntryText, kEditFrameColour);
     } else {
-        keepRowText(window.searchRow.valueText, window.searchRow.valueShown, digitFont, searchText, kBlack);
+        composeText(window.searchGlyphs, digitFont, kBlack, window.searchRow.valueText, window.searchRow.valueShown,
+                    searchText);
     }
     keepRowText(window.caretImage, window.caretShown, digitFont, input.caretText, kBlack);
 
@@ -260,8 +261,11 @@ void renderClockRows(MainWindow& window, const FontSet& fonts, const ClockState&
 
     CountdownRow& attack = window.attackRow;
     keepRowText(attack.label, attack.labelText, fonts.rowFont.get(), words.attackLabel, kWhite);
-    keepRowText(attack.valueText, attack.valueShown, fonts.digitFont.get(), words.attackValue, kBlack);
-    keepRowText(dayNight.valueText, dayNight.valueShown, fonts.digitFont.get(), words.dayNightValue, kBlack);
+    // The values change a digit or two a second: composed from the digits' images, not rendered whole.
+    composeText(window.attackGlyphs, fonts.digitFont.get(), kBlack, attack.valueText, attack.valueShown,
+                words.attackValue);
+    composeText(window.dayNightGlyphs, fonts.digitFont.get(), kBlack, dayNight.valueText, dayNight.valueShown,
+                words.dayNightValue);
     renderSearchValue(window, fonts, words.searchValue, input);
 }
 
@@ -282,7 +286,8 @@ void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& 
         SDL_FillRect(window.screen, nullptr, mapColour(window.screen, kGround));
     }
 
-    keepRowText(window.dateImage, window.dateText, fonts.digitFont.get(), formatDateLine(now), kDateColour);
+    composeText(window.dateGlyphs, fonts.digitFont.get(), kDateColour, window.dateImage, window.dateText,
+                formatDateLine(now));
 
     drawBackground(window);
     SDL_Rect titlePos = kTitlePos;

@@ -5,6 +5,7 @@
 #include "clock/clock_state.h"
 #include "ui/clock_words.h"
 #include "ui/fonts.h"
+#include "ui/glyph_text.h"
 #include "ui/input.h"
 #include "ui/layout.h"
 #include "ui/widgets.h"
@@ -40,6 +41,11 @@ struct MainWindow {
     SurfacePtr titleImage;
     std::string dateText;
     SurfacePtr dateImage;
+    // The characters the date line and the three values are composed from, one set for each line.
+    GlyphSet dateGlyphs;
+    GlyphSet searchGlyphs;
+    GlyphSet attackGlyphs;
+    GlyphSet dayNightGlyphs;
     SurfacePtr caretImage;
     std::string caretShown;
     SDL_Rect caretPos = placeAt(kValueTextX, kSearchBox.y);  // right after the search value, inside its box

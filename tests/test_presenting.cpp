@@ -1,0 +1,189 @@
+#include "test_support.h"
+
+#include "app/main_loop.h"
+#include "app/present.h"
+#include "ui/frame_boxes.h"
+
+#include <gtest/gtest.h>
+// After the test library, whose names Xlib's macros would take.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef Bool
+#undef None
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+static void PrintTo(PanelMode mode, std::ostream* out) {
+    *out << panelName(mode);
+}
+
+namespace {
+
+bool sameRects(const std::vector<SDL_Rect>& a, const std::vector<SDL_Rect>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].w != b[i].w || a[i].h != b[i].h) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string describe(const std::vector<SDL_Rect>& rects) {
+    std::string out;
+    for (const SDL_Rect& r : rects) {
+        out += "(" + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" +
+               std::to_string(r.h) + ") ";
+    }
+    return out;
+}
+
+std::vector<SDL_Rect> boxesOf(std::initializer_list<FrameBox> boxes) {
+    std::vector<SDL_Rect> rects;
+    for (const FrameBox box : boxes) {
+        rects.push_back(frameBoxRect(box));
+    }
+    return rects;
+}
+
+SDL_Rect wholeOf(const SDL_Surface* screen) {
+    return SDL_Rect{0, 0, static_cast<Uint16>(screen->w), static_cast<Uint16>(screen->h)};
+}
+
+// The pixels the window shows, read back from the X server, against the screen surface's; the
+// count of pixels that differ (the byte X leaves unused aside). The window must lie wholly on the
+// X screen.
+long windowDiffersFromScreen(SDL_Surface* screen) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11) {
+        return -1;
+    }
+    Display* display = info.info.x11.display;
+    XSync(display, False);
+    XImage* image = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(screen->w),
+                              static_cast<unsigned>(screen->h), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return -1;
+    }
+    long differing = 0;
+    SDL_LockSurface(screen);
+    for (int y = 0; y < screen->h; ++y) {
+        for (int x = 0; x < screen->w; ++x) {
+            Uint32 shown = static_cast<Uint32>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+            Uint32 painted = 0;
+            std::memcpy(&painted, static_cast<const Uint8*>(screen->pixels) + y * screen->pitch + x * 4, 4);
+            differing += shown != (painted & 0xFFFFFFu);
+        }
+    }
+    SDL_UnlockSurface(screen);
+    XDestroyImage(image);
+    return differing;
+}
+
+class Presenting : public ::testing::TestWithParam<PanelMode> {
+protected:
+    void SetUp() override {
+        state = startHeadless(onAPlainDay(10, 20, 30));
+        if (GetParam() != PanelMode::Collapsed) {
+            showPanel(*state, GetParam());
+        }
+        runPass(*state);
+        ASSERT_TRUE(awaitFeedReading(*state));
+        // To the start of a second, the feed's words shown: the next present is the second's alone.
+        while (state->sounds.open || clockNowMs(state->clock) % 1000 != 0 || state->frame.whole) {
+            runPass(*state);
+        }
+        runTick(*state);
+    }
+    void TearDown() override { shutDown(*state); }
+
+    // The next second's frame, through the loop's own passes.
+    void nextSecond() {
+        const unsigned presents = state->frame.presents;
+        while (state->frame.presents == presents) {
+            runPass(*state);
+        }
+    }
+
+    std::unique_ptr<AppState> state;
+};
+
+// Whatever the driver: each second sends the four boxes its clock changed and nothing else, an
+// exposed window is sent whole, and what was sent is what a whole repaint paints.
+TEST_P(Presenting, ASecondSendsItsChangedBoxesAndAnExposureTheWholeWindow) {
+    SDL_Surface* screen = state->window.screen;
+    const std::vector<SDL_Rect> second =
+        boxesOf({FrameBox::Date, FrameBox::SearchValue, FrameBox::AttackValue, FrameBox::DayNightValue});
+    for (int i = 0; i < 3; ++i) {
+        nextSecond();
+        EXPECT_TRUE(sameRects(state->presenter.lastSent, second)) << describe(state->presenter.lastSent);
+        EXPECT_NE(state->presenter.lastPath, PresentPath::SdlFlip);
+    }
+    // The boxes on the screen are the pixels a whole repaint gives.
+    std::vector<Uint8> partial(static_cast<const Uint8*>(screen->pixels),
+                               static_cast<const Uint8*>(screen->pixels) + screen->pitch * screen->h);
+    paintWhole(*state);
+    EXPECT_EQ(std::memcmp(partial.data(), screen->pixels, partial.size()), 0);
+
+    state->event = SDL_Event{};
+    state->event.type = SDL_VIDEOEXPOSE;
+    dispatchEvent(*state);
+    runTick(*state);
+    EXPECT_EQ(state->presenter.lastPath, PresentPath::SdlFlip);
+    EXPECT_TRUE(sameRects(state->presenter.lastSent, {wholeOf(screen)})) << describe(state->presenter.lastSent);
+}
+
+// The unit tests' dummy driver has no X connection: the boxes go through SDL_UpdateRects, as on
+// any display that cannot share memory with the clock.
+TEST_P(Presenting, WithoutXTheBoxesGoThroughSdl) {
+    char driver[32] = "";
+    SDL_VideoDriverName(driver, sizeof driver);
+    if (std::string(driver) == "x11") {
+        GTEST_SKIP() << "an X display: see SharedMemoryShowsTheScreensPixels";
+    }
+    EXPECT_FALSE(state->presenter.shared);
+    nextSecond();
+    EXPECT_EQ(state->presenter.lastPath, PresentPath::SdlUpdateRects);
+    EXPECT_EQ(state->presenter.sharedPresents, 0u);
+}
+
+// Run by tests/e2e/test_presented_frames.sh under an X server (SDL_VIDEODRIVER=x11): the boxes
+// go through shared memory, and the window then shows the screen's pixels exactly, at each second
+// and after the window was made anew at another width.
+TEST_P(Presenting, SharedMemoryShowsTheScreensPixels) {
+    char driver[32] = "";
+    SDL_VideoDriverName(driver, sizeof driver);
+    if (std::string(driver) != "x11") {
+        GTEST_SKIP() << "needs an X display (SDL_VIDEODRIVER=x11)";
+    }
+    ASSERT_TRUE(state->presenter.shared) << "the X server refused to share memory";
+    for (int i = 0; i < 3; ++i) {
+        const unsigned shared = state->presenter.sharedPresents;
+        nextSecond();
+        EXPECT_EQ(state->presenter.lastPath, PresentPath::SharedMemory);
+        EXPECT_EQ(state->presenter.sharedPresents, shared + 1);
+        EXPECT_EQ(windowDiffersFromScreen(state->window.screen), 0) << "second " << i;
+    }
+    // The window made anew at the other width: the image is made again at its size.
+    showPanel(*state, GetParam() == PanelMode::City ? PanelMode::Collapsed : PanelMode::City);
+    runPass(*state);
+    ASSERT_TRUE(state->presenter.shared);
+    nextSecond();
+    nextSecond();
+    EXPECT_EQ(state->presenter.lastPath, PresentPath::SharedMemory);
+    EXPECT_EQ(windowDiffersFromScreen(state->window.screen), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Presenting, ::testing::Values(PanelMode::Collapsed, PanelMode::City),
+                         [](const ::testing::TestParamInfo<PanelMode>& info) {
+                             return std::string(panelName(info.param));
+                         });
+
+}  // namespace
