@@ -242,14 +242,14 @@ grep -Eq '^[EWP]: ' "$E2E_WORK/lintian.log" && fail "lintian has remarks: $(cat 
 [ "$(dpkg-deb -f "$DEB" Maintainer)" = "Gloamwatch maintainers <maintainers@gloamwatch.github.io>" ] ||
     fail "the Maintainer is $(dpkg-deb -f "$DEB" Maintainer)"
 
+# Unpacked, not installed: the binary finds its files beside itself and opens its window.
+dpkg -x "$DEB" "$E2E_WORK/unpacked"
 # The feed's helper needs libcurl and libxml2, the clock none of them: the package's dependencies
 # name both programs' libraries (above).
 ldd "$E2E_WORK/unpacked/usr/bin/gloamwatch" | grep -E 'libcurl|libxml2' && fail "the packaged clock links libcurl or libxml2"
 helper_libraries=$(ldd "$E2E_WORK/unpacked/usr/libexec/gloamwatch/gloamwatch-feed")
 grep -q libcurl <<<"$helper_libraries" || fail "the packaged helper lacks libcurl"
 
-# Unpacked, not installed: the binary finds its files beside itself and opens its window.
-dpkg -x "$DEB" "$E2E_WORK/unpacked"
 GW_BINARY="$E2E_WORK/unpacked/usr/bin/gloamwatch"
 [ "$(as_player "$GW_BINARY" --version)" = "gloamwatch $VERSION" ] || fail "the unpacked binary is not $VERSION"
 start_player_clock
