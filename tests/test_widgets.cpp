@@ -167,23 +167,6 @@ int widthOf(TTF_Font* font, const std::string& text) {
     return width;
 }
 
-// Every byte sequence of the text is a whole UTF-8 character.
-bool wholeCharacters(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-        if (length == 0 || i + length > text.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
-}
 
 TEST_F(Widgets, FitTextCutsAtACharacterAndEndsWithAnEllipsis) {
     TTF_Font* font = fonts.panelFont.get();
@@ -209,7 +192,7 @@ TEST_F(Widgets, FitTextCutsAtACharacterAndEndsWithAnEllipsis) {
         SCOPED_TRACE(c.text + c.tail + " in " + std::to_string(c.maxWidth));
         const std::string fitted = fitText(font, c.text, c.maxWidth, c.tail);
         EXPECT_LE(widthOf(font, fitted), c.maxWidth);
-        EXPECT_TRUE(wholeCharacters(fitted));
+        EXPECT_TRUE(validUtf8(fitted));
         if (!c.cut) {
             EXPECT_EQ(fitted, c.text + c.tail);
             continue;

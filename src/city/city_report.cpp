@@ -166,8 +166,15 @@ bool isXmlBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Past the '>' that closes a declaration or tag begun before `from`, quoted values skipped.
-std::size_t pastMarkup(const std::string& bytes, std::size_t from) {
+// One start tag, from just past its '<': its attributes and namespace declarations counted.
+struct StartTag {
+    int attributes = 0;
+    int namespaces = 0;
+    std::size_t end = std::string::npos;
+};
+
+StartTag scanStartTag(const std::string& bytes, std::size_t from) {
+    StartTag tag;
     char quote = 0;
     for (std::size_t i = from; i < bytes.size(); ++i) {
         const char c = bytes[i];
@@ -175,11 +182,22 @@ std::size_t pastMarkup(const std::string& bytes, std::size_t from) {
             quote = c == quote ? 0 : quote;
         } else if (c == '"' || c == '\'') {
             quote = c;
+        } else if (c == '=') {
+            ++tag.attributes;
         } else if (c == '>') {
-            return i + 1;
+            tag.end = i + 1;
+            return tag;
+        } else if (isXmlBlank(c) && bytesAt(bytes, i + 1, "xmlns") && i + 6 < bytes.size() &&
+                   (bytes[i + 6] == ':' || bytes[i + 6] == '=' || isXmlBlank(bytes[i + 6]))) {
+            ++tag.namespaces;
         }
     }
-    return std::string::npos;
+    return tag;
+}
+
+// Past the '>' that closes a declaration or tag begun before `from`, quoted values skipped.
+std::size_t pastMarkup(const std::string& bytes, std::size_t from) {
+    return scanStartTag(bytes, from).end;
 }
 
 // The encoding the document declares, as its declaration writes it; empty when it declares none.
@@ -254,35 +272,6 @@ Subset scanSubset(const std::string& bytes, std::size_t from) {
         }
     }
     return subset;
-}
-
-// One start tag, from just past its '<': its attributes and namespace declarations counted.
-struct StartTag {
-    int attributes = 0;
-    int namespaces = 0;
-    std::size_t end = std::string::npos;
-};
-
-StartTag scanStartTag(const std::string& bytes, std::size_t from) {
-    StartTag tag;
-    char quote = 0;
-    for (std::size_t i = from; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (quote != 0) {
-            quote = c == quote ? 0 : quote;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '=') {
-            ++tag.attributes;
-        } else if (c == '>') {
-            tag.end = i + 1;
-            return tag;
-        } else if (isXmlBlank(c) && bytesAt(bytes, i + 1, "xmlns") && i + 6 < bytes.size() &&
-                   (bytes[i + 6] == ':' || bytes[i + 6] == '=' || isXmlBlank(bytes[i + 6]))) {
-            ++tag.namespaces;
-        }
-    }
-    return tag;
 }
 
 FeedProblem screenFeedBytes(const std::string& bytes) {
