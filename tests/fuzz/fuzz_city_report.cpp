@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "city/city_panel.h"
 #include "city/city_report.h"
+#include "city/feed_child.h"
 #include "city/feed_reading.h"
 #include "city/panel_words.h"
 #include "test_support.h"
@@ -71,7 +72,9 @@ void checkReady(const Shown& shown) {
             broken(shown, "a message line beside town data: \"" + line + "\"");
         }
     }
-    if (report.gateLine != "La porte est ouverte" && report.gateLine != "La porte est fermée") {
+    // With tonight's estimate shown, an open gate is said as one to close before midnight.
+    if (report.gateLine != "La porte est ouverte" && report.gateLine != "La porte est fermée" &&
+        report.gateLine != "Porte ouverte, à fermer avant minuit") {
         broken(shown, "gate line \"" + report.gateLine + "\"");
     }
     if (town.citizenCount < 0 ||
