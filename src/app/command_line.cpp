@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "city/feed_files.h"
+#include "city/feed_address.h"
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;

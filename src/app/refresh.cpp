@@ -5,6 +5,7 @@
 #include "player/paths.h"
 #include "base/log.h"
 #include "city/feed_files.h"
+#include "player/file_reading.h"
 #include "city/feed_reading.h"
 #include "city/feed_worker.h"
 #include "city/refresh_outcome.h"
