@@ -39,10 +39,13 @@ std::string said(RefreshResult result, const std::string& keyShown = kApiKeyFile
     return refreshOutcomeText(outcome, keyShown);
 }
 
-// A pressed refresh as the loop takes its outcome back: in the player's words, where the panel
-// reads them.
+// A pressed refresh as the loop takes its outcome back, where the panel reads it.
 void refreshCityFeed(CityState& city, const DownloadLimits& limits = DownloadLimits{}) {
-    city.refreshFailure = said(fetchCityFeed(city.paths, city.feedBaseAddress, limits), city.paths.keyShown);
+    city.lastRefresh.outcome = fetchCityFeed(city.paths, city.feedBaseAddress, limits);
+}
+
+RefreshResult lastResult(const CityState& city) {
+    return city.lastRefresh.outcome.result;
 }
 
 namespace fs = std::filesystem;
@@ -109,7 +112,7 @@ TEST_F(FeedDownloadTest, OneGetWithTheEscapedKeyReplacesTheFeed) {
     refreshCityFeed(city);
     EXPECT_EQ(server.requests(), std::vector<std::string>{"GET /xml/?k=ab%20c%2F%C3%A9 HTTP/1.1"});
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
-    EXPECT_EQ(city.refreshFailure, "");
+    EXPECT_EQ(lastResult(city), RefreshResult::Done);
     EXPECT_TRUE(onlyTheFeedIsInData());
 }
 
@@ -216,23 +219,24 @@ TEST_F(FeedDownloadTest, AMissingKeyFileIsCreatedForItsOwnerAlone) {
     struct stat info {};
     ASSERT_EQ(stat(kApiKeyFile, &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(city.refreshFailure, "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/apikey_fr.txt");
+    EXPECT_EQ(lastResult(city), RefreshResult::NoKey);
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 }
 
 TEST_F(FeedDownloadTest, AFailedDownloadKeepsThePreviousFeedWhole) {
     struct Case {
         std::string mode;
-        std::string reason;
+        RefreshResult result;
+        long httpStatus;
     };
     const Case cases[] = {
-        {"500", "erreur du serveur (HTTP\u00a0500), réessayez plus tard"},
-        {"404", "erreur HTTP\u00a0404"},
-        {"503", "serveur indisponible"},
-        {"huge", "réponse trop grande, réessayez plus tard"},
-        {"huge-unsized", "réponse trop grande, réessayez plus tard"},
-        {"partial", "erreur réseau, réessayez plus tard"},
-        {"hang", "le serveur ne répond pas, réessayez plus tard"},
+        {"500", RefreshResult::HttpError, 500},
+        {"404", RefreshResult::HttpError, 404},
+        {"503", RefreshResult::Unavailable, 0},
+        {"huge", RefreshResult::TooLarge, 0},
+        {"huge-unsized", RefreshResult::TooLarge, 0},
+        {"partial", RefreshResult::NetworkError, 0},
+        {"hang", RefreshResult::TimedOut, 0},
     };
     DownloadLimits quick;
     quick.totalTimeoutMs = 1500;
@@ -250,7 +254,8 @@ TEST_F(FeedDownloadTest, AFailedDownloadKeepsThePreviousFeedWhole) {
         ++attempts;
         EXPECT_EQ(said.find("cle-secrete"), std::string::npos) << "the key is never told: " << said;
         EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
-        EXPECT_EQ(city.refreshFailure, c.reason);
+        EXPECT_EQ(lastResult(city), c.result);
+        EXPECT_EQ(city.lastRefresh.outcome.httpStatus, c.httpStatus);
         EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
         EXPECT_EQ(server.requests().size(), attempts);
         EXPECT_TRUE(onlyTheFeedIsInData());
@@ -258,7 +263,7 @@ TEST_F(FeedDownloadTest, AFailedDownloadKeepsThePreviousFeedWhole) {
 
     server.answer("ok");
     refreshCityFeed(city, quick);
-    EXPECT_EQ(city.refreshFailure, "") << "a good refresh forgets the last failure";
+    EXPECT_EQ(lastResult(city), RefreshResult::Done) << "a good refresh forgets the last failure";
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
 }
 
@@ -272,12 +277,12 @@ TEST_F(FeedDownloadTest, ABodyMayReachTheLimitButNotPassIt) {
         DownloadLimits limits;
         limits.maxBytes = size - 1;
         refreshCityFeed(city, limits);
-        EXPECT_EQ(city.refreshFailure, "réponse trop grande, réessayez plus tard");
+        EXPECT_EQ(lastResult(city), RefreshResult::TooLarge);
         EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 
         limits.maxBytes = size;
         refreshCityFeed(city, limits);
-        EXPECT_EQ(city.refreshFailure, "");
+        EXPECT_EQ(lastResult(city), RefreshResult::Done);
         EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
     }
 }
@@ -287,7 +292,7 @@ TEST_F(FeedDownloadTest, AServerThatIsNotThereIsUnreachable) {
     withPreviousFeed();
     city.feedBaseAddress = "http://127.0.0.1:" + std::to_string(closedPort());
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "serveur injoignable, vérifiez votre connexion puis réessayez");
+    EXPECT_EQ(lastResult(city), RefreshResult::Unreachable);
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 }
 
@@ -297,14 +302,14 @@ TEST_F(FeedDownloadTest, OnlyTheWebIsFetched) {
     writeFile("data/elsewhere.xml", "<hordes/>");
     city.feedBaseAddress = "file://" + (workDir.dir / "data/elsewhere.xml").string() + "#";
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "adresse du serveur invalide dans feed_address.txt");
+    EXPECT_EQ(lastResult(city), RefreshResult::BadAddress);
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 }
 
 TEST_F(FeedDownloadTest, AMissingDataFolderIsAFailureNotACrash) {
     fs::remove_all("data");
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "dossier data absent, libérez sa place puis relancez");
+    EXPECT_EQ(lastResult(city), RefreshResult::FolderMissing);
     EXPECT_TRUE(server.requests().empty()) << "nothing is fetched that could not be kept";
     EXPECT_FALSE(fs::exists("data"));
 }
@@ -313,7 +318,7 @@ TEST_F(FeedDownloadTest, AFeedThatCannotBeReplacedIsAFailure) {
     withKey("cle\n");
     fs::create_directory(kCityFeedFile);
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "impossible d'écrire dans le dossier data");
+    EXPECT_EQ(lastResult(city), RefreshResult::FolderUnwritable);
     EXPECT_TRUE(fs::is_directory(kCityFeedFile));
     EXPECT_FALSE(temporaryLeftBeside(kCityFeedFile));
 }
@@ -325,7 +330,7 @@ TEST_F(FeedDownloadTest, AStaleTemporaryIsNotFollowed) {
     writeFile("victim.txt", "intact");
     fs::create_symlink(workDir.dir / "victim.txt", "data/city_fr.xml.tmp");
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "");
+    EXPECT_EQ(lastResult(city), RefreshResult::Done);
     EXPECT_EQ(fileBytes("victim.txt"), "intact");
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
     fs::remove("data/city_fr.xml.tmp");
@@ -349,18 +354,17 @@ TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
         std::string mode;
         std::vector<std::string> headers;
         long pause;  // seconds after the answer
-        std::string failure;
+        RefreshResult result;
     };
     const time_t start = onAPlainDay(14, 10, 5);
     const Case cases[] = {
-        {"429", {"Retry-After: 120"}, 120, "trop de demandes\u00a0; prochaine demande à 14:13"},
-        {"503", {}, 600, "serveur indisponible\u00a0; prochaine demande à 14:21"},
+        {"429", {"Retry-After: 120"}, 120, RefreshResult::TooManyRequests},
+        {"503", {}, 600, RefreshResult::Unavailable},
         // MyHordes' own: an answer of 200 with its code, and the instant as a Unix timestamp.
         {"ok", {"X-RateLimit-Retry-After: " + std::to_string(start + 3000), "X-RateLimit-Remaining: 0"}, 3000,
-         "trop de demandes\u00a0; prochaine demande à 15:01"},
+         RefreshResult::TooManyRequests},
         // A day at most, however far the server's date is.
-        {"503", {"Retry-After: Fri, 01 Jan 2027 00:00:00 GMT"}, 86400,
-         "serveur indisponible\u00a0; prochaine demande à demain 14:11"},
+        {"503", {"Retry-After: Fri, 01 Jan 2027 00:00:00 GMT"}, 86400, RefreshResult::Unavailable},
     };
     writeFile("rate_limit.xml", "<?xml version=\"1.0\"?>\n<hordes><error code=\"rate_limit_reached\"/></hordes>");
     withKey("cle\n");
@@ -378,7 +382,8 @@ TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
         clickAt(*state, 600, 300);
         ASSERT_TRUE(awaitRefresh(*state));
         ASSERT_EQ(server.requests().size(), before + 1);
-        EXPECT_EQ(state->city.refreshFailure, c.failure);
+        EXPECT_EQ(lastResult(state->city), c.result);
+        EXPECT_EQ(state->city.lastRefresh.pausedUntil, std::optional<time_t>(start + c.pause));
         EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 
         server.answer("ok");
@@ -386,8 +391,8 @@ TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
         for (long at = 15; at < c.pause; at += std::max<long>(15, c.pause / 40)) {
             stepTestClock(state->clock, (start + at - clockNow(state->clock)) * int64_t{1000});
             clickAt(*state, 600, 300);
-            EXPECT_EQ(state->city.refreshHeld.rfind("le serveur a demandé d'attendre\u00a0; prochaine demande à ", 0), 0u)
-                << at << " s after the answer: " << state->city.refreshHeld;
+            EXPECT_EQ(state->city.heldRequest.decision.verdict, RequestVerdict::ServerPause) << at << " s after the answer";
+            EXPECT_EQ(state->city.heldRequest.decision.possibleAt, start + c.pause) << at << " s after the answer";
             runTick(*state);
             EXPECT_FALSE(state->city.refreshing) << at << " s after the answer";
         }
@@ -399,7 +404,7 @@ TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
         EXPECT_TRUE(state->city.refreshing);
         ASSERT_TRUE(awaitRefresh(*state));
         EXPECT_EQ(server.requests().size(), before + 2);
-        EXPECT_EQ(state->city.refreshFailure, "");
+        EXPECT_EQ(lastResult(state->city), RefreshResult::Done);
         shutDown(*state);
     }
 }
@@ -526,19 +531,19 @@ TEST_F(FeedDownloadTest, AnAddressFileThatIsNoFileFailsTheRefreshNamingIt) {
         // No feed yet: once the start-up's reading says so, the panel's opening asks for the town.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         runTick(*state);
-        while (state->city.refreshFailure.empty() && std::chrono::steady_clock::now() < deadline) {
+        while (lastResult(state->city) == RefreshResult::Done && std::chrono::steady_clock::now() < deadline) {
             waitForWake(*state, 100);
             drainWorkerWake(*state->city.worker);
             runTick(*state);
         }
         EXPECT_FALSE(state->city.refreshing);
-        EXPECT_EQ(state->city.refreshFailure, "data/feed_address.txt n'est pas un fichier, supprimez-le");
-        state->city.refreshFailure.clear();
+        EXPECT_EQ(lastResult(state->city), RefreshResult::AddressNotAFile);
+        state->city.lastRefresh = {};
         stepTestClock(state->clock, 15000);  // past the spacing of presses
         runTick(*state);
         clickAt(*state, 600, 300);
         EXPECT_FALSE(state->city.refreshing);
-        EXPECT_EQ(state->city.refreshFailure, "data/feed_address.txt n'est pas un fichier, supprimez-le");
+        EXPECT_EQ(lastResult(state->city), RefreshResult::AddressNotAFile);
         shutDown(*state);
     }
     EXPECT_TRUE(server.requests().empty());
@@ -686,8 +691,9 @@ TEST_F(FeedDownloadTest, ThePanelSaysTheClocksDifferenceOnce) {
     auto state = startHeadless(onAPlainDay(14, 10, 5));
     serveFeedFrom(*state, server.address());
     showPanel(*state, PanelMode::City);
-    const std::string ahead = "L'horloge de cet ordinateur avance de 3\u00a0min sur celle du jeu";
-    for (const std::string& shown : {ahead, std::string()}) {
+    const ClockDifference threeAhead{false, 3, 0};
+    for (const std::optional<ClockDifference>& shown : {std::optional<ClockDifference>(threeAhead),
+                                                        std::optional<ClockDifference>()}) {
         stepTestClock(state->clock, 11000);
         runTick(*state);
         if (!state->city.refreshing) {
@@ -695,7 +701,7 @@ TEST_F(FeedDownloadTest, ThePanelSaysTheClocksDifferenceOnce) {
         }
         ASSERT_TRUE(state->city.refreshing);
         ASSERT_TRUE(awaitRefresh(*state));
-        EXPECT_EQ(state->city.refreshFailure, "");
+        EXPECT_EQ(lastResult(state->city), RefreshResult::Done);
         EXPECT_EQ(state->city.gameClock.shown, shown);
     }
     EXPECT_EQ(server.requests().size(), 2u);
@@ -999,14 +1005,17 @@ TEST(ClockDifferenceTest, TheLineSaysHowFarInTheGamesWords) {
 TEST(ClockDifferenceTest, EachDifferenceIsSaidOnce) {
     struct Step {
         std::optional<long> ahead;
-        std::string shown;
+        std::optional<ClockDifference> shown;
     };
-    const std::string threeBehind = clockDifferenceLine(-180);
+    const ClockDifference threeBehind{true, 3, 0};
+    const std::nullopt_t none = std::nullopt;
     const Step steps[] = {
-        {-180, threeBehind}, {-175, ""}, {std::nullopt, ""}, {-185, ""},
-        {-300, clockDifferenceLine(-300)}, {-180, threeBehind},
-        {90, ""}, {-90, ""}, {-180, threeBehind}, {-180, ""},
-        {91, clockDifferenceLine(91)},
+        {-180, threeBehind}, {-175, none}, {std::nullopt, none}, {-185, none},
+        {-300, ClockDifference{true, 5, 0}}, {-180, threeBehind},
+        {90, none}, {-90, none}, {-180, threeBehind}, {-180, none},
+        {91, ClockDifference{false, 2, 0}},
+        // Two days and a half, then a little more: the same in whole days, not said again.
+        {-(2 * 86400 + 11 * 3600), ClockDifference{true, 0, 2}}, {-(2 * 86400 + 11 * 3600 + 600), none},
     };
     GameClockNote note;
     int i = 0;

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "city/town_facts.h"
+#include "ui/clock_words.h"
 #include "ui/widgets.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ protected:
 TEST_F(Widgets, CountdownRowTakesItsPlacesFromTheBaseY) {
     CountdownRow row;
     buildCountdownRow(row, screen, fonts.rowFont.get(), 150, "small_gather.gif",
-                      "Prochaine fouille automatique : ", kWhite);
+                      searchRowLabel(), kWhite);
     EXPECT_EQ(row.iconPos.x, 15);
     EXPECT_EQ(row.iconPos.y, 150);
     EXPECT_EQ(row.labelPos.x, 45);
