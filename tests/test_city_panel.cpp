@@ -618,8 +618,8 @@ TEST_F(CityPanelTest, TheFirstMessageLineGoesOnBelowWhereItIsLong) {
     const Frame plain = bareFrame("");
     state->city.paths.keyShown = "/home/joueur/.local/share/gloamwatch/apikey_fr.txt";
     const Frame refused = tick(PanelMode::City, "<hordes><error code=\"invalid_keys\"/></hordes>");
-    ASSERT_EQ(shownLines(state->city).messageLines[0],
-              "Clé refusée par le serveur, vérifiez /home/joueur/.local/share/gloamwatch/apikey_fr.txt.");
+    ASSERT_EQ(state->city.town.errorCode, "invalid_keys");
+    ASSERT_EQ(shownLines(state->city).messageLines[0], feedErrorMessage("invalid_keys", state->city.paths.keyShown));
     EXPECT_GT(inkIn(refused, plain, {560, 200, 406, 14}), 50);
     EXPECT_GT(inkIn(refused, plain, {560, 215, 406, 14}), 50) << "the path's end, below";
     EXPECT_EQ(inkIn(refused, plain, {476, 0, 492, 200}), 0);

@@ -60,7 +60,7 @@ TEST(PlayerFolderInUse, ThePanelNamesTheKeyUnderTheHome) {
     ASSERT_TRUE(awaitFeedReading(*state));
     EXPECT_GE(state->frame.presents, 1u);
     EXPECT_EQ(shownLines(state->city).messageLines[0],
-              "Clé refusée par le serveur, vérifiez ~/.local/share/gloamwatch/apikey_fr.txt.");
+              feedErrorMessage("invalid_keys", "~/.local/share/gloamwatch/apikey_fr.txt"));
 
     fs::remove(player.folder + "/city_fr.xml");
     serveFeedFrom(*state, "http://127.0.0.1:9");  // never asked: there is no key to send
