@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "app/test_knobs.h"
 #include "base/fatal.h"
+#include "base/player_files.h"
 #include "city/feed_files.h"
 #include "city/feed_reading.h"
 #include "clock/countdowns.h"
@@ -93,14 +94,14 @@ Settings restoreSettings(InputState& input, const std::string& path) {
 
 void usePlayerFolder(AppState& state, const std::string& folder, const std::string& home) {
     state.playerFolder = folder;
-    state.city.paths.feed = folder + "/city_fr.xml";
+    state.city.paths.feed = playerFilePath(folder, PlayerFile::Feed);
     state.city.paths.key = fieldPath(state, PlayerField::ExternalId);
     state.city.paths.keyShown = pathForPlayer(state.city.paths.key, home);
     state.city.paths.address = fieldPath(state, PlayerField::Server);
     state.city.paths.appKey = fieldPath(state, PlayerField::AppKey);
     state.city.paths.pseudo = fieldPath(state, PlayerField::Pseudo);
-    state.city.requestLogPath = folder + "/demandes.txt";
-    state.settingsPath = folder + "/" + kSettingsFileName;
+    state.city.requestLogPath = playerFilePath(folder, PlayerFile::RequestLog);
+    state.settingsPath = playerFilePath(folder, PlayerFile::Settings);
     state.settingsShown = pathForPlayer(state.settingsPath, home);
 }
 

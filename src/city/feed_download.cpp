@@ -1,6 +1,7 @@
 #include "city/feed_download.h"
 
 #include "base/careful_read.h"
+#include "base/player_files.h"
 #include "base/program_identity.h"
 #include "base/text.h"
 #include "base/whole_file.h"
@@ -57,7 +58,8 @@ RefreshResult folderProblem(const std::string& filePath) {
 // The key gives access to the player's account: a key file made here is the owner's alone, and is
 // never made through a link, which would put it wherever the link points.
 RefreshResult createEmptyKeyFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        playerFileMode(PlayerFile::Key));
     if (fd >= 0) {
         close(fd);
         return RefreshResult::NoKey;
@@ -498,7 +500,7 @@ RefreshOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddr
     const RefreshOutcome refusal = refusalOf(check, paths.feed);
     outcome.result = refusal.result;
     outcome.serverCode = refusal.serverCode;
-    if (outcome.result == RefreshResult::Done && !replaceFileWhole(paths.feed, answer.body)) {
+    if (outcome.result == RefreshResult::Done && !replaceFileWhole(paths.feed, answer.body, playerFileMode(PlayerFile::Feed))) {
         outcome.result = folderProblem(paths.feed);
     }
     if (outcome.result == RefreshResult::Done && check.gameTime) {
