@@ -58,13 +58,15 @@ TEST(PlayerFiles, EveryRowIsUsedAtItsNameAndWrittenAtItsMode) {
     const std::string folder = temp.path.string();
     AppState state;
     usePlayerFolder(state, folder, "");
-    EXPECT_EQ(state.city.paths.feed, playerFilePath(folder, PlayerFile::Feed));
-    EXPECT_EQ(state.city.paths.key, playerFilePath(folder, PlayerFile::Key));
-    EXPECT_EQ(state.city.paths.appKey, playerFilePath(folder, PlayerFile::AppKey));
-    EXPECT_EQ(state.city.paths.address, playerFilePath(folder, PlayerFile::Address));
-    EXPECT_EQ(state.city.paths.pseudo, playerFilePath(folder, PlayerFile::Pseudo));
-    EXPECT_EQ(state.settingsPath, playerFilePath(folder, PlayerFile::Settings));
-    EXPECT_EQ(state.city.requestLogPath, playerFilePath(folder, PlayerFile::RequestLog));
+    for (const PlayerFileRow& row : kPlayerFiles) {
+        if (const std::string* slot = playerPathSlot(state, row.file)) {
+            EXPECT_EQ(*slot, playerFilePath(folder, row.file)) << row.name;
+        } else {
+            // Only the lock, opened where the folder is taken, and a file the settings page alone
+            // reads (fieldPath) have no path in the state.
+            EXPECT_TRUE(row.file == PlayerFile::Lock || row.readers == kReadBySettingsPage) << row.name;
+        }
+    }
     for (const PlayerFieldRow& field : kPlayerFields) {
         EXPECT_EQ(fieldPath(state, field.field), playerFilePath(folder, field.file));
     }

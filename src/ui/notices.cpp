@@ -3,7 +3,6 @@
 #include "clock/time_of_day.h"
 #include "clock/wall_clock.h"
 
-#include <algorithm>
 #include <iterator>
 
 // French punctuation: a non-breaking space (U+00A0) before « : ; ! ? », so that no line of a
@@ -38,6 +37,25 @@ constexpr AlertWords kAlertWords[] = {
     {AlertMoment::SearchOver, "Fouille terminée", "Votre fouille automatique est terminée.", AlertMoment::SearchOver,
      "Fouille terminée."},
 };
+
+constexpr bool worded(AlertMoment moment) {
+    for (const AlertWords& words : kAlertWords) {
+        if (words.key == moment) {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr bool everyMomentWorded() {
+    for (const DayMoment& row : kDayMoments) {
+        if (!worded(row.moment)) {
+            return false;
+        }
+    }
+    return worded(AlertMoment::SearchOver);
+}
+static_assert(everyMomentWorded(), "every row of the day's moments has its words here");
 
 const AlertWords& wordsOf(AlertMoment moment) {
     for (const AlertWords& words : kAlertWords) {
@@ -107,8 +125,7 @@ std::string nightLine(const NightNews& night) {
 }  // namespace
 
 bool alertHasWords(AlertMoment moment) {
-    return std::any_of(std::begin(kAlertWords), std::end(kAlertWords),
-                       [moment](const AlertWords& words) { return words.key == moment; });
+    return worded(moment);
 }
 
 Notice alertNotice(AlertMoment moment, bool optionPiston, const PlayerNews& news) {
