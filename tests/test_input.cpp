@@ -1,6 +1,6 @@
 // Presses and keys as the loop hands them over, on the program's real start-up.
 #include "app/main_loop.h"
-#include "app/settings.h"
+#include "player/settings.h"
 #include "temp_folder.h"
 #include "test_support.h"
 #include "ui/input.h"

@@ -2,9 +2,9 @@
 // folder taken from the row, each file the clock writes at its row's mode, and a clock started on an
 // empty folder that is asked for the town makes exactly the rows marked so.
 #include "app/app_state.h"
-#include "app/folder_lock.h"
+#include "player/folder_lock.h"
 #include "app/player_settings.h"
-#include "app/settings.h"
+#include "player/settings.h"
 #include "app/startup.h"
 #include "base/player_files.h"
 #include "city/feed_download.h"
