@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 
 #include "test_support.h"
+#include "sound/sound_id.h"
 #include "ui/surface.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -376,8 +378,9 @@ TEST(Assets, EverySoundLoadsIsShortAndLoudWithoutClipping) {
     Uint16 format = 0;
     ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
     ASSERT_EQ(format, AUDIO_S16SYS);
-    for (const char* path : {"sons/click.wav", "sons/alerte_rentrer.wav", "sons/alerte_porte.wav",
-                             "sons/alerte_attaque.wav", "sons/nuit.wav", "sons/fin_fa.wav"}) {
+    // Every row of the sounds' table: a sample added there is checked here with no other edit.
+    for (const SoundRow& row : kSounds) {
+        const char* path = row.file;
         SCOPED_TRACE(path);
         Mix_Chunk* chunk = Mix_LoadWAV(path);
         ASSERT_NE(chunk, nullptr) << Mix_GetError();
@@ -395,6 +398,18 @@ TEST(Assets, EverySoundLoadsIsShortAndLoudWithoutClipping) {
         EXPECT_LT(peakDb, -0.5) << "at the edge of clipping";
         Mix_FreeChunk(chunk);
     }
+    // And no sample lies in sons/ that no row plays, nor two rows share one.
+    std::vector<std::string> rows;
+    for (const SoundRow& row : kSounds) {
+        rows.push_back(row.file);
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator("sons")) {
+        files.push_back("sons/" + entry.path().filename().string());
+    }
+    std::sort(rows.begin(), rows.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(rows, files);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

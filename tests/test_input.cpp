@@ -1,5 +1,7 @@
 // Presses and keys as the loop hands them over, on the program's real start-up.
 #include "app/main_loop.h"
+#include "player/settings.h"
+#include "temp_folder.h"
 #include "test_support.h"
 #include "ui/input.h"
 #include "ui/layout.h"
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -145,15 +149,50 @@ TEST_P(ZoneEdges, AreStrictOnEverySide) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Window, ZoneEdges,
-    ::testing::Values(ZoneCase{"SearchBox", kSearchBox, ActionKind::StartEntry},
-                      ZoneCase{"ResetButton", kResetButton, ActionKind::RearmSearch},
-                      // A lamp's zone is wider than its picture, as tall.
-                      ZoneCase{"ScavengerLamp", lampZoneOfRow(0), switches(Option::Fouineur)},
-                      ZoneCase{"PistonLamp", lampZoneOfRow(1), switches(Option::Piston)},
-                      ZoneCase{"NotificationsLamp", lampZoneOfRow(2), switches(Option::Notifications)}),
-    [](const auto& info) { return std::string(info.param.what); });
+// The window's zones, and every option's lamp from the options' table, each named by its key: a lamp's
+// zone is wider than its picture, as tall.
+std::vector<ZoneCase> windowZones() {
+    std::vector<ZoneCase> zones{ZoneCase{"SearchBox", kSearchBox, ActionKind::StartEntry},
+                                ZoneCase{"ResetButton", kResetButton, ActionKind::RearmSearch}};
+    for (std::size_t row = 0; row < kOptionCount; ++row) {
+        zones.push_back(ZoneCase{kOptionRows[row].key, lampZoneOfRow(row), switches(kOptionRows[row].option)});
+    }
+    return zones;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, ZoneEdges, ::testing::ValuesIn(windowZones()),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// Every row of the options' table: a key of its own, a label on the window, a lamp and a label that
+// switch it at its row's place, and a value saved under its key that comes back from settings.txt.
+TEST_F(Input, EveryOptionIsSwitchedAtItsPlaceAndComesBackFromTheFile) {
+    std::set<std::string> keys;
+    TempFolder temp;
+    const std::string path = temp / "settings.txt";
+    for (std::size_t row = 0; row < kOptionCount; ++row) {
+        const OptionEntry& entry = kOptionRows[row];
+        SCOPED_TRACE(entry.key);
+        EXPECT_TRUE(keys.insert(entry.key).second) << "two options share a key";
+        EXPECT_EQ(optionRow(entry.option), row);
+        EXPECT_EQ(state->input.options[entry.option], entry.initial);
+        ASSERT_TRUE(state->window.optionRows[row].label);
+        EXPECT_EQ(state->input.optionLabelWidths[row], state->window.optionRows[row].label->w);
+        const SDL_Rect lamp = lampZoneOfRow(row);
+        click(lamp.x + 1, lamp.y + 1);
+        EXPECT_EQ(state->input.options[entry.option], !entry.initial) << "its lamp";
+        click(optionLabelOfRow(row).x + 2, lamp.y + 1);
+        EXPECT_EQ(state->input.options[entry.option], entry.initial) << "its label";
+
+        Settings settings;
+        settings.options[entry.option] = !entry.initial;
+        ASSERT_TRUE(saveSettings(path, settings));
+        std::ifstream file(path);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("\n" + std::string(entry.key) + (entry.initial ? "=0\n" : "=1\n")), std::string::npos)
+            << text;
+        EXPECT_TRUE(loadSettings(path) == settings);
+    }
+}
 
 // The pictures the zones stand for are the table's size, so a zone covers what is drawn.
 TEST_F(Input, PicturesHaveTheSizeOfTheirZones) {

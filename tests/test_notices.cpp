@@ -7,11 +7,48 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// Every row of the day's table, with and without the piston-lock: a key of its own, a real sample,
+// a time on the clock's face, a lateness that ends before the moment comes again (and a moment it
+// waits for that has a row), words for its notice and for the window, and a clock that rings that
+// key and that sample at that time. Every key, SearchOver's too, has its words.
+TEST(DayMoments, EveryMomentRingsItsSampleAtItsTimeAndHasItsWords) {
+    std::set<AlertMoment> keys;
+    for (const DayMoment& row : kDayMoments) {
+        SCOPED_TRACE(static_cast<int>(row.moment));
+        EXPECT_TRUE(keys.insert(row.moment).second) << "two rows share a key";
+        EXPECT_TRUE(static_cast<int>(row.sound) >= 0 && static_cast<int>(row.sound) < kSoundCount);
+        EXPECT_TRUE(row.hour >= 0 && row.hour < 24 && row.minute >= 0 && row.minute < 60);
+        EXPECT_TRUE(!row.late.untilMoment || dayMomentRow(row.late.until) != nullptr);
+        for (const bool piston : {false, true}) {
+            SCOPED_TRACE(piston ? "piston-lock" : "no piston-lock");
+            const int late = momentLateMinutes(row, piston);
+            EXPECT_TRUE(late > 0 && late < 24 * 60) << late;
+            const Notice notice = alertNotice(row.moment, piston, PlayerNews{});
+            EXPECT_FALSE(notice.title.empty());
+            EXPECT_FALSE(notice.body.empty());
+            EXPECT_EQ(notice.body.find("{}"), std::string::npos) << notice.body;
+
+            const int minute = momentMinuteOfDay(row.moment, piston);
+            const time_t at = onAPlainDay(minute / 60, minute % 60, 0);
+            ClockState clock;
+            clock.searchTarget = at + 3600;
+            updateClock(clock, at - 1, false, piston);
+            const std::vector<DueAlert> due = updateClock(clock, at, false, piston);
+            EXPECT_EQ(due, (std::vector<DueAlert>{{row.moment, row.sound}}));
+        }
+    }
+    for (int key = 0; key <= static_cast<int>(AlertMoment::SearchOver); ++key) {
+        EXPECT_TRUE(alertHasWords(static_cast<AlertMoment>(key))) << key;
+        EXPECT_FALSE(alertSeenWords(static_cast<AlertMoment>(key)).empty()) << key;
+    }
+}
 
 TEST(Notices, EveryMomentHasItsFrenchTitleAndBody) {
     struct Case {

@@ -82,16 +82,16 @@ TEST_F(PlayerFieldsTest, EachFieldIsTypedAndSavedToItsFileWithItsMode) {
     };
     for (const Case& c : cases) {
         const PlayerFieldRow& row = playerFieldRow(c.field);
-        SCOPED_TRACE(row.fileName);
+        SCOPED_TRACE(playerFileName(row.file));
         clickField(c.field);
         ASSERT_EQ(state->input.fieldEditing, static_cast<int>(c.field));
         typeText(*state, c.typed);
         key(*state, SDLK_RETURN);
         EXPECT_EQ(state->input.fieldEditing, -1);
         EXPECT_EQ(state->settingsPage.status, FieldStatus::Saved);
-        EXPECT_EQ(path(c.field), "data/" + std::string(row.fileName)) << "the file a player already has";
+        EXPECT_EQ(path(c.field), "data/" + std::string(playerFileName(row.file))) << "the file a player already has";
         EXPECT_EQ(fileText(path(c.field)), c.saved + "\n");
-        EXPECT_EQ(modeOf(path(c.field)), row.mode);
+        EXPECT_EQ(modeOf(path(c.field)), playerFileMode(row.file));
         const std::string shown = fieldShown(state->settingsPage, state->input, static_cast<std::size_t>(c.field)).text;
         if (row.masked) {
             EXPECT_EQ(shown, c.saved.substr(0, 4) + "••••••••");

@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SoundBank, OpensWithAllSixSamplesAndStealsTheOldestChannelWhenBothAreBusy) {
+TEST(SoundBank, OpensWithEverySampleAndStealsTheOldestChannelWhenBothAreBusy) {
     SoundBank bank;
     openSoundBank(bank);
     ASSERT_TRUE(bank.open);
@@ -26,10 +26,10 @@ TEST(SoundBank, OpensWithAllSixSamplesAndStealsTheOldestChannelWhenBothAreBusy) 
         SDL_AudioSpec wavFormat{};
         Uint8* wav = nullptr;
         Uint32 length = 0;
-        ASSERT_NE(SDL_LoadWAV(samplePath(static_cast<SoundId>(i)), &wavFormat, &wav, &length), nullptr);
+        ASSERT_NE(SDL_LoadWAV(kSounds[i].file, &wavFormat, &wav, &length), nullptr);
         SDL_FreeWAV(wav);
-        EXPECT_EQ(bank.samples[i]->alen, length) << samplePath(static_cast<SoundId>(i));
-        EXPECT_EQ(bank.sounds[i].capacity(), length) << samplePath(static_cast<SoundId>(i));
+        EXPECT_EQ(bank.samples[i]->alen, length) << kSounds[i].file;
+        EXPECT_EQ(bank.sounds[i].capacity(), length) << kSounds[i].file;
     }
 
     // Three long samples in a row: the third takes the channel of the first.

@@ -71,7 +71,7 @@ void ringAlerts(AppState& state, const std::vector<DueAlert>& alerts) {
         playSample(state.sounds, alert.sample);
         if (state.input.options[Option::Notifications]) {
             // The evening's two alerts offer the town, asked for once if the player clicks.
-            const bool evening = alert.moment == AlertMoment::ReturnHome || alert.moment == AlertMoment::GateClosing;
+            const bool evening = eveningMoment(alert.moment);
             showNotice(state.notifier,
                        alertNotice(alert.moment, state.input.options[Option::Piston], playerNews(state.city, state.now)),
                        state.now, evening ? refreshActionLabel() : "");

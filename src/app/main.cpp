@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "base/fatal.h"
 #include "base/log_words.h"
+#include "base/player_files.h"
 #include "base/log.h"
 #include "clock/wall_clock.h"
 #include "ui/desktop_notifier.h"
@@ -20,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,8 +111,7 @@ void takePlayerFolder(const AppState& state, const std::string& folder, const si
         stopAtStart(state.notifier.busAddress, "Gloamwatch ne peut pas démarrer", lockNotAFileMessage(lockShown, lock.kind), 1, stopping);
     }
     if (lock.outcome == FolderLockOutcome::Taken) {
-        removeStaleTemporaries(folder, {std::filesystem::path(state.city.paths.feed).filename().string(),
-                                        std::filesystem::path(state.settingsPath).filename().string()});
+        removeStaleTemporaries(folder, {playerFileName(PlayerFile::Feed), playerFileName(PlayerFile::Settings)});
     }
 }
 

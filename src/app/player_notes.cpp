@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "clock/time_of_day.h"
 #include "clock/wall_clock.h"
+#include "ui/notices.h"
 
 namespace {
 
@@ -32,25 +33,7 @@ std::string playerNoteText(PlayerNote note, const std::string& settingsShown) {
 std::string alertSeenText(AlertMoment moment, time_t rangAt) {
     const std::tm local = localTime(rangAt);
     const std::string at = formatTwoDigits(local.tm_hour) + ":" + formatTwoDigits(local.tm_min) + " — ";
-    switch (moment) {
-    case AlertMoment::ReturnHome:
-        return at + "Rentrez en ville\u00a0!";
-    case AlertMoment::GateClosing:
-        return at + "Les portes se ferment\u00a0!";
-    case AlertMoment::AttackStart:
-        return at + "La horde attaque\u00a0!";
-    case AlertMoment::AttackEnd:
-        return at + "Fin de l'attaque.";
-    case AlertMoment::NightSoon:
-        return at + "La nuit tombe dans un quart d'heure.";
-    case AlertMoment::Nightfall:
-        return at + "La nuit tombe.";
-    case AlertMoment::Daybreak:
-        return at + "Le jour se lève.";
-    case AlertMoment::SearchOver:
-        break;
-    }
-    return at + "Fouille terminée.";
+    return at + alertSeenWords(moment);
 }
 
 bool alertUnnoticed(bool soundSilent, bool notificationsOn, bool noticesMissing) {

@@ -66,12 +66,12 @@ std::string fieldPath(const AppState& state, PlayerField field) {
     if (state.playerFolder.empty()) {
         return "";
     }
-    return state.playerFolder + "/" + playerFieldRow(field).fileName;
+    return playerFilePath(state.playerFolder, playerFieldRow(field).file);
 }
 
 bool writePlayerField(const std::string& path, const PlayerFieldRow& row, const std::string& value) {
     // One line, as a player writing the file by hand would leave it; an empty value empties it.
-    return !path.empty() && replaceFileWhole(path, value.empty() ? value : value + "\n", row.mode);
+    return !path.empty() && replaceFileWhole(path, value.empty() ? value : value + "\n", playerFileMode(row.file));
 }
 
 void readPlayerFields(AppState& state) {

@@ -12,6 +12,7 @@
 #include "app/test_knobs.h"
 #include "base/fatal.h"
 #include "base/log_words.h"
+#include "base/player_files.h"
 #include "city/feed_files.h"
 #include "city/feed_reading.h"
 #include "clock/countdowns.h"
@@ -92,16 +93,36 @@ Settings restoreSettings(InputState& input, const std::string& path) {
 
 }  // namespace
 
+std::string* playerPathSlot(AppState& state, PlayerFile file) {
+    switch (file) {
+    case PlayerFile::Feed:
+        return &state.city.paths.feed;
+    case PlayerFile::Key:
+        return &state.city.paths.key;
+    case PlayerFile::AppKey:
+        return &state.city.paths.appKey;
+    case PlayerFile::Address:
+        return &state.city.paths.address;
+    case PlayerFile::Pseudo:
+        return &state.city.paths.pseudo;
+    case PlayerFile::Settings:
+        return &state.settingsPath;
+    case PlayerFile::RequestLog:
+        return &state.city.requestLogPath;
+    case PlayerFile::Lock:  // opened where the folder is taken
+        break;
+    }
+    return nullptr;
+}
+
 void usePlayerFolder(AppState& state, const std::string& folder, const std::string& home) {
     state.playerFolder = folder;
-    state.city.paths.feed = folder + "/city_fr.xml";
-    state.city.paths.key = fieldPath(state, PlayerField::ExternalId);
+    for (const PlayerFileRow& row : kPlayerFiles) {
+        if (std::string* slot = playerPathSlot(state, row.file)) {
+            *slot = playerFilePath(folder, row.file);
+        }
+    }
     state.city.paths.keyShown = pathForPlayer(state.city.paths.key, home);
-    state.city.paths.address = fieldPath(state, PlayerField::Server);
-    state.city.paths.appKey = fieldPath(state, PlayerField::AppKey);
-    state.city.paths.pseudo = fieldPath(state, PlayerField::Pseudo);
-    state.city.requestLogPath = folder + "/demandes.txt";
-    state.settingsPath = folder + "/" + kSettingsFileName;
     state.settingsShown = pathForPlayer(state.settingsPath, home);
 }
 

@@ -1,6 +1,7 @@
 // The player's feed file read into the town's facts, in one pass, with no word of the panel's.
 #pragma once
 
+#include "base/player_files.h"
 #include "city/feed_servers.h"
 #include "city/town_facts.h"
 
@@ -10,8 +11,8 @@
 #include <optional>
 #include <string>
 
-constexpr const char* kCityFeedFile = "data/city_fr.xml";
-constexpr const char* kApiKeyFile = "data/apikey_fr.txt";
+constexpr const char* kCityFeedFile = inDataFolder(PlayerFile::Feed);
+constexpr const char* kApiKeyFile = inDataFolder(PlayerFile::Key);
 
 // A real feed weighs a few dozen kilobytes. Anything far larger is refused, by the download and by
 // the reader alike, so that a stray file cannot hold the worker long or weigh on the memory.

@@ -1,5 +1,6 @@
 #include "city/feed_download.h"
 
+#include "base/player_files.h"
 #include "base/whole_file.h"
 #include "player/file_reading.h"
 
@@ -95,7 +96,7 @@ RefreshOutcome fetchCityFeed(const FeedPaths& paths, const std::string& baseAddr
     const RefreshOutcome refusal = refusalOf(check, paths.feed);
     outcome.result = refusal.result;
     outcome.serverCode = refusal.serverCode;
-    if (outcome.result == RefreshResult::Done && !replaceFileWhole(paths.feed, answer.body)) {
+    if (outcome.result == RefreshResult::Done && !replaceFileWhole(paths.feed, answer.body, playerFileMode(PlayerFile::Feed))) {
         outcome.result = folderProblem(paths.feed);
     }
     if (outcome.result == RefreshResult::Done && check.gameTime) {

@@ -7,10 +7,9 @@
 
 #include <string>
 
-constexpr const char* kFeedAddressFile = "data/feed_address.txt";
-
-constexpr const char* kAppKeyFile = "data/appkey.txt";
-constexpr const char* kPseudoFile = "data/pseudo.txt";
+constexpr const char* kFeedAddressFile = inDataFolder(PlayerFile::Address);
+constexpr const char* kAppKeyFile = inDataFolder(PlayerFile::AppKey);
+constexpr const char* kPseudoFile = inDataFolder(PlayerFile::Pseudo);
 
 // The player's files: the feed, the key, the optional server address, application key and name in
 // the game. The key is also named in messages that tell the player to put it there or check it: by

@@ -39,5 +39,5 @@ bool writeRequestLog(const std::string& path, const std::vector<time_t>& times) 
     for (const time_t at : times) {
         text += std::to_string(static_cast<long long>(at)) + "\n";
     }
-    return replaceFileWhole(path, text);
+    return replaceFileWhole(path, text, playerFileMode(PlayerFile::RequestLog));
 }

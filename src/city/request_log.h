@@ -2,11 +2,13 @@
 // started again counts those of the one before: one instant a line, in seconds since 1970 (UTC).
 #pragma once
 
+#include "base/player_files.h"
+
 #include <ctime>
 #include <string>
 #include <vector>
 
-constexpr const char* kRequestLogFile = "data/demandes.txt";
+constexpr const char* kRequestLogFile = inDataFolder(PlayerFile::RequestLog);
 
 // The instants the file holds, in its order. A missing, unreadable or oversized file holds none; a
 // line that is not a number is passed over.

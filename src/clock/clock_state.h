@@ -25,7 +25,8 @@ struct ClockState {
     TimeOfDay attackCountdown;
     time_t lastSoundCheck = 0;  // moments up to this instant have been rung
     // The local dates (year * 10000 + month * 100 + day) on which each of the day's moments rang
-    // lately, in the order of their table, the latest kept: a clock set back across a moment, or
+    // lately, in the order of their table and then, for those the piston-lock moves, at their moved
+    // time, the latest kept: a clock set back across a moment, or
     // back a day and forward again, does not ring a date's moment twice.
     std::array<std::array<int, kRungDatesKept>, 16> momentRungOn{};
     // The current target's last second has been looked for up to this instant. Arming a target sets

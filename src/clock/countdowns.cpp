@@ -15,7 +15,9 @@ constexpr int64_t searchPeriod(bool optionFouineur) {
     return optionFouineur ? kScavengerSearchPeriod : kSearchPeriod;
 }
 
-static_assert(std::size(kDayMoments) <= std::tuple_size<decltype(ClockState::momentRungOn)>::value,
+// A moment the piston-lock moves keeps the dates it rang on apart for each of its two times, so
+// that switching the option between them never silences the other.
+static_assert(2 * kDayMomentCount <= std::tuple_size<decltype(ClockState::momentRungOn)>::value,
               "dates kept for each of the day's moments");
 
 int localDate(time_t instant) {
@@ -24,14 +26,14 @@ int localDate(time_t instant) {
 }
 
 // The last instant, at or before now, at which the local clock read the moment's hour:minute:00.
-time_t latestOccurrence(time_t now, const DayMoment& moment) {
+time_t latestOccurrence(time_t now, int minuteOfDay) {
     const std::tm today = localTime(now);
     time_t at = now;
     for (int daysBack = 0; daysBack < 3; ++daysBack) {
         std::tm target = today;
         target.tm_mday -= daysBack;
-        target.tm_hour = moment.hour;
-        target.tm_min = moment.minute;
+        target.tm_hour = minuteOfDay / 60;
+        target.tm_min = minuteOfDay % 60;
         target.tm_sec = 0;
         target.tm_isdst = -1;
         at = std::mktime(&target);
@@ -61,18 +63,20 @@ void collectDueMoments(ClockState& clock, time_t now, bool optionPiston, std::ve
         const std::tm local = localTime(now);
         const int64_t faceSeconds = int64_t{3600} * local.tm_hour + 60 * local.tm_min + local.tm_sec;
         std::vector<std::pair<time_t, DueAlert>> came;
-        for (std::size_t i = 0; i < std::size(kDayMoments); ++i) {
+        for (std::size_t i = 0; i < kDayMomentCount; ++i) {
             const DayMoment& moment = kDayMoments[i];
-            const int64_t sinceOnFace =
-                ((faceSeconds - int64_t{3600} * moment.hour - 60 * moment.minute) % 86400 + 86400) % 86400;
-            const int64_t mostSince = std::min<int64_t>(now - clock.lastSoundCheck, int64_t{60} * moment.lateMinutes);
-            if (!momentApplies(moment, optionPiston) || sinceOnFace > mostSince + 3600) {
+            const int minuteOfDay = momentMinuteOfDay(moment.moment, optionPiston);
+            const int64_t lateSeconds = int64_t{60} * momentLateMinutes(moment, optionPiston);
+            const int64_t sinceOnFace = ((faceSeconds - int64_t{60} * minuteOfDay) % 86400 + 86400) % 86400;
+            const int64_t mostSince = std::min<int64_t>(now - clock.lastSoundCheck, lateSeconds);
+            if (sinceOnFace > mostSince + 3600) {
                 continue;
             }
-            const time_t at = latestOccurrence(now, moment);
-            if (at > clock.lastSoundCheck && at <= now && now - at < int64_t{60} * moment.lateMinutes &&
-                noteRungOn(clock.momentRungOn[i], localDate(at))) {
-                came.push_back({at, DueAlert{moment.moment, moment.sample}});
+            const bool moved = optionPiston && moment.pistonShiftMinutes != 0;
+            const time_t at = latestOccurrence(now, minuteOfDay);
+            if (at > clock.lastSoundCheck && at <= now && now - at < lateSeconds &&
+                noteRungOn(clock.momentRungOn[moved ? kDayMomentCount + i : i], localDate(at))) {
+                came.push_back({at, DueAlert{moment.moment, moment.sound}});
             }
         }
         std::stable_sort(came.begin(), came.end(),

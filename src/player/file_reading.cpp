@@ -1,6 +1,7 @@
 #include "player/file_reading.h"
 
 #include "base/careful_read.h"
+#include "base/player_files.h"
 #include "base/text.h"
 #include "city/feed_address.h"
 
@@ -15,7 +16,8 @@ namespace {
 // The key gives access to the player's account: a key file made here is the owner's alone, and is
 // never made through a link, which would put it wherever the link points.
 RefreshResult createEmptyKeyFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        playerFileMode(PlayerFile::Key));
     if (fd >= 0) {
         close(fd);
         return RefreshResult::NoKey;

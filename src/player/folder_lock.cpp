@@ -69,7 +69,7 @@ FolderLock lockPlayerFolder(const std::string& folder) {
     }
     // Never through a link, and never waiting on whatever took the file's place in between.
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0600);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | kFlags, playerFileMode(PlayerFile::Lock));
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         fd = open(path.c_str(), O_RDONLY | kFlags);  // a folder the player made read-only
     }

@@ -2,6 +2,8 @@
 // runs; a second finds it taken and leaves every file alone.
 #pragma once
 
+#include "base/player_files.h"
+
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ struct FolderLock {
 };
 
 // The lock file's name in the player's folder.
-constexpr const char* kLockFileName = "gloamwatch.lock";
+constexpr const char* kLockFileName = playerFileName(PlayerFile::Lock);
 
 // Never waits: a lock held by another clock is an answer, not something to wait for.
 FolderLock lockPlayerFolder(const std::string& folder);

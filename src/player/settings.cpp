@@ -154,5 +154,5 @@ bool saveSettings(const std::string& path, const Settings& settings) {
     } else {
         eraseSetting(file, kSearchEndKey);
     }
-    return replaceFileWhole(path, settingsFileText(file));
+    return replaceFileWhole(path, settingsFileText(file), playerFileMode(PlayerFile::Settings));
 }

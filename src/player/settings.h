@@ -1,6 +1,7 @@
 // The player's choices that outlive the clock: a small key=value text file in their folder.
 #pragma once
 
+#include "base/player_files.h"
 #include "ui/input.h"
 
 #include <string>
@@ -35,7 +36,7 @@ PanelMode savedPanelMode(const Settings& settings);
 void keepPanelMode(Settings& settings, PanelMode mode);
 
 // The file's name in the player's folder.
-constexpr const char* kSettingsFileName = "settings.txt";
+constexpr const char* kSettingsFileName = playerFileName(PlayerFile::Settings);
 
 // The saved choices. No file: the start-up values, silently. A file that cannot be read, that is
 // not a plain file (refused without waiting on it), is not text or is larger than 64 KiB: the

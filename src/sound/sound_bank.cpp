@@ -108,7 +108,7 @@ bool decodeSample(const char* path, std::vector<Uint8>& sound) {
 // Sample i at the open device's format, played in place from the bank's own buffer.
 bool loadSample(SoundBank& bank, int i) {
     std::vector<Uint8>& sound = bank.sounds[i];
-    if (!decodeSample(samplePath(static_cast<SoundId>(i)), sound)) {
+    if (!decodeSample(kSounds[i].file, sound)) {
         return false;
     }
     bank.samples[i].reset(Mix_QuickLoad_RAW(sound.data(), static_cast<Uint32>(sound.size())));
@@ -152,20 +152,12 @@ bool wakeDevice(SoundBank& bank) {
 
 }  // namespace
 
-const char* samplePath(SoundId id) {
-    static constexpr const char* kPaths[kSoundCount] = {
-        "sons/fin_fa.wav",     "sons/alerte_rentrer.wav", "sons/alerte_porte.wav",
-        "sons/alerte_attaque.wav", "sons/click.wav",      "sons/nuit.wav",
-    };
-    return kPaths[static_cast<int>(id)];
-}
-
 void openSoundBank(SoundBank& bank) {
     quietSoundLibrary();
     bank.loaded = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     const bool deviceUp = bank.loaded && openDevice(bank);
     for (int i = 0; i < kSoundCount; ++i) {
-        const char* path = samplePath(static_cast<SoundId>(i));
+        const char* path = kSounds[i].file;
         if (deviceUp) {
             loadSample(bank, i);
         }

@@ -1,4 +1,4 @@
-// The six samples the clock plays, loaded whole at start-up and played fire-and-forget on at
+// The samples the clock plays (kSounds, sound_id.h), loaded whole at start-up and played fire-and-forget on at
 // most two channels. Between samples the audio device is closed: left open, its thread mixes
 // silence all evening long for a clock that rings a few times.
 #pragma once
@@ -32,9 +32,7 @@ struct SoundBank {
     std::array<unsigned, kSoundCount> playCounts{};  // every request, heard or not
 };
 
-const char* samplePath(SoundId id);
-
-// Opens the mixer and loads the six samples in SoundId order. A sample that cannot be read ends
+// Opens the mixer and loads every sample of kSounds, in its order. A sample that cannot be read ends
 // the program with its path and status 1. Without a device the clock runs silent: the samples are
 // checked now and loaded once a device opens.
 void openSoundBank(SoundBank& bank);

@@ -3,12 +3,80 @@
 #include "clock/time_of_day.h"
 #include "clock/wall_clock.h"
 
+#include <iterator>
+
 // French punctuation: a non-breaking space (U+00A0) before « : ; ! ? », so that no line of a
 // notification breaks there.
 namespace {
 
+// Each moment's words, by its key in the day's table: the notice's title and first line, and the
+// line written on the window when it was neither heard nor notified. "{}" in the first line stands
+// for the clock time of the moment it quotes, as the option places it.
+struct AlertWords {
+    AlertMoment key;
+    const char* title;
+    const char* body;
+    AlertMoment quoted;
+    const char* seen;
+};
+
+constexpr AlertWords kAlertWords[] = {
+    {AlertMoment::ReturnHome, "Il est temps de rentrer", "Les portes ferment à {}.", AlertMoment::GateClosing,
+     "Rentrez en ville\u00a0!"},
+    {AlertMoment::GateClosing, "La porte se ferme maintenant", "Les portes de la ville ferment maintenant.",
+     AlertMoment::GateClosing, "Les portes se ferment\u00a0!"},
+    {AlertMoment::AttackStart, "La horde attaque\u00a0!", "L'attaque zombie commence\u00a0; elle dure jusqu'à {}.",
+     AlertMoment::AttackEnd, "La horde attaque\u00a0!"},
+    {AlertMoment::AttackEnd, "Fin de l'attaque", "L'attaque zombie est terminée.", AlertMoment::AttackEnd,
+     "Fin de l'attaque."},
+    {AlertMoment::NightSoon, "La nuit approche", "La nuit tombe dans un quart d'heure, à {}.", AlertMoment::Nightfall,
+     "La nuit tombe dans un quart d'heure."},
+    {AlertMoment::Nightfall, "La nuit tombe", "Il fait nuit, la horde approche…", AlertMoment::Nightfall,
+     "La nuit tombe."},
+    {AlertMoment::Daybreak, "Le jour se lève", "La nuit est finie.", AlertMoment::Daybreak, "Le jour se lève."},
+    {AlertMoment::SearchOver, "Fouille terminée", "Votre fouille automatique est terminée.", AlertMoment::SearchOver,
+     "Fouille terminée."},
+};
+
+constexpr bool worded(AlertMoment moment) {
+    for (const AlertWords& words : kAlertWords) {
+        if (words.key == moment) {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr bool everyMomentWorded() {
+    for (const DayMoment& row : kDayMoments) {
+        if (!worded(row.moment)) {
+            return false;
+        }
+    }
+    return worded(AlertMoment::SearchOver);
+}
+static_assert(everyMomentWorded(), "every row of the day's moments has its words here");
+
+const AlertWords& wordsOf(AlertMoment moment) {
+    for (const AlertWords& words : kAlertWords) {
+        if (words.key == moment) {
+            return words;
+        }
+    }
+    return kAlertWords[std::size(kAlertWords) - 1];
+}
+
+std::string firstLine(const AlertWords& words, bool optionPiston) {
+    std::string line = words.body;
+    const std::size_t slot = line.find("{}");
+    if (slot != std::string::npos) {
+        line.replace(slot, 2, momentClockText(words.quoted, optionPiston));
+    }
+    return line;
+}
+
 std::string gateTime(bool optionPiston) {
-    return momentClockText(dayMoment(AlertMoment::GateClosing, optionPiston));
+    return momentClockText(AlertMoment::GateClosing, optionPiston);
 }
 
 // The evening alerts say where the player stands, when a recent feed knows it: before the gate
@@ -56,37 +124,27 @@ std::string nightLine(const NightNews& night) {
 
 }  // namespace
 
+bool alertHasWords(AlertMoment moment) {
+    return worded(moment);
+}
+
 Notice alertNotice(AlertMoment moment, bool optionPiston, const PlayerNews& news) {
-    // A player still outside must not miss it among ordinary notifications.
-    const bool urgent = news.placeKnown && news.outside;
-    switch (moment) {
-    case AlertMoment::ReturnHome:
-        return {"Il est temps de rentrer",
-                "Les portes ferment à " + gateTime(optionPiston) + "." + playerLine(moment, optionPiston, news) +
-                    nightLine(news.night),
-                urgent};
-    case AlertMoment::GateClosing:
-        return {"La porte se ferme maintenant",
-                "Les portes de la ville ferment maintenant." +
-                    std::string(news.gateKnown && news.gateOpen ? "\nLa porte est encore ouverte\u00a0!" : "") +
-                    playerLine(moment, optionPiston, news) + nightLine(news.night),
-                urgent};
-    case AlertMoment::AttackStart:
-        return {"La horde attaque\u00a0!", "L'attaque zombie commence\u00a0; elle dure jusqu'à " +
-                                               momentClockText(dayMoment(AlertMoment::AttackEnd, optionPiston)) + "."};
-    case AlertMoment::AttackEnd:
-        return {"Fin de l'attaque", "L'attaque zombie est terminée."};
-    case AlertMoment::NightSoon:
-        return {"La nuit approche", "La nuit tombe dans un quart d'heure, à " +
-                                        momentClockText(dayMoment(AlertMoment::Nightfall, optionPiston)) + "."};
-    case AlertMoment::Nightfall:
-        return {"La nuit tombe", "Il fait nuit, la horde approche…"};
-    case AlertMoment::Daybreak:
-        return {"Le jour se lève", "La nuit est finie."};
-    case AlertMoment::SearchOver:
-        break;
+    const AlertWords& words = wordsOf(moment);
+    Notice notice{words.title, firstLine(words, optionPiston)};
+    if (!eveningMoment(moment)) {
+        return notice;
     }
-    return {"Fouille terminée", "Votre fouille automatique est terminée."};
+    if (moment == AlertMoment::GateClosing && news.gateKnown && news.gateOpen) {
+        notice.body += "\nLa porte est encore ouverte\u00a0!";
+    }
+    notice.body += playerLine(moment, optionPiston, news) + nightLine(news.night);
+    // A player still outside must not miss it among ordinary notifications.
+    notice.critical = news.placeKnown && news.outside;
+    return notice;
+}
+
+std::string alertSeenWords(AlertMoment moment) {
+    return wordsOf(moment).seen;
 }
 
 std::string refreshActionLabel() {

@@ -39,5 +39,13 @@ struct Notice {
 // The label of the evening alerts' action: the town asked for once, when the player clicks it.
 std::string refreshActionLabel();
 
-// The gate closes at 23:45, or at 23:30 once the piston-lock is built.
+// The notice of a moment of the day's table (clock/day_moments.h), its words found by the row's key;
+// the evening's moments add where the player stands. The gate closes at 23:45, or at 23:30 once the
+// piston-lock is built.
 Notice alertNotice(AlertMoment moment, bool optionPiston, const PlayerNews& news);
+
+// What the window writes after "HH:MM — " when an alert was neither heard nor notified.
+std::string alertSeenWords(AlertMoment moment);
+
+// Whether the moment's key has its words: every key does (the notices' table test).
+bool alertHasWords(AlertMoment moment);

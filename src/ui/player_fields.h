@@ -1,8 +1,9 @@
 // The player's own values the settings page edits: each one a row of one table, with the file it is
-// kept in (in the player's folder), whether the page may show it whole, and the file's mode.
+// kept in (a row of the player's files, which gives its name and mode), whether the page may show it
+// whole, and its words.
 #pragma once
 
-#include <sys/types.h>
+#include "base/player_files.h"
 
 #include <cstddef>
 #include <string>
@@ -11,22 +12,21 @@ enum class PlayerField { ExternalId, AppKey, Server, Pseudo };
 
 struct PlayerFieldRow {
     PlayerField field;
-    const char* fileName;  // the name it has always had, which the README and --help give
+    PlayerFile file;       // its name in the player's folder and its mode once written
     bool masked;           // a key: shown by its first four characters only, never logged
-    mode_t mode;           // the file's permissions once written
     const char* label;     // the game's own words where it has some
     const char* hint;      // where to find it
     const char* whenEmpty;  // what the page shows for a field left empty
 };
 
 inline constexpr PlayerFieldRow kPlayerFields[] = {
-    {PlayerField::ExternalId, "apikey_fr.txt", true, 0600, "ID externe pour les apps",
+    {PlayerField::ExternalId, PlayerFile::Key, true, "ID externe pour les apps",
      "Sur MyHordes\u00a0: Âme > Réglages > Applications externes", "à coller ici"},
-    {PlayerField::AppKey, "appkey.txt", true, 0600, "Clé d'application (facultative)",
+    {PlayerField::AppKey, PlayerFile::AppKey, true, "Clé d'application (facultative)",
      "Seulement si le serveur vous en a donné une", "aucune"},
-    {PlayerField::Server, "feed_address.txt", false, 0644, "Serveur",
+    {PlayerField::Server, PlayerFile::Address, false, "Serveur",
      "MyHordes par défaut, ou l'adresse d'un autre serveur", "MyHordes (https://myhordes.eu)"},
-    {PlayerField::Pseudo, "pseudo.txt", false, 0644, "Pseudo (facultatif)",
+    {PlayerField::Pseudo, PlayerFile::Pseudo, false, "Pseudo (facultatif)",
      "Ou cliquez sur votre nom dans la liste des citoyens de la ville", "aucun"},
 };
 constexpr std::size_t kPlayerFieldCount = sizeof kPlayerFields / sizeof kPlayerFields[0];

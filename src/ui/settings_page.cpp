@@ -66,7 +66,7 @@ std::string fieldStatusText(FieldStatus status, std::size_t row) {
     case FieldStatus::AddressRefused:
         return name + " refusé\u00a0: donnez une adresse https://… (http:// seulement pour cette machine).";
     case FieldStatus::NotWritten:
-        return name + " non enregistré\u00a0: le fichier " + kPlayerFields[row].fileName +
+        return name + " non enregistré\u00a0: le fichier " + playerFileName(kPlayerFields[row].file) +
                " ne peut être écrit dans le dossier de vos fichiers.";
     case FieldStatus::NoFolder:
         return name + " non enregistré\u00a0: le dossier de vos fichiers n'a pu être créé (voir le message au "
