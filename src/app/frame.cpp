@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "city/city_panel.h"
+#include "city/panel_words.h"
 #include "ui/main_window.h"
 #include "ui/settings_page.h"
 
@@ -48,8 +49,9 @@ std::string cityPanelLook(const AppState& state) {
         return {};
     }
     const CityState& city = state.city;
-    return std::to_string(city.readingsTaken) + (city.refreshing ? "\n…\n" : "\n\n") + city.refreshFailure + "\n" +
-           city.refreshHeld + "\n" + city.gameClock.shown + (city.keySet ? "\nkey\n" : "\n\n") + city.playerName;
+    return std::to_string(city.readingsTaken) + (city.refreshing ? "\n…\n" : "\n\n") + refreshNoteLine(city) + "\n" +
+           (city.gameClock.shown ? clockDifferenceLine(*city.gameClock.shown) : "") +
+           (city.keySet ? "\nkey\n" : "\n\n") + city.playerName;
 }
 
 }  // namespace
