@@ -1,5 +1,6 @@
 // Refreshing the feed against a real HTTP server on the loopback, started by each test.
 #include "app/refresh.h"
+#include "city/feed_address.h"
 #include "city/feed_download.h"
 #include "base/program_identity.h"
 #include "city/city_state.h"

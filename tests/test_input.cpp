@@ -316,7 +316,7 @@ TEST_F(Input, AnEntryItCannotUseIsRefusedInTheBoxAndTheCountdownGoesOn) {
         stepTestClock(state->clock, kBlinkPhaseMs);
         runTick(*state);
         EXPECT_EQ(state->window.searchRow.valueShown, state->window.words.searchValue) << typed;
-        EXPECT_EQ(state->input.refusalTicks, 0) << typed;
+        EXPECT_EQ(state->input.refusalSteps, 0) << typed;
     }
 }
 

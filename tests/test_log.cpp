@@ -110,7 +110,7 @@ TEST(Log, AMissingBusOrLibraryIsSaidOnceOnStandardErrorAndToThePlayer) {
     const std::vector<Case> cases = {
         // No address: the session has no bus (sessionBusAddress found none); GIO is not even looked for.
         {"", "libgio-absent-for-tests.so.0",
-         "Notifications du bureau indisponibles : pas de bus de session ; lancez l'horloge depuis votre "
+         "Notifications du bureau indisponibles : pas de bus de session\u00a0; lancez l'horloge depuis votre "
          "session de bureau\n"},
         {"unix:path=/nonexistent/bus", "libgio-absent-for-tests.so.0",
          "Notifications du bureau indisponibles : GIO ne se charge pas (libgio-absent-for-tests.so.0: cannot open "

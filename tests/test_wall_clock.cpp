@@ -4,10 +4,10 @@ TEST(WallClock, TestClockStandsStillUntilStepped) {
     WallClock clock;
     setTestClock(clock, 1000);
     EXPECT_EQ(clockNow(clock), 1000);
-    EXPECT_EQ(clockTicks(clock), 0u);
-    clockSleep(clock, 1500);
+    EXPECT_EQ(clockNowMs(clock), 1000000);
+    stepTestClock(clock, 1500);
     EXPECT_EQ(clockNow(clock), 1001);
-    EXPECT_EQ(clockTicks(clock), 1500u);
+    EXPECT_EQ(clockNowMs(clock), 1001500);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "city/feed_files.h"
+#include "city/feed_address.h"
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
@@ -56,7 +56,7 @@ std::string versionText(const std::string& version) {
 std::string misuseText(const CommandLine& commandLine) {
     const std::string& argument = commandLine.unknownArgument;
     if (!argument.empty() && argument.front() == '-') {
-        return "gloamwatch : option inconnue « " + argument + " »\n";
+        return "gloamwatch : option inconnue «\u00a0" + argument + "\u00a0»\n";
     }
-    return "gloamwatch : argument inattendu « " + argument + " »\n";
+    return "gloamwatch : argument inattendu «\u00a0" + argument + "\u00a0»\n";
 }

@@ -63,7 +63,7 @@ FrameLooks frameLooks(const AppState& state) {
     const MainWindow& window = state.window;
     const ClockWords& words = window.words;
     look(FrameBox::Date) = formatDateLine(state.now);
-    const bool refused = input.refusalTicks > 0 && !input.editMode;
+    const bool refused = input.refusalSteps > 0 && !input.editMode;
     look(FrameBox::SearchValue) = words.searchValue + '\n' + input.caretText + '\n' +
                                   std::to_string(window.caretPos.x) + (input.editMode ? "\nedit" : "") +
                                   (refused ? "\nrefused" : "");

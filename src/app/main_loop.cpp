@@ -7,6 +7,7 @@
 #include "app/player_notes.h"
 #include "app/player_settings.h"
 #include "app/refresh.h"
+#include "base/log_words.h"
 #include "city/feed_worker.h"
 #include "clock/countdowns.h"
 #include "ui/desktop_notifier.h"
@@ -92,7 +93,7 @@ void runTick(AppState& state) {
         blinkCaret(state.input, state.lastPhase);
     }
     // The refusal stands for a number of blink steps of the wall clock, however many Ticks ran.
-    state.input.refusalTicks = static_cast<int>(std::max<int64_t>(0, state.input.refusalTicks - steps));
+    state.input.refusalSteps = static_cast<int>(std::max<int64_t>(0, state.input.refusalSteps - steps));
     renderClockRows(state.window, state.fonts, clock, state.input, steps);
     tendRefresh(state);
 
@@ -110,7 +111,7 @@ void runTick(AppState& state) {
         failure = failure.empty() ? state.settingsPage.drawingFailure : failure;
     }
     // A frame missing a picture costs the player that picture, never the clock.
-    logOnce(state.said, "frame", LogLevel::Error, failure.empty() ? "" : "Erreur de blit : " + failure);
+    logOnce(state.said, "frame", LogLevel::Error, failure.empty() ? "" : logWords(LogEvent::FrameNotDrawn, {"", "", failure}));
     // Quiet is counted in blink steps, not in passes, which an event may bring at any moment.
     if (steps > 0) {
         restWhenQuiet(state.sounds);
@@ -120,7 +121,7 @@ void runTick(AppState& state) {
 int64_t msUntilNextChange(const AppState& state, int64_t nowMs) {
     int64_t next = (floorDiv(nowMs, 1000) + 1) * 1000;
     // A refused entry is taken back from the box at a blink step too.
-    const bool blinking = state.input.editMode || state.input.fieldEditing >= 0 || state.input.refusalTicks > 0 ||
+    const bool blinking = state.input.editMode || state.input.fieldEditing >= 0 || state.input.refusalSteps > 0 ||
                           isAttackWindow(state.now);
     if (blinking || state.sounds.open) {
         next = std::min(next, (floorDiv(nowMs, kBlinkPhaseMs) + 1) * kBlinkPhaseMs);

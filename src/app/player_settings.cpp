@@ -3,7 +3,8 @@
 #include "app/app_state.h"
 #include "app/main_loop.h"
 #include "base/whole_file.h"
-#include "city/feed_files.h"
+#include "city/feed_address.h"
+#include "player/file_reading.h"
 #include "clock/countdowns.h"
 
 #include <sys/stat.h>

@@ -825,7 +825,7 @@ void readTownData(TownFacts& town, Gathered& facts, FeedFormat format) {
     town.itemsDefence = itemDefence(defence.items, defence.itemsMul);
     town.personalDefence = wrap32(defence.homes + defence.guardians);
     town.defencePoints = integerOf(defence.total);
-    if (format == FeedFormat::MyHordes) {
+    if (serverKind(format).carriesEstimates) {
         readEstimates(town, facts);
     }
 

@@ -1,6 +1,7 @@
 // The player's feed file read into the town's facts, in one pass, with no word of the panel's.
 #pragma once
 
+#include "city/feed_servers.h"
 #include "city/town_facts.h"
 
 #include <atomic>
@@ -34,11 +35,6 @@ struct FeedProblem {
     std::string detail;  // BadXml: libxml2's message on one line, if any; NotHordes: the root's name
     int line = 0;        // BadXml: the line, when libxml2's message does not name it itself
 };
-
-// The two kinds of server the address names: a MyHordes server by its scheme and host
-// ("https://myhordes.eu"), or a server of the original game's format by an address whose path is
-// /xml ("https://www.hordes.fr/xml"). Only MyHordes' feed carries the watchtower's estimates.
-enum class FeedFormat { MyHordes, Original };
 
 // The most attributes one element may carry, and namespace declarations a document may make: a
 // feed's elements carry a dozen, its root declares two namespaces.

@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "city/city_report.h"
+#include "city/feed_address.h"
 #include "city/feed_files.h"
 #include "city/refresh_outcome.h"
 #include "city/feed_stamp.h"

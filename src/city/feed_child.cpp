@@ -1,5 +1,6 @@
 #include "city/feed_child.h"
 
+#include "city/feed_address.h"
 #include "city/feed_download.h"
 
 #include <utility>

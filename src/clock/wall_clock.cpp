@@ -6,7 +6,6 @@
 void setTestClock(WallClock& clock, time_t instant) {
     clock.isTest = true;
     clock.testMs = static_cast<int64_t>(instant) * 1000;
-    clock.testBaseMs = clock.testMs;
 }
 
 void stepTestClock(WallClock& clock, int64_t milliseconds) {
@@ -28,21 +27,6 @@ time_t clockNow(const WallClock& clock) {
     const int64_t ms = clockNowMs(clock);
     // Floored, so that an instant before the epoch still falls in its own second.
     return static_cast<time_t>(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
-}
-
-Uint32 clockTicks(const WallClock& clock) {
-    if (clock.isTest) {
-        return static_cast<Uint32>(clock.testMs - clock.testBaseMs);
-    }
-    return SDL_GetTicks();
-}
-
-void clockSleep(WallClock& clock, Uint32 milliseconds) {
-    if (clock.isTest) {
-        stepTestClock(clock, milliseconds);
-    } else {
-        SDL_Delay(milliseconds);
-    }
 }
 
 void useGameTimeZone() {

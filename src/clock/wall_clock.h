@@ -2,18 +2,15 @@
 // instant and moves only when it is stepped.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <ctime>
 
 struct WallClock {
     bool isTest = false;
-    int64_t testMs = 0;      // the test instant, in milliseconds since the epoch
-    int64_t testBaseMs = 0;  // the test instant at which the millisecond ticks read 0
+    int64_t testMs = 0;  // the test instant, in milliseconds since the epoch
 };
 
-// Puts the clock at a fixed instant (seconds since the epoch) with its ticks at 0.
+// Puts the clock at a fixed instant (seconds since the epoch).
 void setTestClock(WallClock& clock, time_t instant);
 void stepTestClock(WallClock& clock, int64_t milliseconds);
 
@@ -23,12 +20,6 @@ int64_t clockNowMs(const WallClock& clock);
 
 // Seconds since the epoch.
 time_t clockNow(const WallClock& clock);
-
-// Milliseconds since start, as SDL_GetTicks gives them.
-Uint32 clockTicks(const WallClock& clock);
-
-// Waits; a test clock moves forward instead.
-void clockSleep(WallClock& clock, Uint32 milliseconds);
 
 // The game's day is Paris's: the attack strikes at midnight in Paris, wherever the player is. Sets
 // the process's time zone to Europe/Paris, so that every local time below (the alerts, the

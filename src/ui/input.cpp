@@ -11,13 +11,13 @@ constexpr size_t kSecondColonAt = 5;
 // Fewer characters than HH:MM:S cannot be a search time.
 constexpr size_t kShortestApplied = 7;
 // Two seconds of 250 ms blink steps: long enough to be read, short enough not to hide the countdown.
-constexpr int kRefusalTicks = 8;
+constexpr int kRefusalSteps = 8;
 
 void endEntry(InputState& input, bool apply, InputActions& actions) {
     if (apply && typedTimeUsable(input.typedText)) {
         actions.push_back({ActionKind::ApplyTypedTime, parseTimeOfDay(input.typedText, ":")});
     } else if (apply && !input.typedText.empty()) {
-        input.refusalTicks = kRefusalTicks;
+        input.refusalSteps = kRefusalSteps;
         actions.push_back({ActionKind::RefuseTypedTime});
     }
     actions.push_back({ActionKind::EndEntry});

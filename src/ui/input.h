@@ -21,7 +21,7 @@ struct InputState {
     std::string typedText;  // at most 9 characters, colons included
     std::string caretText = " ";  // blinks while editing; the window places it after the text
     int64_t entryPhase = 0;       // the blink step at which the entry began
-    int refusalTicks = 0;  // the box says the last entry was refused, for this many more blink steps
+    int refusalSteps = 0;  // the box says the last entry was refused, for this many more blink steps
     Options options;
     // How wide each option's label was drawn: a press on the label switches the option too.
     std::array<int, kOptionCount> optionLabelWidths{};

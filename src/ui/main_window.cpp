@@ -203,7 +203,7 @@ void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::stri
                        const InputState& input) {
     TTF_Font* digitFont = fonts.digitFont.get();
     // A refused entry: the box says what it wants, in letters the digit face may not have.
-    if (input.refusalTicks > 0 && !input.editMode) {
+    if (input.refusalSteps > 0 && !input.editMode) {
         keepRowText(window.searchRow.valueText, window.searchRow.valueShown, fonts.optionFont.get(),
                     refusedEntryText(), kEditFrameColour);
     } else {

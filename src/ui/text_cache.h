@@ -1,6 +1,6 @@
-// Images of texts kept from one frame to the next. The window is painted whole at every Tick, but
-// from one Tick to the next most of its texts are the very same: each is rendered once, at its
-// first frame, and drawn from the kept image until it changes.
+// Images of texts kept from one frame to the next. From one Tick to the next most of the window's
+// texts are the very same: each is rendered once, at its first frame, and drawn from the kept image
+// until it changes.
 #pragma once
 
 #include "ui/surface.h"

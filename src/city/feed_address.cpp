@@ -1,14 +1,10 @@
-#include "city/feed_files.h"
-
-#include "base/careful_read.h"
-#include "base/text.h"
+#include "city/feed_address.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <strings.h>
 
 #include <algorithm>
-#include <cerrno>
 
 bool isLoopbackHost(const std::string& host) {
     if (strcasecmp(host.c_str(), "localhost") == 0) {
@@ -50,51 +46,13 @@ AddressParts addressParts(const std::string& baseAddress) {
     while (!path.empty() && path.back() == '/') {
         path.pop_back();
     }
-    if (path == "/xml") {
-        parts.format = FeedFormat::Original;
-    } else if (!path.empty()) {
+    const ServerKind* server = serverKindForPath(path);
+    if (server == nullptr) {
         return parts;
     }
+    parts.format = server->format;
     parts.wellFormed = true;
     return parts;
-}
-
-FirstLine readFirstLine(const std::string& path) {
-    const CarefulRead file = readFileCarefully(path, 4096, PastTheLimit::KeepTheStart);
-    FirstLine line;
-    switch (file.problem) {
-    case ReadProblem::None:
-        line.text = file.bytes.substr(0, file.bytes.find('\n'));
-        break;
-    case ReadProblem::TooLarge:  // not with the start kept
-        line.error = EFBIG;
-        break;
-    case ReadProblem::Missing:
-        line.error = ENOENT;
-        break;
-    case ReadProblem::NotAFile:
-        line.error = EINVAL;
-        break;
-    case ReadProblem::Failed:
-        line.error = file.error;
-        break;
-    }
-    return line;
-}
-
-std::string readFeedBaseAddress(const std::string& path) {
-    const FirstLine line = readFirstLine(path);
-    std::string address = line.error == 0 ? trimmed(line.text) : "";
-    // The feed's path is added with its own slash.
-    while (!address.empty() && address.back() == '/') {
-        address.pop_back();
-    }
-    return address.empty() ? kDefaultFeedBaseAddress : address;
-}
-
-bool apiKeyPresent(const std::string& path) {
-    const FirstLine line = readFirstLine(path);
-    return line.error == 0 && !trimmed(line.text).empty();
 }
 
 FeedFormat feedFormatOf(const std::string& baseAddress) {
@@ -139,17 +97,4 @@ bool feedAddressAccepted(const std::string& baseAddress) {
         }
     }
     return !host.empty() && isLoopbackHost(host);
-}
-
-std::string readPlayerName(const std::string& path) {
-    const FirstLine line = readFirstLine(path);
-    if (line.error != 0) {
-        return "";
-    }
-    std::string name = line.text;
-    // Some editors begin a file with a byte-order mark.
-    if (name.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        name.erase(0, 3);
-    }
-    return trimmed(name);
 }
