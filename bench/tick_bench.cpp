@@ -103,6 +103,9 @@ struct RunningClock {
         if (shape != Case::Collapsed) {
             showPanel(*state, PanelMode::City);
         }
+        // The feed's helper reads the file in a process of its own: its reading is taken in first,
+        // as a player's clock has it a moment after start-up.
+        awaitFeedReading(*state);
         for (int i = 0; i < kWarmUpTicks; ++i) {
             tick();
         }

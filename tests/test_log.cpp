@@ -61,6 +61,15 @@ TEST(Log, TheSessionBusIsFoundWithoutStartingOne) {
     const std::string socketPath = runtime + "/bus";
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
     ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    // A folder whose name the address must escape (its own syntax: ',' '=' ';' and blanks).
+    const std::string odd = runtime + "/r un,=;é";
+    mkdir(odd.c_str(), 0700);
+    const int oddListening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un oddAddress{};
+    oddAddress.sun_family = AF_UNIX;
+    const std::string oddSocket = odd + "/bus";
+    std::snprintf(oddAddress.sun_path, sizeof oddAddress.sun_path, "%s", oddSocket.c_str());
+    ASSERT_EQ(bind(oddListening, reinterpret_cast<const sockaddr*>(&oddAddress), sizeof oddAddress), 0);
     struct Case {
         const char* set;
         std::string runtime;
@@ -71,6 +80,7 @@ TEST(Log, TheSessionBusIsFoundWithoutStartingOne) {
         {"autolaunch:", runtime, ""},
         {"unix:path=/tmp/a;autolaunch:;unix:abstract=b", "", "unix:path=/tmp/a;unix:abstract=b"},
         {nullptr, runtime, "unix:path=" + runtime + "/bus"},
+        {nullptr, odd, "unix:path=" + runtime + "/r%20un%2c%3d%3b%c3%a9/bus"},
         {"", runtime, "unix:path=" + runtime + "/bus"},
         {nullptr, empty, ""},
         {nullptr, "", ""},
@@ -81,30 +91,52 @@ TEST(Log, TheSessionBusIsFoundWithoutStartingOne) {
     }
     close(listening);
     unlink(socketPath.c_str());
+    close(oddListening);
+    unlink(oddSocket.c_str());
+    rmdir(odd.c_str());
     rmdir(empty.c_str());
     rmdir(runtime.c_str());
 }
 
-// Without a session bus the notifier says so once in the clock's life, on standard error and to the
-// player, however often an alert asks again, an hour apart.
-TEST(Log, AMissingBusIsSaidOnceOnStandardErrorAndToThePlayer) {
-    // No address: the session has no bus (sessionBusAddress found none).
-    DesktopNotifier notifier;
-    openDesktopNotifier(notifier);
-    const time_t start = 1'800'000'000;
-    std::string err;
-    std::vector<bool> told;
-    for (int alert = 0; alert < 3; ++alert) {
-        testing::internal::CaptureStderr();
-        showNotice(notifier, Notice{"Titre", "Corps"}, start + alert * 2 * 3600);
-        err += testing::internal::GetCapturedStderr();
-        told.push_back(notifier.unavailableUntold);
-        notifier.unavailableUntold = false;  // as the window does once it told
+// Without a session bus, or with a bus but no GIO to speak to it (the library is loaded only then),
+// the notifier says so once in the clock's life, on standard error and to the player, however often
+// an alert asks again, an hour apart.
+TEST(Log, AMissingBusOrLibraryIsSaidOnceOnStandardErrorAndToThePlayer) {
+    struct Case {
+        std::string bus;
+        std::string library;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        // No address: the session has no bus (sessionBusAddress found none); GIO is not even looked for.
+        {"", "libgio-absent-for-tests.so.0",
+         "Notifications du bureau indisponibles : pas de bus de session\u00a0; lancez l'horloge depuis votre "
+         "session de bureau\n"},
+        {"unix:path=/nonexistent/bus", "libgio-absent-for-tests.so.0",
+         "Notifications du bureau indisponibles : GIO ne se charge pas (libgio-absent-for-tests.so.0: cannot open "
+         "shared object file: No such file or directory)\n"},
+    };
+    for (const Case& c : cases) {
+        DesktopNotifier notifier;
+        notifier.busAddress = c.bus;
+        notifier.gioLibrary = c.library;
+        openDesktopNotifier(notifier);
+        const time_t start = 1'800'000'000;
+        std::string err;
+        std::vector<bool> told;
+        for (int alert = 0; alert < 3; ++alert) {
+            testing::internal::CaptureStderr();
+            showNotice(notifier, Notice{"Titre", "Corps"}, start + alert * 2 * 3600);
+            err += testing::internal::GetCapturedStderr();
+            told.push_back(notifier.unavailableUntold);
+            notifier.unavailableUntold = false;  // as the window does once it told
+            EXPECT_TRUE(noticesAbsent(notifier, start + alert * 2 * 3600)) << c.bus;
+            EXPECT_FALSE(noticesUnderWay(notifier)) << c.bus;
+        }
+        closeDesktopNotifier(notifier);
+        EXPECT_EQ(err, c.said);
+        EXPECT_EQ(told, (std::vector<bool>{true, false, false})) << c.bus;
     }
-    closeDesktopNotifier(notifier);
-    EXPECT_EQ(err, "Notifications du bureau indisponibles : pas de bus de session\u00a0; lancez l'horloge depuis votre "
-                   "session de bureau\n");
-    EXPECT_EQ(told, (std::vector<bool>{true, false, false}));
 }
 
 }  // namespace

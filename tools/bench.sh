@@ -30,7 +30,8 @@ bash tools/install-deps.sh run libbenchmark-dev valgrind
 
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLOAMWATCH_BENCH=ON -DGLOAMWATCH_TESTS=OFF > /dev/null
-cmake --build "$build" -j2 --target gloamwatch_bench > /dev/null
+# The feed is read by its helper, which the benchmark finds beside itself, as the clock does.
+cmake --build "$build" -j2 --target gloamwatch_bench gloamwatch-feed > /dev/null
 bench="$build/gloamwatch_bench"
 
 # Instructions per Tick: no more than a Tick cost before frames were painted by boxes (each Tick then

@@ -2,9 +2,14 @@
 
 #include "base/log_words.h"
 
+// GLib's types and constants alone: the clock does not link GIO, whose calls go through the
+// addresses GioCalls looks up once a notice is first sent (an idle clock never maps it).
 #include <gio/gio.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -15,41 +20,132 @@ namespace {
 
 constexpr time_t kAskAbsentAgainAfter = 3600;
 // How long a notice may wait for the bus and then for the service's answer before it is given up.
-constexpr gint64 kNoticeLifeUs = 5 * G_USEC_PER_SEC;
+constexpr std::chrono::milliseconds kNoticeLife{5000};
 constexpr int kNoticeLifeMs = 5000;
 
+using MonotonicClock = std::chrono::steady_clock;
+
+struct LibraryClose {
+    void operator()(void* library) const { dlclose(library); }
+};
+using LibraryHandle = std::unique_ptr<void, LibraryClose>;
+
+}  // namespace
+
+// Every GIO, GObject and GLib function the notifier calls, one row each: the row declares the
+// address in GioCalls and looks it up in loadGio.
+#define GLOAMWATCH_GIO_CALLS(X)                \
+    X(g_object_unref)                          \
+    X(g_error_free)                            \
+    X(g_error_matches)                         \
+    X(g_io_error_quark)                        \
+    X(g_dbus_error_quark)                      \
+    X(g_dbus_error_is_remote_error)            \
+    X(g_dbus_error_strip_remote_error)         \
+    X(g_variant_unref)                         \
+    X(g_variant_get)                           \
+    X(g_variant_is_of_type)                    \
+    X(g_variant_new)                           \
+    X(g_variant_new_string)                    \
+    X(g_variant_new_byte)                      \
+    X(g_variant_builder_init)                  \
+    X(g_variant_builder_add)                   \
+    X(g_cancellable_new)                       \
+    X(g_cancellable_cancel)                    \
+    X(g_main_context_iteration)                \
+    X(g_dbus_connection_new_for_address)       \
+    X(g_dbus_connection_new_for_address_finish) \
+    X(g_dbus_connection_is_closed)             \
+    X(g_dbus_connection_call)                  \
+    X(g_dbus_connection_call_finish)           \
+    X(g_dbus_connection_signal_subscribe)      \
+    X(g_dbus_connection_signal_unsubscribe)
+
+// libgio-2.0.so.0 (which brings GObject and GLib), loaded the first time a notice is to go out on a
+// bus, and what the notifier calls in it. Held by the channel, which GLib's calls still out keep
+// alive: nothing calls into the library after its handle is closed. GLib's libraries are never
+// unloaded anyway (they are built "nodelete"), so closing the handle only gives up our reference.
+struct GioCalls {
+    LibraryHandle library;
+#define GLOAMWATCH_GIO_ADDRESS(name) decltype(&::name) name = nullptr;
+    GLOAMWATCH_GIO_CALLS(GLOAMWATCH_GIO_ADDRESS)
+#undef GLOAMWATCH_GIO_ADDRESS
+};
+
+namespace {
+
+template <typename Function>
+bool lookUp(void* library, const char* name, Function& address) {
+    address = reinterpret_cast<Function>(dlsym(library, name));
+    return address != nullptr;
+}
+
+// The library and every function of the list, or nothing and why (the loader's own words).
+std::unique_ptr<GioCalls> loadGio(const std::string& soname, std::string& why) {
+    LibraryHandle library(dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL));
+    if (!library) {
+        const char* error = dlerror();
+        why = error != nullptr ? error : soname;
+        return nullptr;
+    }
+    auto gio = std::make_unique<GioCalls>();
+    const char* missing = nullptr;
+#define GLOAMWATCH_GIO_LOOK_UP(name) \
+    if (missing == nullptr && !lookUp(library.get(), #name, gio->name)) missing = #name;
+    GLOAMWATCH_GIO_CALLS(GLOAMWATCH_GIO_LOOK_UP)
+#undef GLOAMWATCH_GIO_LOOK_UP
+    if (missing != nullptr) {
+        why = soname + " sans " + missing;
+        return nullptr;
+    }
+    gio->library = std::move(library);
+    return gio;
+}
+
+// Owning handles whose release is GIO's own function, taken from the loaded library.
 struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
+    decltype(&::g_object_unref) unref = nullptr;
+    void operator()(gpointer object) const { unref(object); }
 };
 using ConnectionPtr = std::unique_ptr<GDBusConnection, ObjectUnref>;
 using CancellablePtr = std::unique_ptr<GCancellable, ObjectUnref>;
 
 struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
+    decltype(&::g_error_free) free = nullptr;
+    void operator()(GError* error) const { free(error); }
 };
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
 struct VariantUnref {
-    void operator()(GVariant* variant) const { g_variant_unref(variant); }
+    decltype(&::g_variant_unref) unref = nullptr;
+    void operator()(GVariant* variant) const { unref(variant); }
 };
 using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
+
+// A GVariant type string as GLib's G_VARIANT_TYPE gives it, without the check that would call into GLib.
+const GVariantType* variantType(const char* text) {
+    return reinterpret_cast<const GVariantType*>(text);
+}
 
 }  // namespace
 
 struct WaitingNotice {
     Notice notice;
     std::string refreshAction;
-    gint64 deadlineUs = 0;  // on GLib's monotonic clock
+    MonotonicClock::time_point deadline;
 };
 
 // Every member is touched on the loop's thread alone: GLib runs the answers' callbacks from the
 // default main context, which only the loop iterates.
 struct NoticeChannel {
+    // First, so that it is released last: every handle below is released through it.
+    std::unique_ptr<GioCalls> gio;    // null until the first notice goes to a bus
     ConnectionPtr connection;
     CancellablePtr connecting;        // set while a connection is being made
     std::deque<WaitingNotice> waiting;  // notices handed over before the connection was made
     int callsOut = 0;
     std::string address;              // the session bus's, "" without one
+    std::string gioLibrary;           // the library's name, as the notifier was given it
     std::vector<std::string> absent;  // why the bus or the service is not there, since the last tend
     std::vector<std::string> refused; // what the service answered instead of taking a notice
     guint actionSubscription = 0;     // ActionInvoked on the connection, 0 for none
@@ -65,7 +161,7 @@ struct NoticeChannel {
 
     void dropConnection() {
         if (connection && actionSubscription != 0) {
-            g_dbus_connection_signal_unsubscribe(connection.get(), actionSubscription);
+            gio->g_dbus_connection_signal_unsubscribe(connection.get(), actionSubscription);
         }
         actionSubscription = 0;
         refreshIds.clear();
@@ -79,13 +175,14 @@ using ChannelRef = std::shared_ptr<NoticeChannel>;
 
 // A service that is not there, or could not be started: worth a rest. A timeout, an answer that is
 // an error or a connection that closed under the call is not.
-bool serviceAbsent(const GError* error) {
-    return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
-           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND) ||
-           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_EXEC_FAILED) ||
-           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_CHILD_EXITED) ||
-           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_FAILED);
+bool serviceAbsent(const GioCalls& gio, const GError* error) {
+    const GQuark bus = gio.g_dbus_error_quark();
+    return gio.g_error_matches(error, bus, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+           gio.g_error_matches(error, bus, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
+           gio.g_error_matches(error, bus, G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND) ||
+           gio.g_error_matches(error, bus, G_DBUS_ERROR_SPAWN_EXEC_FAILED) ||
+           gio.g_error_matches(error, bus, G_DBUS_ERROR_SPAWN_CHILD_EXITED) ||
+           gio.g_error_matches(error, bus, G_DBUS_ERROR_SPAWN_FAILED);
 }
 
 constexpr const char* kRefreshActionKey = "actualiser";
@@ -99,35 +196,41 @@ struct NotifyCall {
 
 // The service is there and answered, but with an error instead of taking the notice. A call that
 // timed out, was cut short or lost its connection is not an answer.
-bool serviceRefused(const GError* error) {
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
-        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
-        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED) ||
-        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
-        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
-        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT) ||
-        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_DISCONNECTED)) {
+bool serviceRefused(const GioCalls& gio, const GError* error) {
+    const GQuark bus = gio.g_dbus_error_quark();
+    const GQuark io = gio.g_io_error_quark();
+    if (gio.g_error_matches(error, io, G_IO_ERROR_TIMED_OUT) ||
+        gio.g_error_matches(error, io, G_IO_ERROR_CANCELLED) ||
+        gio.g_error_matches(error, io, G_IO_ERROR_CLOSED) ||
+        gio.g_error_matches(error, bus, G_DBUS_ERROR_NO_REPLY) ||
+        gio.g_error_matches(error, bus, G_DBUS_ERROR_TIMEOUT) ||
+        gio.g_error_matches(error, bus, G_DBUS_ERROR_TIMED_OUT) ||
+        gio.g_error_matches(error, bus, G_DBUS_ERROR_DISCONNECTED)) {
         return false;
     }
-    return error->domain == G_DBUS_ERROR || g_dbus_error_is_remote_error(error);
+    return error->domain == bus || gio.g_dbus_error_is_remote_error(error);
 }
 
 void onNotifyAnswered(GObject* source, GAsyncResult* result, gpointer data) {
     const std::unique_ptr<NotifyCall> call(static_cast<NotifyCall*>(data));
     NoticeChannel& channel = *call->channel;
+    const GioCalls& gio = *channel.gio;
     GError* raw = nullptr;
-    const VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-    const ErrorPtr error(raw);
+    // The source is the connection the call went on (what G_DBUS_CONNECTION would check).
+    const VariantPtr reply(
+        gio.g_dbus_connection_call_finish(reinterpret_cast<GDBusConnection*>(source), result, &raw),
+        VariantUnref{gio.g_variant_unref});
+    const ErrorPtr error(raw, ErrorFree{gio.g_error_free});
     --channel.callsOut;
-    if (error && serviceAbsent(error.get())) {
+    if (error && serviceAbsent(gio, error.get())) {
         channel.absent.push_back(error->message);
-    } else if (error && serviceRefused(error.get())) {
-        g_dbus_error_strip_remote_error(error.get());
+    } else if (error && serviceRefused(gio, error.get())) {
+        gio.g_dbus_error_strip_remote_error(error.get());
         channel.refused.push_back(error->message);
     }
     if (reply && call->offersRefresh) {
         guint32 id = 0;
-        g_variant_get(reply.get(), "(u)", &id);
+        gio.g_variant_get(reply.get(), "(u)", &id);
         channel.refreshIds.push_back(id);
         if (channel.refreshIds.size() > kRefreshIdsKept) {
             channel.refreshIds.pop_front();
@@ -140,12 +243,13 @@ void onNotifyAnswered(GObject* source, GAsyncResult* result, gpointer data) {
 void onActionInvoked(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                      GVariant* parameters, gpointer data) {
     NoticeChannel& channel = *static_cast<NoticeChannel*>(data);
-    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+    const GioCalls& gio = *channel.gio;
+    if (!gio.g_variant_is_of_type(parameters, variantType("(us)"))) {
         return;
     }
     guint32 id = 0;
     const gchar* key = nullptr;
-    g_variant_get(parameters, "(u&s)", &id, &key);
+    gio.g_variant_get(parameters, "(u&s)", &id, &key);
     const auto ours = std::find(channel.refreshIds.begin(), channel.refreshIds.end(), id);
     if (ours == channel.refreshIds.end() || std::string(key) != kRefreshActionKey) {
         return;
@@ -155,32 +259,33 @@ void onActionInvoked(GDBusConnection*, const gchar*, const gchar*, const gchar*,
 }
 
 void sendNotice(const ChannelRef& channel, const Notice& notice, const std::string& refreshAction) {
+    const GioCalls& gio = *channel->gio;
     GVariantBuilder hints;
-    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string("gloamwatch"));
+    gio.g_variant_builder_init(&hints, variantType("a{sv}"));
+    gio.g_variant_builder_add(&hints, "{sv}", "desktop-entry", gio.g_variant_new_string("gloamwatch"));
     // A critical notification stays until the player dismisses it (0 low, 1 normal, 2 critical).
-    g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(notice.critical ? 2 : 1));
+    gio.g_variant_builder_add(&hints, "{sv}", "urgency", gio.g_variant_new_byte(notice.critical ? 2 : 1));
     // Actions go as pairs: the key the service sends back when clicked, then the label it shows.
     GVariantBuilder actions;
-    g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+    gio.g_variant_builder_init(&actions, variantType("as"));
     const bool offersRefresh = !refreshAction.empty();
     if (offersRefresh) {
-        g_variant_builder_add(&actions, "s", kRefreshActionKey);
-        g_variant_builder_add(&actions, "s", refreshAction.c_str());
+        gio.g_variant_builder_add(&actions, "s", kRefreshActionKey);
+        gio.g_variant_builder_add(&actions, "s", refreshAction.c_str());
     }
-    GVariant* const parameters = g_variant_new("(susssasa{sv}i)", "Gloamwatch", 0u, "gloamwatch",
-                                               notice.title.c_str(), notice.body.c_str(), &actions, &hints, -1);
+    GVariant* const parameters = gio.g_variant_new("(susssasa{sv}i)", "Gloamwatch", 0u, "gloamwatch",
+                                                   notice.title.c_str(), notice.body.c_str(), &actions, &hints, -1);
     ++channel->callsOut;
-    g_dbus_connection_call(channel->connection.get(), "org.freedesktop.Notifications",
-                           "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "Notify",
-                           parameters, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kNoticeLifeMs, nullptr,
-                           onNotifyAnswered, new NotifyCall{channel, offersRefresh});
+    gio.g_dbus_connection_call(channel->connection.get(), "org.freedesktop.Notifications",
+                               "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "Notify",
+                               parameters, variantType("(u)"), G_DBUS_CALL_FLAGS_NONE, kNoticeLifeMs, nullptr,
+                               onNotifyAnswered, new NotifyCall{channel, offersRefresh});
 }
 
 void sendWaiting(const ChannelRef& channel) {
-    const gint64 now = g_get_monotonic_time();
+    const auto now = MonotonicClock::now();
     while (!channel->waiting.empty()) {
-        if (channel->waiting.front().deadlineUs > now) {
+        if (channel->waiting.front().deadline > now) {
             sendNotice(channel, channel->waiting.front().notice, channel->waiting.front().refreshAction);
         }
         channel->waiting.pop_front();
@@ -189,9 +294,11 @@ void sendWaiting(const ChannelRef& channel) {
 
 void onConnected(GObject*, GAsyncResult* result, gpointer data) {
     const std::unique_ptr<ChannelRef> channel(static_cast<ChannelRef*>(data));
+    const GioCalls& gio = *(*channel)->gio;
     GError* raw = nullptr;
-    ConnectionPtr connection(g_dbus_connection_new_for_address_finish(result, &raw));
-    const ErrorPtr error(raw);
+    ConnectionPtr connection(gio.g_dbus_connection_new_for_address_finish(result, &raw),
+                             ObjectUnref{gio.g_object_unref});
+    const ErrorPtr error(raw, ErrorFree{gio.g_error_free});
     (*channel)->connecting.reset();
     if (!connection) {
         (*channel)->waiting.clear();
@@ -201,14 +308,15 @@ void onConnected(GObject*, GAsyncResult* result, gpointer data) {
     (*channel)->connection = std::move(connection);
     // Any sender: the service's unique name is what the signal carries, and only our notifications'
     // ids are heeded.
-    (*channel)->actionSubscription = g_dbus_connection_signal_subscribe(
+    (*channel)->actionSubscription = gio.g_dbus_connection_signal_subscribe(
         (*channel)->connection.get(), nullptr, "org.freedesktop.Notifications", "ActionInvoked",
         "/org/freedesktop/Notifications", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onActionInvoked, channel->get(), nullptr);
     sendWaiting(*channel);
 }
 
 // The connection is made by GLib away from the loop (a bus that is stopped holds that, not the
-// loop); only one is being made at a time, however long it takes.
+// loop); only one is being made at a time, however long it takes. GIO is loaded here, the first
+// time there is a bus to speak to; a library that cannot be loaded is a missing service.
 void connectToSessionBus(const ChannelRef& channel) {
     const std::string& address = channel->address;
     if (address.empty()) {
@@ -216,8 +324,18 @@ void connectToSessionBus(const ChannelRef& channel) {
         channel->absent.push_back("pas de bus de session\u00a0; lancez l'horloge depuis votre session de bureau");
         return;
     }
-    channel->connecting.reset(g_cancellable_new());
-    g_dbus_connection_new_for_address(
+    if (!channel->gio) {
+        std::string why;
+        channel->gio = loadGio(channel->gioLibrary, why);
+        if (!channel->gio) {
+            channel->waiting.clear();
+            channel->absent.push_back("GIO ne se charge pas (" + why + ")");
+            return;
+        }
+    }
+    const GioCalls& gio = *channel->gio;
+    channel->connecting = CancellablePtr(gio.g_cancellable_new(), ObjectUnref{gio.g_object_unref});
+    gio.g_dbus_connection_new_for_address(
         address.c_str(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
@@ -241,6 +359,27 @@ void reportRefusedOnce(DesktopNotifier& notifier, const std::string& reason) {
                 SayAgain::Never)) {
         notifier.unavailableUntold = true;
     }
+}
+
+// A value in a D-Bus address, escaped as the address format wants (and as GIO's
+// g_dbus_address_escape_value does, which is not loaded yet at start-up): every byte but
+// [-0-9A-Za-z_/.\*] as %XX.
+std::string escapedAddressValue(const std::string& value) {
+    constexpr const char* kHexDigits = "0123456789abcdef";
+    std::string escaped;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           byte == '-' || byte == '_' || byte == '/' || byte == '.' || byte == '\\' || byte == '*';
+        if (plain) {
+            escaped += c;
+        } else {
+            escaped += '%';
+            escaped += kHexDigits[byte >> 4];
+            escaped += kHexDigits[byte & 0xF];
+        }
+    }
+    return escaped;
 }
 
 }  // namespace
@@ -269,15 +408,13 @@ std::string sessionBusAddress(const char* addressSet, const char* runtimeFolder)
     if (stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
         return "";
     }
-    gchar* escaped = g_dbus_address_escape_value(socket.c_str());
-    const std::string result = std::string("unix:path=") + escaped;
-    g_free(escaped);
-    return result;
+    return "unix:path=" + escapedAddressValue(socket);
 }
 
 void openDesktopNotifier(DesktopNotifier& notifier) {
     notifier.channel = std::make_shared<NoticeChannel>();
     notifier.channel->address = notifier.busAddress;
+    notifier.channel->gioLibrary = notifier.gioLibrary;
 }
 
 void showNotice(DesktopNotifier& notifier, const Notice& notice, time_t now, const std::string& refreshAction) {
@@ -289,14 +426,14 @@ void showNotice(DesktopNotifier& notifier, const Notice& notice, time_t now, con
         return;
     }
     NoticeChannel& channel = *notifier.channel;
-    if (channel.connection && g_dbus_connection_is_closed(channel.connection.get())) {
+    if (channel.connection && channel.gio->g_dbus_connection_is_closed(channel.connection.get())) {
         channel.dropConnection();  // the bus went away: the next connection says whether it is back
     }
     if (channel.connection) {
         sendNotice(notifier.channel, notice, refreshAction);
         return;
     }
-    channel.waiting.push_back({notice, refreshAction, g_get_monotonic_time() + kNoticeLifeUs});
+    channel.waiting.push_back({notice, refreshAction, MonotonicClock::now() + kNoticeLife});
     if (!channel.connecting) {
         connectToSessionBus(notifier.channel);
     }
@@ -309,14 +446,16 @@ void tendDesktopNotifier(DesktopNotifier& notifier, time_t now) {
     }
     NoticeChannel& channel = *notifier.channel;
     // The answers GLib holds for us; a bounded number, so that nothing keeps the loop here.
-    for (int i = 0; i < 64 && (channel.callsOut > 0 || channel.connecting || !channel.refreshIds.empty()) &&
-                    g_main_context_iteration(nullptr, FALSE);
+    // Nothing to take before GIO was loaded: every call out, connection and action goes through it.
+    for (int i = 0; i < 64 && channel.gio &&
+                    (channel.callsOut > 0 || channel.connecting || !channel.refreshIds.empty()) &&
+                    channel.gio->g_main_context_iteration(nullptr, FALSE);
          ++i) {
     }
     notifier.refreshAsked += channel.refreshClicks;
     channel.refreshClicks = 0;
-    const gint64 monotonic = g_get_monotonic_time();
-    while (!channel.waiting.empty() && channel.waiting.front().deadlineUs <= monotonic) {
+    const auto monotonic = MonotonicClock::now();
+    while (!channel.waiting.empty() && channel.waiting.front().deadline <= monotonic) {
         channel.waiting.pop_front();  // the bus did not answer in time: this one is given up
     }
     if (!channel.absent.empty()) {
@@ -340,7 +479,7 @@ bool noticesUnderWay(const DesktopNotifier& notifier) {
 
 void closeDesktopNotifier(DesktopNotifier& notifier) {
     if (notifier.channel && notifier.channel->connecting) {
-        g_cancellable_cancel(notifier.channel->connecting.get());
+        notifier.channel->gio->g_cancellable_cancel(notifier.channel->connecting.get());
     }
     // The calls still out keep the channel until GLib answers them, which it does only if asked.
     notifier.channel.reset();

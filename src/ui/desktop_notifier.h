@@ -21,6 +21,9 @@ inline const std::string kNoticesUnavailable = "notifications";
 // notifier alone: the process's own environment no longer names it (app/main.cpp says why).
 struct DesktopNotifier {
     std::string busAddress;
+    // GIO, loaded the first time a notice is to go out on a bus (an idle clock never maps it): one
+    // that cannot be loaded leaves the notifications unavailable, said as a missing service is.
+    std::string gioLibrary = "libgio-2.0.so.0";
     std::shared_ptr<NoticeChannel> channel;
     // A missing bus or service is said once on standard error (under kNoticesUnavailable), not at
     // every alert...

@@ -222,7 +222,10 @@ DEB=$(ls "$E2E_WORK/deb"/gloamwatch_"$VERSION"_*.deb 2>/dev/null | head -n 1)
 [ "$(dpkg-deb -f "$DEB" Package)" = gloamwatch ] && [ "$(dpkg-deb -f "$DEB" Version)" = "$VERSION" ] ||
     fail "the package is $(dpkg-deb -f "$DEB" Package) $(dpkg-deb -f "$DEB" Version)"
 depends=$(dpkg-deb -f "$DEB" Depends)
-for library in libc6 libstdc++6 'libsdl1\.2' libsdl-image1.2 libsdl-ttf2.0-0 libsdl-mixer1.2 libxml2 'libcurl[0-9]'; do
+# GLib's libglib2.0-0 holds libgio-2.0.so.0, which the clock loads with dlopen at its first
+# notification: no linked library names it any more, so the package's own fields must.
+for library in libc6 libstdc++6 'libsdl1\.2' libsdl-image1.2 libsdl-ttf2.0-0 libsdl-mixer1.2 libxml2 'libcurl[0-9]' \
+    'libglib2\.0-0'; do
     grep -q "\(^\|, \)$library[^,]*" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 dpkg-deb -c "$DEB" | awk '{print $6}' >"$E2E_WORK/contents"
@@ -248,6 +251,7 @@ dpkg -x "$DEB" "$E2E_WORK/unpacked"
 # The feed's helper needs libcurl and libxml2, the clock none of them: the package's dependencies
 # name both programs' libraries (above).
 ldd "$E2E_WORK/unpacked/usr/bin/gloamwatch" | grep -E 'libcurl|libxml2' && fail "the packaged clock links libcurl or libxml2"
+readelf -d "$E2E_WORK/unpacked/usr/bin/gloamwatch" | grep -F 'libgio-2.0' && fail "the packaged clock links GIO"
 helper_libraries=$(ldd "$E2E_WORK/unpacked/usr/libexec/gloamwatch/gloamwatch-feed")
 grep -q libcurl <<<"$helper_libraries" || fail "the packaged helper lacks libcurl"
 
