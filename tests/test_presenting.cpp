@@ -2,7 +2,7 @@
 
 #include "app/main_loop.h"
 #include "app/present.h"
-#include "ui/frame_boxes.h"
+#include "ui/layout.h"
 
 #include <gtest/gtest.h>
 // After the test library, whose names Xlib's macros would take.
@@ -44,12 +44,18 @@ std::string describe(const std::vector<SDL_Rect>& rects) {
     return out;
 }
 
-std::vector<SDL_Rect> boxesOf(std::initializer_list<FrameBox> boxes) {
-    std::vector<SDL_Rect> rects;
-    for (const FrameBox box : boxes) {
-        rects.push_back(frameBoxRect(box));
+// The screen's pixels, row after row.
+std::vector<Uint32> pixelsOf(SDL_Surface* screen) {
+    std::vector<Uint32> pixels(static_cast<std::size_t>(screen->w * screen->h));
+    for (int y = 0; y < screen->h; ++y) {
+        std::memcpy(&pixels[static_cast<std::size_t>(y * screen->w)], static_cast<const Uint8*>(screen->pixels) + y * screen->pitch,
+                    static_cast<std::size_t>(screen->w) * 4);
     }
-    return rects;
+    return pixels;
+}
+
+bool inside(const SDL_Rect& r, int x, int y) {
+    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
 }
 
 SDL_Rect wholeOf(const SDL_Surface* screen) {
@@ -115,18 +121,39 @@ protected:
     std::unique_ptr<AppState> state;
 };
 
-// Whatever the driver: each second sends the four boxes its clock changed and nothing else, an
-// exposed window is sent whole, and what was sent is what a whole repaint paints.
-TEST_P(Presenting, ASecondSendsItsChangedBoxesAndAnExposureTheWholeWindow) {
+// Whatever the driver: each second sends the parts of the clock that changed and nothing else (each
+// rectangle sent holds a changed pixel, none reaches past the clock's area, every changed pixel is
+// sent), an exposed window is sent whole, and what was sent is what a whole repaint paints.
+TEST_P(Presenting, ASecondSendsWhatChangedAndAnExposureTheWholeWindow) {
     SDL_Surface* screen = state->window.screen;
-    const std::vector<SDL_Rect> second =
-        boxesOf({FrameBox::Date, FrameBox::SearchValue, FrameBox::AttackValue, FrameBox::DayNightValue});
     for (int i = 0; i < 3; ++i) {
+        const std::vector<Uint32> before = pixelsOf(screen);
         nextSecond();
-        EXPECT_TRUE(sameRects(state->presenter.lastSent, second)) << describe(state->presenter.lastSent);
         EXPECT_NE(state->presenter.lastPath, PresentPath::SdlFlip);
+        const std::vector<Uint32> after = pixelsOf(screen);
+        const std::vector<SDL_Rect>& sent = state->presenter.lastSent;
+        std::vector<bool> holdsChange(sent.size(), false);
+        long unsent = 0;
+        for (int y = 0; y < screen->h; ++y) {
+            for (int x = 0; x < screen->w; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y * screen->w + x);
+                bool covered = false;
+                for (std::size_t r = 0; r < sent.size(); ++r) {
+                    if (inside(sent[r], x, y)) {
+                        covered = true;
+                        holdsChange[r] = holdsChange[r] || before[at] != after[at];
+                    }
+                }
+                unsent += before[at] != after[at] && !covered;
+            }
+        }
+        EXPECT_EQ(unsent, 0) << describe(sent);
+        for (std::size_t r = 0; r < sent.size(); ++r) {
+            EXPECT_TRUE(holdsChange[r]) << "sent unchanged: " << describe({sent[r]});
+            EXPECT_LE(sent[r].x + sent[r].w, kClosedSeparatorX + 1) << describe({sent[r]});
+        }
     }
-    // The boxes on the screen are the pixels a whole repaint gives.
+    // The areas on the screen are the pixels a whole repaint gives.
     std::vector<Uint8> partial(static_cast<const Uint8*>(screen->pixels),
                                static_cast<const Uint8*>(screen->pixels) + screen->pitch * screen->h);
     paintWhole(*state);

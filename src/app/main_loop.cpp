@@ -106,9 +106,8 @@ void runTick(AppState& state) {
     std::string failure = state.window.drawingFailure;
     if (state.input.panelMode == PanelMode::City) {
         failure = failure.empty() ? state.cityPanel.drawingFailure : failure;
-    } else if (state.input.panelMode == PanelMode::Settings) {
-        failure = failure.empty() ? state.settingsPage.drawingFailure : failure;
     }
+    failure = failure.empty() ? state.frame.drawn.failure : failure;
     // A frame missing a picture costs the player that picture, never the clock.
     logOnce(state.said, "frame", LogLevel::Error, failure.empty() ? "" : "Erreur de blit : " + failure);
     // Quiet is counted in blink steps, not in passes, which an event may bring at any moment.
