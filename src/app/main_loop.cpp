@@ -139,8 +139,11 @@ bool waitForWake(const AppState& state, int timeoutMs) {
 }
 
 void runPass(AppState& state) {
-    while (SDL_PollEvent(&state.event)) {
+    while (state.window.screen != nullptr && SDL_PollEvent(&state.event)) {
         dispatchEvent(state);
+    }
+    if (state.window.screen == nullptr) {
+        return;  // no window could be made again (reopenWindow): the loop has stopped
     }
     if (stopSignalled(state)) {
         state.running = false;
