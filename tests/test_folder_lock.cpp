@@ -1,5 +1,5 @@
 // One clock per player folder, and the temporary files a killed writer left behind.
-#include "app/folder_lock.h"
+#include "player/folder_lock.h"
 #include "temp_folder.h"
 
 #include <sys/stat.h>

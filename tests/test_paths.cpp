@@ -1,5 +1,5 @@
 // Where the clock finds its pictures, fonts and sounds, and where it keeps the player's files.
-#include "app/paths.h"
+#include "player/paths.h"
 #include "temp_folder.h"
 
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The player's choices kept between two runs of the clock.
-#include "app/settings.h"
+#include "player/settings.h"
 #include "temp_folder.h"
 #include "test_support.h"
 

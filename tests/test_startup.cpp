@@ -1,6 +1,6 @@
 // What start-up takes from the player's folder: where their files are and how the clock names them.
 #include "app/player_notes.h"
-#include "app/settings.h"
+#include "player/settings.h"
 #include "app/startup.h"
 #include "temp_folder.h"
 #include "test_support.h"

@@ -4,7 +4,7 @@
 #include "app/app_state.h"
 #include "app/build_info.h"
 #include "app/main_loop.h"
-#include "app/paths.h"
+#include "player/paths.h"
 #include "app/startup.h"
 #include "city/feed_stamp.h"
 #include "city/feed_worker.h"

@@ -2,7 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/build_info.h"
-#include "app/paths.h"
+#include "player/paths.h"
 #include "base/log.h"
 #include "city/feed_files.h"
 #include "city/feed_reading.h"

@@ -1,4 +1,4 @@
-#include "app/folder_lock.h"
+#include "player/folder_lock.h"
 
 #include <dirent.h>
 #include <fcntl.h>

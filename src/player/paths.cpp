@@ -1,4 +1,4 @@
-#include "app/paths.h"
+#include "player/paths.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

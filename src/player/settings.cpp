@@ -1,6 +1,6 @@
-#include "app/settings.h"
+#include "player/settings.h"
 
-#include "app/settings_file.h"
+#include "player/settings_file.h"
 #include "base/careful_read.h"
 #include "base/text.h"
 #include "base/log.h"

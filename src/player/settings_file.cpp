@@ -1,4 +1,4 @@
-#include "app/settings_file.h"
+#include "player/settings_file.h"
 
 #include "base/text.h"
 
