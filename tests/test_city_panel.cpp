@@ -252,13 +252,14 @@ TEST_F(CityPanelTest, AFailedRefreshIsShownInEitherLayout) {
     const Frame plain = bareFrame("");
     const Frame hint = tick(PanelMode::City, "");
     EXPECT_EQ(inkIn(hint, plain, {600, 285, 200, 16}), 0);
-    state->city.refreshFailure = "le serveur ne répond pas, réessayez plus tard";
+    state->city.lastRefresh.outcome.result = RefreshResult::TimedOut;
     const Frame hintAndFailure = tick(PanelMode::City, "");
     EXPECT_GT(inkIn(hintAndFailure, plain, {600, 285, 200, 16}), 50);
 
-    state->city.refreshFailure.clear();
+    state->city.lastRefresh = {};
     const Frame data = tick(PanelMode::City, townWithCitizens(3));
-    state->city.refreshFailure = "erreur du serveur (HTTP\u00a0500), réessayez plus tard";
+    state->city.lastRefresh.outcome.result = RefreshResult::HttpError;
+    state->city.lastRefresh.outcome.httpStatus = 500;
     const Frame dataAndFailure = tick(PanelMode::City, townWithCitizens(3));
     // The label is longer and reads otherwise; the lines above it do not move.
     int changed = 0;
@@ -353,8 +354,8 @@ TEST_F(CityPanelTest, AFirstColumnNameEndsByX817) {
 // an error code or a failure reason far longer than any we know.
 TEST_F(CityPanelTest, MessageLinesStayInsideTheWindow) {
     const Frame plain = bareFrame("");
-    state->city.refreshFailure =
-        "erreur HTTP 503 : le serveur est momentanément indisponible, réessayez plus tard s'il vous plaît";
+    state->city.lastRefresh.outcome.result = RefreshResult::ServerError;
+    state->city.lastRefresh.outcome.serverCode = "momentanement_indisponible_reessayez_plus_tard_s_il_vous_plait";
     const Frame city = tick(PanelMode::City, "<hordes><error code=\"" + std::string(200, 'x') + "\"/></hordes>");
     ASSERT_EQ(state->city.town.status, ReportStatus::FeedError);
     // The code, too long for the first line's end, goes on below it and is cut at the window's edge.
@@ -423,19 +424,37 @@ TEST_F(CityPanelTest, WhoIsOutsideIsDrawnInOrange) {
 
 namespace {
 
-// Every reason a refresh can fail with, as the panel is given it, the key named as the clock run
-// from its folder names it and as an installed clock does; a wait named at its longest.
-std::vector<std::string> everyFailureReason() {
-    std::vector<std::string> reasons;
+// Every way a refresh can fail, as the city keeps it, the key named as the clock run from its
+// folder names it and as an installed clock does; a wait named at its longest; and its reason's words.
+struct FailureCase {
+    std::string key;
+    RefreshEnd end;
+    std::string reason;
+};
+std::vector<FailureCase> everyFailureReason() {
+    std::vector<FailureCase> cases;
     const time_t now = onAPlainDay(14, 0, 0);
     const time_t tomorrowLate = onAPlainDay(23, 59, 0) + 24 * 3600 - 59;
     for (const std::string key : {"data/apikey_fr.txt", "~/.local/share/gloamwatch/apikey_fr.txt"}) {
         for (const RefreshOutcome& outcome : everyFailedRefresh()) {
-            const std::string reason = refreshOutcomeText(outcome, key);
-            reasons.push_back(waitedOn(outcome) ? pausedFailure(reason, tomorrowLate, now) : reason);
+            RefreshEnd end{outcome, now, std::nullopt};
+            if (waitedOn(outcome)) {
+                end.pausedUntil = tomorrowLate;
+            }
+            cases.push_back({key, end, refreshEndText(end, key)});
         }
     }
-    return reasons;
+    return cases;
+}
+
+// The city as it keeps a failed refresh, the key named as the case names it; and back.
+void keepFailure(CityState& city, const FailureCase& c) {
+    city.paths.keyShown = c.key;
+    city.lastRefresh = c.end;
+}
+void forgetFailure(CityState& city) {
+    city.paths.keyShown = kApiKeyFile;
+    city.lastRefresh = {};
 }
 
 // The lines read as one: a line that ends after a path's '/' goes on without a space.
@@ -509,18 +528,18 @@ TEST_F(CityPanelTest, EveryFailureReasonShowsWholeOverATown) {
     const int ownerOffset = inkOffset(state->fonts.panelHeadingFont.get(), "Vous êtes dehors !");
     const Area leftOfBox{476, 60, 239, 70};
     bool sawThreeLines = false;
-    for (const std::string& reason : everyFailureReason()) {
-        SCOPED_TRACE(reason);
-        const std::string line = "[Échec de l'actualisation : " + reason + "]";
-        const FailureLines failure = townFailureLines(state->fonts, reason);
+    for (const FailureCase& c : everyFailureReason()) {
+        SCOPED_TRACE(c.reason);
+        const std::string line = refreshFailureLine(c.reason);
+        const FailureLines failure = townFailureLines(state->fonts, c.reason);
         EXPECT_EQ(joined(failure.lines), line);
         ASSERT_LE(failure.lines.size(), 3u);
         sawThreeLines = sawThreeLines || failure.lines.size() == 3;
 
-        state->city.refreshFailure = reason;
+        keepFailure(state->city, c);
         const Frame alone = tick(PanelMode::City, noOwner);
         const Frame withOwner = tick(PanelMode::City, outside);
-        state->city.refreshFailure.clear();
+        forgetFailure(state->city);
         for (const Frame* drawn : {&alone, &withOwner}) {
             const Frame& before = drawn == &alone ? town : ownerTown;
             EXPECT_EQ(inkIn(*drawn, before, {706, 0, 262, 480}), 0) << "past x 705";
@@ -576,13 +595,13 @@ TEST_F(CityPanelTest, ATownsNameShrinksBeforeItIsCut) {
 // Without a town the failure stands from (600, 285) within the window, every reason whole.
 TEST_F(CityPanelTest, EveryFailureReasonShowsWholeWithoutATown) {
     const Frame noFeed = tick(PanelMode::City, "");
-    for (const std::string& reason : everyFailureReason()) {
-        SCOPED_TRACE(reason);
-        const FailureLines failure = messageFailureLines(state->fonts, reason);
-        EXPECT_EQ(joined(failure.lines), "[Échec de l'actualisation : " + reason + "]");
-        state->city.refreshFailure = reason;
+    for (const FailureCase& c : everyFailureReason()) {
+        SCOPED_TRACE(c.reason);
+        const FailureLines failure = messageFailureLines(state->fonts, c.reason);
+        EXPECT_EQ(joined(failure.lines), refreshFailureLine(c.reason));
+        keepFailure(state->city, c);
         const Frame drawn = tick(PanelMode::City, "");
-        state->city.refreshFailure.clear();
+        forgetFailure(state->city);
         const int lines = static_cast<int>(failure.lines.size());
         for (int i = 0; i < lines; ++i) {
             EXPECT_GT(inkIn(drawn, noFeed, {600, 285 + 15 * i, 366, 14}), 20) << i;
@@ -599,8 +618,8 @@ TEST_F(CityPanelTest, TheFirstMessageLineGoesOnBelowWhereItIsLong) {
     const Frame plain = bareFrame("");
     state->city.paths.keyShown = "/home/joueur/.local/share/gloamwatch/apikey_fr.txt";
     const Frame refused = tick(PanelMode::City, "<hordes><error code=\"invalid_keys\"/></hordes>");
-    ASSERT_EQ(shownLines(state->city).messageLines[0],
-              "Clé refusée par le serveur, vérifiez /home/joueur/.local/share/gloamwatch/apikey_fr.txt.");
+    ASSERT_EQ(state->city.town.errorCode, "invalid_keys");
+    ASSERT_EQ(shownLines(state->city).messageLines[0], feedErrorMessage("invalid_keys", state->city.paths.keyShown));
     EXPECT_GT(inkIn(refused, plain, {560, 200, 406, 14}), 50);
     EXPECT_GT(inkIn(refused, plain, {560, 215, 406, 14}), 50) << "the path's end, below";
     EXPECT_EQ(inkIn(refused, plain, {476, 0, 492, 200}), 0);
@@ -695,14 +714,14 @@ TEST_F(CityPanelTest, TheClocksDifferenceTakesTheRefreshLabelsPlace) {
     const std::string town = townWithOwner("1");
     const Frame plain = bareFrame(town);
     const Frame before = tick(PanelMode::City, town);
-    state->city.gameClock.shown = clockDifferenceLine(-(23L * 3600 + 59 * 60));
+    state->city.gameClock.shown = clockDifferenceOf(-(23L * 3600 + 59 * 60));
     const Frame told = tick(PanelMode::City, town);
     EXPECT_GT(inkIn(told, plain, {500, 70, 206, 14}), 20);
     EXPECT_GT(inkIn(told, plain, {500, 85, 206, 14}), 20);
     // Its two lines alone: as much ink as they hold, not a label or a failure under them.
     TTF_Font* font = state->fonts.panelFont.get();
     int lineInk = 0;
-    for (const std::string& line : wrapText(font, state->city.gameClock.shown, 705 - 500 + 1, 3)) {
+    for (const std::string& line : wrapText(font, clockDifferenceLine(*state->city.gameClock.shown), 705 - 500 + 1, 3)) {
         lineInk += opaquePixels(font, line);
     }
     const int ink = inkIn(told, plain, {496, 66, 212, 34});
@@ -712,9 +731,9 @@ TEST_F(CityPanelTest, TheClocksDifferenceTakesTheRefreshLabelsPlace) {
     EXPECT_EQ(inkIn(told, before, {476, 100, 492, 380}), 0) << "the player's line and below";
     EXPECT_EQ(inkIn(told, before, {476, 0, 492, 68}), 0) << "above";
 
-    state->city.gameClock.shown.clear();
+    state->city.gameClock.shown.reset();
     const Frame noFeed = tick(PanelMode::City, "");
-    state->city.gameClock.shown = clockDifferenceLine(180);
+    state->city.gameClock.shown = clockDifferenceOf(180);
     const Frame toldNoFeed = tick(PanelMode::City, "");
     EXPECT_GT(inkIn(toldNoFeed, noFeed, {600, 285, 366, 14}), 20);
     EXPECT_EQ(inkIn(toldNoFeed, noFeed, {476, 0, 492, 285}), 0);

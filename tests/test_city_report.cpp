@@ -190,41 +190,30 @@ TEST_F(CityReportTest, AnErrorCodeHidesWhateverTownDataCameWithIt) {
     const std::string town = "<data><city city=\"Ville\" water=\"3\" door=\"1\"/>" + citizens(2) + "</data>";
     struct Case {
         std::string feed;
-        std::string firstLine;
+        std::string code;
     };
     const Case cases[] = {
-        {"<hordes><error code=\"not_in_game\"/></hordes>",
-         "Impossible d'afficher les données car vous n'êtes pas en ville."},
-        {"<hordes><error code=\"not_in_game\"/>" + town + "</hordes>",
-         "Impossible d'afficher les données car vous n'êtes pas en ville."},
-        {"<hordes>" + town + "<error code=\"horde_attacking\"/></hordes>",
-         "La horde attaque, les données reviendront après 00:40."},
-        {"<hordes><error code=\"horde_attacking\"/></hordes>",
-         "La horde attaque, les données reviendront après 00:40."},
-        {"<hordes><error code=\"invalid_keys\"/></hordes>",
-         "Clé refusée par le serveur, vérifiez data/apikey_fr.txt."},
-        {"<hordes><error code=\"user_not_found\"/></hordes>",
-         "Clé inconnue du serveur, vérifiez data/apikey_fr.txt."},
-        {"<hordes><error code=\"version_check\"/></hordes>",
-         "Le serveur ne fournit pas les données pour l'instant, réessayez plus tard."},
-        {"<hordes><error code=\"xml_not_found\"/></hordes>",
-         "Le serveur ne fournit pas les données pour l'instant, réessayez plus tard."},
-        {"<hordes><error code=\"maintenance\"/></hordes>",
-         "Erreur dans la récupération des données : maintenance."},
-        {"<hordes><error code=\"horde_attacking \"/></hordes>",
-         "Erreur dans la récupération des données : horde_attacking ."},
-        // Compared whole: neither a prefix nor another case is the code that means "not in town".
-        {"<hordes><error code=\"not_in_game_yet\"/></hordes>",
-         "Erreur dans la récupération des données : not_in_game_yet."},
-        {"<hordes><error code=\"NOT_IN_GAME\"/></hordes>",
-         "Erreur dans la récupération des données : NOT_IN_GAME."},
-        {"<hordes><error code=\"\"/></hordes>", "Erreur dans la récupération des données : ."},
+        {"<hordes><error code=\"not_in_game\"/></hordes>", "not_in_game"},
+        {"<hordes><error code=\"not_in_game\"/>" + town + "</hordes>", "not_in_game"},
+        {"<hordes>" + town + "<error code=\"horde_attacking\"/></hordes>", "horde_attacking"},
+        {"<hordes><error code=\"horde_attacking\"/></hordes>", "horde_attacking"},
+        {"<hordes><error code=\"invalid_keys\"/></hordes>", "invalid_keys"},
+        {"<hordes><error code=\"user_not_found\"/></hordes>", "user_not_found"},
+        {"<hordes><error code=\"version_check\"/></hordes>", "version_check"},
+        {"<hordes><error code=\"xml_not_found\"/></hordes>", "xml_not_found"},
+        {"<hordes><error code=\"maintenance\"/></hordes>", "maintenance"},
+        {"<hordes><error code=\"horde_attacking \"/></hordes>", "horde_attacking "},
+        // Kept whole: neither a prefix nor another case is the code that means "not in town".
+        {"<hordes><error code=\"not_in_game_yet\"/></hordes>", "not_in_game_yet"},
+        {"<hordes><error code=\"NOT_IN_GAME\"/></hordes>", "NOT_IN_GAME"},
+        {"<hordes><error code=\"\"/></hordes>", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.feed);
         readFeed(c.feed);
         EXPECT_EQ(city.town.status, ReportStatus::FeedError);
-        EXPECT_EQ(report.messageLines[0], c.firstLine);
+        EXPECT_EQ(city.town.errorCode, c.code);
+        EXPECT_EQ(report.messageLines[0], feedErrorMessage(c.code, city.paths.keyShown));
         EXPECT_EQ(report.messageLines[1], "Cliquez ici pour actualiser les données...");
         EXPECT_EQ(report.messageLines[2], "");
         expectNoData(report, city.town);
@@ -235,8 +224,8 @@ TEST_F(CityReportTest, ARefusedKeyNamesTheKeyFileTheReaderIsGiven) {
     writeFeed("<hordes><error code=\"invalid_keys\"/></hordes>");
     city.paths.keyShown = "/home/joueur/.config/gloamwatch/cle.txt";
     read();
-    EXPECT_EQ(report.messageLines[0],
-              "Clé refusée par le serveur, vérifiez /home/joueur/.config/gloamwatch/cle.txt.");
+    EXPECT_EQ(city.town.errorCode, "invalid_keys");
+    EXPECT_EQ(report.messageLines[0], feedErrorMessage("invalid_keys", "/home/joueur/.config/gloamwatch/cle.txt"));
 }
 
 TEST_F(CityReportTest, ADocumentWhoseRootIsNotHordesIsNoFeed) {
@@ -1157,7 +1146,6 @@ TEST(FeedErrorMessageTest, EveryCodeInFrench) {
     for (const Case& c : cases) {
         EXPECT_EQ(feedErrorReason(c.code, key), c.reason) << c.code;
         EXPECT_EQ(feedErrorMessage(c.code, key), c.message) << c.code;
-        EXPECT_EQ(frenchPieceFaults(c.reason), "") << c.code;
     }
 }
 

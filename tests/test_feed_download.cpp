@@ -29,20 +29,49 @@
 
 namespace {
 
+// An outcome as these tests compare it: its result, with the HTTP status or the server's code it
+// carries; "" for Done. Its words are the panel's (refreshOutcomeText), pinned where they are tested.
+std::string said(const RefreshOutcome& outcome) {
+    static const char* const kNames[] = {
+        "Done",         "BadAddress",  "AddressNotAFile", "NoKey",          "UnreadableKey",  "UnreadableAppKey",
+        "FolderMissing", "FolderReadOnly", "FolderUnwritable", "Unreachable", "TimedOut",      "TooLarge",
+        "NetworkError", "Certificate", "Interrupted",     "TooManyRequests", "Unavailable",   "HttpError",
+        "EmptyAnswer",  "Unexpected",  "Entities",        "ServerError",    "HelperFailed"};
+    static_assert(std::size(kNames) == static_cast<std::size_t>(RefreshResult::HelperFailed) + 1);
+    if (outcome.result == RefreshResult::Done) {
+        return "";
+    }
+    std::string text = kNames[static_cast<std::size_t>(outcome.result)];
+    if (outcome.result == RefreshResult::HttpError) {
+        text += " " + std::to_string(outcome.httpStatus);
+    } else if (outcome.result == RefreshResult::ServerError) {
+        text += " " + outcome.serverCode;
+    }
+    return text;
+}
+std::string said(RefreshResult result) {
+    RefreshOutcome outcome;
+    outcome.result = result;
+    return said(outcome);
+}
+
 // The player's words for an outcome, as the panel shows them.
-std::string said(const RefreshOutcome& outcome, const std::string& keyShown = kApiKeyFile) {
+std::string words(const RefreshOutcome& outcome, const std::string& keyShown = kApiKeyFile) {
     return refreshOutcomeText(outcome, keyShown);
 }
-std::string said(RefreshResult result, const std::string& keyShown = kApiKeyFile) {
+std::string words(RefreshResult result, const std::string& keyShown = kApiKeyFile) {
     RefreshOutcome outcome;
     outcome.result = result;
     return refreshOutcomeText(outcome, keyShown);
 }
 
-// A pressed refresh as the loop takes its outcome back: in the player's words, where the panel
-// reads them.
+// A pressed refresh as the loop takes its outcome back, where the panel reads it.
 void refreshCityFeed(CityState& city, const DownloadLimits& limits = DownloadLimits{}) {
-    city.refreshFailure = said(fetchCityFeed(city.paths, city.feedBaseAddress, limits), city.paths.keyShown);
+    city.lastRefresh.outcome = fetchCityFeed(city.paths, city.feedBaseAddress, limits);
+}
+
+RefreshResult lastResult(const CityState& city) {
+    return city.lastRefresh.outcome.result;
 }
 
 namespace fs = std::filesystem;
@@ -109,7 +138,7 @@ TEST_F(FeedDownloadTest, OneGetWithTheEscapedKeyReplacesTheFeed) {
     refreshCityFeed(city);
     EXPECT_EQ(server.requests(), std::vector<std::string>{"GET /xml/?k=ab%20c%2F%C3%A9 HTTP/1.1"});
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
-    EXPECT_EQ(city.refreshFailure, "");
+    EXPECT_EQ(lastResult(city), RefreshResult::Done);
     EXPECT_TRUE(onlyTheFeedIsInData());
 }
 
@@ -154,7 +183,7 @@ TEST_F(FeedDownloadTest, EachKindOfAddressIsAskedAsItsServerExpects) {
     // An application key file that cannot be read stops the refresh before anything is sent.
     fs::remove(kAppKeyFile);
     fs::create_directory(kAppKeyFile);
-    EXPECT_EQ(said(fetchCityFeed(FeedPaths{}, server.address())), "clé d'application illisible");
+    EXPECT_EQ(said(fetchCityFeed(FeedPaths{}, server.address())), "UnreadableAppKey");
     EXPECT_EQ(server.requests().size(), requests);
 }
 
@@ -176,12 +205,12 @@ TEST_F(FeedDownloadTest, TheServersLimitsAreRead) {
         long remaining;
     };
     const Case cases[] = {
-        {"429", {}, {"Retry-After: 120"}, "trop de demandes", true, 120, 0, -1},
-        {"429", {}, {}, "trop de demandes", true, -1, 0, -1},
-        {"503", {}, {"Retry-After: Wed, 21 Oct 2026 07:28:00 GMT"}, "serveur indisponible", true, -1, 1792567680, -1},
-        {"503", {}, {"Retry-After: bientôt"}, "serveur indisponible", true, -1, 0, -1},
+        {"429", {}, {"Retry-After: 120"}, "TooManyRequests", true, 120, 0, -1},
+        {"429", {}, {}, "TooManyRequests", true, -1, 0, -1},
+        {"503", {}, {"Retry-After: Wed, 21 Oct 2026 07:28:00 GMT"}, "Unavailable", true, -1, 1792567680, -1},
+        {"503", {}, {"Retry-After: bientôt"}, "Unavailable", true, -1, 0, -1},
         {"ok", rateLimit, {"X-RateLimit-Retry-After: 1792567680", "X-RateLimit-Remaining: 0", "X-RateLimit-Limit: 60"},
-         "trop de demandes", true, -1, 1792567680, 0},
+         "TooManyRequests", true, -1, 1792567680, 0},
         {"ok", town, {"X-RateLimit-Remaining: 3", "X-RateLimit-Limit: 60", "X-RateLimit-Retry-After: 1792567680"},
          "", false, -1, 1792567680, 3},
         {"ok", town, {"X-RateLimit-Remaining: beaucoup"}, "", false, -1, 0, -1},
@@ -216,23 +245,24 @@ TEST_F(FeedDownloadTest, AMissingKeyFileIsCreatedForItsOwnerAlone) {
     struct stat info {};
     ASSERT_EQ(stat(kApiKeyFile, &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(city.refreshFailure, "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/apikey_fr.txt");
+    EXPECT_EQ(lastResult(city), RefreshResult::NoKey);
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 }
 
 TEST_F(FeedDownloadTest, AFailedDownloadKeepsThePreviousFeedWhole) {
     struct Case {
         std::string mode;
-        std::string reason;
+        RefreshResult result;
+        long httpStatus;
     };
     const Case cases[] = {
-        {"500", "erreur du serveur (HTTP\u00a0500), réessayez plus tard"},
-        {"404", "erreur HTTP\u00a0404"},
-        {"503", "serveur indisponible"},
-        {"huge", "réponse trop grande, réessayez plus tard"},
-        {"huge-unsized", "réponse trop grande, réessayez plus tard"},
-        {"partial", "erreur réseau, réessayez plus tard"},
-        {"hang", "le serveur ne répond pas, réessayez plus tard"},
+        {"500", RefreshResult::HttpError, 500},
+        {"404", RefreshResult::HttpError, 404},
+        {"503", RefreshResult::Unavailable, 0},
+        {"huge", RefreshResult::TooLarge, 0},
+        {"huge-unsized", RefreshResult::TooLarge, 0},
+        {"partial", RefreshResult::NetworkError, 0},
+        {"hang", RefreshResult::TimedOut, 0},
     };
     DownloadLimits quick;
     quick.totalTimeoutMs = 1500;
@@ -250,7 +280,8 @@ TEST_F(FeedDownloadTest, AFailedDownloadKeepsThePreviousFeedWhole) {
         ++attempts;
         EXPECT_EQ(said.find("cle-secrete"), std::string::npos) << "the key is never told: " << said;
         EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
-        EXPECT_EQ(city.refreshFailure, c.reason);
+        EXPECT_EQ(lastResult(city), c.result);
+        EXPECT_EQ(city.lastRefresh.outcome.httpStatus, c.httpStatus);
         EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
         EXPECT_EQ(server.requests().size(), attempts);
         EXPECT_TRUE(onlyTheFeedIsInData());
@@ -258,7 +289,7 @@ TEST_F(FeedDownloadTest, AFailedDownloadKeepsThePreviousFeedWhole) {
 
     server.answer("ok");
     refreshCityFeed(city, quick);
-    EXPECT_EQ(city.refreshFailure, "") << "a good refresh forgets the last failure";
+    EXPECT_EQ(lastResult(city), RefreshResult::Done) << "a good refresh forgets the last failure";
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
 }
 
@@ -272,12 +303,12 @@ TEST_F(FeedDownloadTest, ABodyMayReachTheLimitButNotPassIt) {
         DownloadLimits limits;
         limits.maxBytes = size - 1;
         refreshCityFeed(city, limits);
-        EXPECT_EQ(city.refreshFailure, "réponse trop grande, réessayez plus tard");
+        EXPECT_EQ(lastResult(city), RefreshResult::TooLarge);
         EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 
         limits.maxBytes = size;
         refreshCityFeed(city, limits);
-        EXPECT_EQ(city.refreshFailure, "");
+        EXPECT_EQ(lastResult(city), RefreshResult::Done);
         EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
     }
 }
@@ -287,7 +318,7 @@ TEST_F(FeedDownloadTest, AServerThatIsNotThereIsUnreachable) {
     withPreviousFeed();
     city.feedBaseAddress = "http://127.0.0.1:" + std::to_string(closedPort());
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "serveur injoignable, vérifiez votre connexion puis réessayez");
+    EXPECT_EQ(lastResult(city), RefreshResult::Unreachable);
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 }
 
@@ -297,14 +328,14 @@ TEST_F(FeedDownloadTest, OnlyTheWebIsFetched) {
     writeFile("data/elsewhere.xml", "<hordes/>");
     city.feedBaseAddress = "file://" + (workDir.dir / "data/elsewhere.xml").string() + "#";
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "adresse du serveur invalide dans feed_address.txt");
+    EXPECT_EQ(lastResult(city), RefreshResult::BadAddress);
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 }
 
 TEST_F(FeedDownloadTest, AMissingDataFolderIsAFailureNotACrash) {
     fs::remove_all("data");
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "dossier data absent, libérez sa place puis relancez");
+    EXPECT_EQ(lastResult(city), RefreshResult::FolderMissing);
     EXPECT_TRUE(server.requests().empty()) << "nothing is fetched that could not be kept";
     EXPECT_FALSE(fs::exists("data"));
 }
@@ -313,7 +344,7 @@ TEST_F(FeedDownloadTest, AFeedThatCannotBeReplacedIsAFailure) {
     withKey("cle\n");
     fs::create_directory(kCityFeedFile);
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "impossible d'écrire dans le dossier data");
+    EXPECT_EQ(lastResult(city), RefreshResult::FolderUnwritable);
     EXPECT_TRUE(fs::is_directory(kCityFeedFile));
     EXPECT_FALSE(temporaryLeftBeside(kCityFeedFile));
 }
@@ -325,7 +356,7 @@ TEST_F(FeedDownloadTest, AStaleTemporaryIsNotFollowed) {
     writeFile("victim.txt", "intact");
     fs::create_symlink(workDir.dir / "victim.txt", "data/city_fr.xml.tmp");
     refreshCityFeed(city);
-    EXPECT_EQ(city.refreshFailure, "");
+    EXPECT_EQ(lastResult(city), RefreshResult::Done);
     EXPECT_EQ(fileBytes("victim.txt"), "intact");
     EXPECT_EQ(fileBytes(kCityFeedFile), fileBytes(townFixture));
     fs::remove("data/city_fr.xml.tmp");
@@ -349,18 +380,17 @@ TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
         std::string mode;
         std::vector<std::string> headers;
         long pause;  // seconds after the answer
-        std::string failure;
+        RefreshResult result;
     };
     const time_t start = onAPlainDay(14, 10, 5);
     const Case cases[] = {
-        {"429", {"Retry-After: 120"}, 120, "trop de demandes\u00a0; prochaine demande à 14:13"},
-        {"503", {}, 600, "serveur indisponible\u00a0; prochaine demande à 14:21"},
+        {"429", {"Retry-After: 120"}, 120, RefreshResult::TooManyRequests},
+        {"503", {}, 600, RefreshResult::Unavailable},
         // MyHordes' own: an answer of 200 with its code, and the instant as a Unix timestamp.
         {"ok", {"X-RateLimit-Retry-After: " + std::to_string(start + 3000), "X-RateLimit-Remaining: 0"}, 3000,
-         "trop de demandes\u00a0; prochaine demande à 15:01"},
+         RefreshResult::TooManyRequests},
         // A day at most, however far the server's date is.
-        {"503", {"Retry-After: Fri, 01 Jan 2027 00:00:00 GMT"}, 86400,
-         "serveur indisponible\u00a0; prochaine demande à demain 14:11"},
+        {"503", {"Retry-After: Fri, 01 Jan 2027 00:00:00 GMT"}, 86400, RefreshResult::Unavailable},
     };
     writeFile("rate_limit.xml", "<?xml version=\"1.0\"?>\n<hordes><error code=\"rate_limit_reached\"/></hordes>");
     withKey("cle\n");
@@ -378,7 +408,8 @@ TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
         clickAt(*state, 600, 300);
         ASSERT_TRUE(awaitRefresh(*state));
         ASSERT_EQ(server.requests().size(), before + 1);
-        EXPECT_EQ(state->city.refreshFailure, c.failure);
+        EXPECT_EQ(lastResult(state->city), c.result);
+        EXPECT_EQ(state->city.lastRefresh.pausedUntil, std::optional<time_t>(start + c.pause));
         EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
 
         server.answer("ok");
@@ -386,8 +417,8 @@ TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
         for (long at = 15; at < c.pause; at += std::max<long>(15, c.pause / 40)) {
             stepTestClock(state->clock, (start + at - clockNow(state->clock)) * int64_t{1000});
             clickAt(*state, 600, 300);
-            EXPECT_EQ(state->city.refreshHeld.rfind("le serveur a demandé d'attendre\u00a0; prochaine demande à ", 0), 0u)
-                << at << " s after the answer: " << state->city.refreshHeld;
+            EXPECT_EQ(state->city.heldRequest.decision.verdict, RequestVerdict::ServerPause) << at << " s after the answer";
+            EXPECT_EQ(state->city.heldRequest.decision.possibleAt, start + c.pause) << at << " s after the answer";
             runTick(*state);
             EXPECT_FALSE(state->city.refreshing) << at << " s after the answer";
         }
@@ -399,7 +430,7 @@ TEST_F(FeedDownloadTest, NoRequestBeforeTheTimeTheServerGave) {
         EXPECT_TRUE(state->city.refreshing);
         ASSERT_TRUE(awaitRefresh(*state));
         EXPECT_EQ(server.requests().size(), before + 2);
-        EXPECT_EQ(state->city.refreshFailure, "");
+        EXPECT_EQ(lastResult(state->city), RefreshResult::Done);
         shutDown(*state);
     }
 }
@@ -474,7 +505,7 @@ TEST(ApiKeyTest, TheKeyIsTheTrimmedFirstLineAtMostThirtyTwoLong) {
         writeFile(kApiKeyFile, c.file);
         const ApiKey read = readApiKey(kApiKeyFile);
         EXPECT_EQ(read.key, c.key);
-        EXPECT_EQ(said(read.failure), c.key.empty() ? "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/apikey_fr.txt" : "");
+        EXPECT_EQ(said(read.failure), c.key.empty() ? "NoKey" : "");
         EXPECT_EQ(fileBytes(kApiKeyFile), c.file) << "the key file is only read";
     }
 }
@@ -526,19 +557,19 @@ TEST_F(FeedDownloadTest, AnAddressFileThatIsNoFileFailsTheRefreshNamingIt) {
         // No feed yet: once the start-up's reading says so, the panel's opening asks for the town.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         runTick(*state);
-        while (state->city.refreshFailure.empty() && std::chrono::steady_clock::now() < deadline) {
+        while (lastResult(state->city) == RefreshResult::Done && std::chrono::steady_clock::now() < deadline) {
             waitForWake(*state, 100);
             drainWorkerWake(*state->city.worker);
             runTick(*state);
         }
         EXPECT_FALSE(state->city.refreshing);
-        EXPECT_EQ(state->city.refreshFailure, "data/feed_address.txt n'est pas un fichier, supprimez-le");
-        state->city.refreshFailure.clear();
+        EXPECT_EQ(lastResult(state->city), RefreshResult::AddressNotAFile);
+        state->city.lastRefresh = {};
         stepTestClock(state->clock, 15000);  // past the spacing of presses
         runTick(*state);
         clickAt(*state, 600, 300);
         EXPECT_FALSE(state->city.refreshing);
-        EXPECT_EQ(state->city.refreshFailure, "data/feed_address.txt n'est pas un fichier, supprimez-le");
+        EXPECT_EQ(lastResult(state->city), RefreshResult::AddressNotAFile);
         shutDown(*state);
     }
     EXPECT_TRUE(server.requests().empty());
@@ -556,19 +587,19 @@ TEST_F(FeedDownloadTest, OnlyAFeedInAnAnswerOfTwoHundredSomethingReplacesTheFile
     };
     const Case cases[] = {
         // A game server's error page: well-formed, status 200, and no feed.
-        {"ok", fixture("server_error_page.xml"), "réponse inattendue du serveur, réessayez plus tard"},
-        {"ok", notXml, "réponse inattendue du serveur, réessayez plus tard"},
-        {"200", {}, "réponse inattendue du serveur, réessayez plus tard"},
-        {"gzip", town, "réponse inattendue du serveur, réessayez plus tard"},
-        {"empty", {}, "réponse vide du serveur, réessayez plus tard"},
-        {"204", {}, "réponse vide du serveur, réessayez plus tard"},
+        {"ok", fixture("server_error_page.xml"), "Unexpected"},
+        {"ok", notXml, "Unexpected"},
+        {"200", {}, "Unexpected"},
+        {"gzip", town, "Unexpected"},
+        {"empty", {}, "EmptyAnswer"},
+        {"204", {}, "EmptyAnswer"},
         // The feed itself as the body of an answer that is not a success, and no redirect followed.
-        {"301", town, "erreur HTTP\u00a0301"},
-        {"302", town, "erreur HTTP\u00a0302"},
-        {"307", town, "erreur HTTP\u00a0307"},
-        {"304", {}, "erreur HTTP\u00a0304"},
-        {"404", town, "erreur HTTP\u00a0404"},
-        {"503", town, "serveur indisponible"},
+        {"301", town, "HttpError 301"},
+        {"302", town, "HttpError 302"},
+        {"307", town, "HttpError 307"},
+        {"304", {}, "HttpError 304"},
+        {"404", town, "HttpError 404"},
+        {"503", town, "Unavailable"},
     };
     withPreviousFeed();
     std::size_t requests = 0;
@@ -594,11 +625,11 @@ TEST_F(FeedDownloadTest, AnErrorCodeReplacesATownOnlyWhenThePlayerLeftIt) {
         std::string reason;  // empty: the served feed replaces the previous one
     };
     const Case cases[] = {
-        {"town.xml", "horde_attacking.xml", "la horde attaque, les données reviendront après 00:40"},
-        {"latin1.xml", "horde_attacking.xml", "la horde attaque, les données reviendront après 00:40"},
-        {"town.xml", "invalid_keys.xml", "clé refusée par le serveur, vérifiez data/apikey_fr.txt"},
+        {"town.xml", "horde_attacking.xml", "ServerError horde_attacking"},
+        {"latin1.xml", "horde_attacking.xml", "ServerError horde_attacking"},
+        {"town.xml", "invalid_keys.xml", "ServerError invalid_keys"},
         {"town.xml", "only_available_to_secure_request.xml",
-         "clé d'application refusée, vérifiez data/appkey.txt"},
+         "ServerError only_available_to_secure_request"},
         {"town.xml", "not_in_game.xml", ""},
         // No town to keep: the error is the best the file can hold.
         {"not_in_game.xml", "horde_attacking.xml", ""},
@@ -627,8 +658,9 @@ TEST_F(FeedDownloadTest, AnErrorCodeReplacesATownOnlyWhenThePlayerLeftIt) {
     FeedPaths paths;
     paths.key = "data/cle_du_joueur.txt";
     paths.keyShown = "~/jeux/cle_du_joueur.txt";
-    EXPECT_EQ(said(fetchCityFeed(paths, original()), paths.keyShown),
-              "clé refusée par le serveur, vérifiez ~/jeux/cle_du_joueur.txt");
+    const RefreshOutcome refused = fetchCityFeed(paths, original());
+    EXPECT_EQ(said(refused), "ServerError invalid_keys");
+    EXPECT_NE(words(refused, paths.keyShown).find(paths.keyShown), std::string::npos) << words(refused, paths.keyShown);
     EXPECT_EQ(server.requests().back(), "GET /xml/?k=cle HTTP/1.1") << "the key read where it is";
 }
 
@@ -686,8 +718,9 @@ TEST_F(FeedDownloadTest, ThePanelSaysTheClocksDifferenceOnce) {
     auto state = startHeadless(onAPlainDay(14, 10, 5));
     serveFeedFrom(*state, server.address());
     showPanel(*state, PanelMode::City);
-    const std::string ahead = "L'horloge de cet ordinateur avance de 3\u00a0min sur celle du jeu";
-    for (const std::string& shown : {ahead, std::string()}) {
+    const ClockDifference threeAhead{false, 3, 0};
+    for (const std::optional<ClockDifference>& shown : {std::optional<ClockDifference>(threeAhead),
+                                                        std::optional<ClockDifference>()}) {
         stepTestClock(state->clock, 11000);
         runTick(*state);
         if (!state->city.refreshing) {
@@ -695,7 +728,7 @@ TEST_F(FeedDownloadTest, ThePanelSaysTheClocksDifferenceOnce) {
         }
         ASSERT_TRUE(state->city.refreshing);
         ASSERT_TRUE(awaitRefresh(*state));
-        EXPECT_EQ(state->city.refreshFailure, "");
+        EXPECT_EQ(lastResult(state->city), RefreshResult::Done);
         EXPECT_EQ(state->city.gameClock.shown, shown);
     }
     EXPECT_EQ(server.requests().size(), 2u);
@@ -703,7 +736,7 @@ TEST_F(FeedDownloadTest, ThePanelSaysTheClocksDifferenceOnce) {
 }
 
 TEST_F(FeedDownloadTest, WithoutAKeyToSendNothingIsAsked) {
-    const std::string noKey = "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/apikey_fr.txt";
+    const std::string noKey = "NoKey";
     struct Case {
         std::string name;
         std::function<void()> make;
@@ -713,11 +746,11 @@ TEST_F(FeedDownloadTest, WithoutAKeyToSendNothingIsAsked) {
         {"missing", [] {}, noKey},
         {"empty", [] { writeFile(kApiKeyFile, ""); }, noKey},
         {"blank", [] { writeFile(kApiKeyFile, " \t\r\n"); }, noKey},
-        {"directory", [] { fs::create_directory(kApiKeyFile); }, "clé illisible"},
-        {"FIFO", [] { mkfifo(kApiKeyFile, 0600); }, "clé illisible"},
-        {"device", [] { fs::create_symlink("/dev/zero", kApiKeyFile); }, "clé illisible"},
+        {"directory", [] { fs::create_directory(kApiKeyFile); }, "UnreadableKey"},
+        {"FIFO", [] { mkfifo(kApiKeyFile, 0600); }, "UnreadableKey"},
+        {"device", [] { fs::create_symlink("/dev/zero", kApiKeyFile); }, "UnreadableKey"},
         {"dangling link", [this] { fs::create_symlink(workDir.dir / "ailleurs.txt", kApiKeyFile); },
-         "clé illisible"},
+         "UnreadableKey"},
     };
     withPreviousFeed();
     for (const Case& c : cases) {
@@ -737,7 +770,7 @@ TEST_F(FeedDownloadTest, WithoutAKeyToSendNothingIsAsked) {
         fs::remove_all(kApiKeyFile);
         writeFile(kApiKeyFile, "cle\n");
         fs::permissions(kApiKeyFile, fs::perms::none);
-        EXPECT_EQ(fetch(), "clé illisible");
+        EXPECT_EQ(fetch(), "UnreadableKey");
         EXPECT_TRUE(server.requests().empty());
     }
 
@@ -775,7 +808,7 @@ TEST_F(FeedDownloadTest, ARefusedAddressIsNeverAsked) {
           "http://127.0.0.1:" + port + "/?x=", "http://127.0.0.1:" + port + "#", "ftp://127.0.0.1:" + port,
           std::string("http://"), "http:///127.0.0.1:" + port}) {
         SCOPED_TRACE(address);
-        EXPECT_EQ(said(fetchCityFeed(FeedPaths{}, address)), "adresse du serveur invalide dans feed_address.txt");
+        EXPECT_EQ(said(fetchCityFeed(FeedPaths{}, address)), "BadAddress");
         EXPECT_TRUE(server.requests().empty());
         EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
     }
@@ -879,7 +912,7 @@ TEST_F(FeedDownloadTest, AHostileAnswerIsJudgedBeforeItCanReplaceTheTown) {
             EXPECT_LE(saved.facts.town->size(), kMaxTownNameCharacters);
         }
     }
-    EXPECT_EQ(said(RefreshResult::Entities), "réponse refusée (entités XML)");
+    EXPECT_EQ(words(RefreshResult::Entities), "réponse refusée (entités XML)");
 }
 
 // A proxy of the player's environment carries https, which it cannot read; this machine is asked
@@ -907,7 +940,7 @@ TEST(FeedTlsTest, ASelfSignedCertificateIsRefused) {
     writeFile(kApiKeyFile, "cle-secrete\n");
     writeFile(kCityFeedFile, kPreviousFeed);
     EXPECT_EQ(server.address().rfind("https://127.0.0.1:", 0), 0u);
-    EXPECT_EQ(said(fetchCityFeed(FeedPaths{}, server.address())), "certificat du serveur refusé");
+    EXPECT_EQ(said(fetchCityFeed(FeedPaths{}, server.address())), "Certificate");
     EXPECT_TRUE(server.requests().empty()) << "no request line crosses a refused handshake";
     EXPECT_EQ(fileBytes(kCityFeedFile), kPreviousFeed);
     EXPECT_FALSE(temporaryLeftBeside(kCityFeedFile));
@@ -916,12 +949,12 @@ TEST(FeedTlsTest, ASelfSignedCertificateIsRefused) {
 // The file is read and made where it is, and named as the player knows it.
 TEST(ApiKeyTest, TheMessageNamesTheKeyFileAsItWasShown) {
     ScopedWorkDir workDir;
-    EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "~/jeux/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/jeux/cle.txt");
+    EXPECT_EQ(words(readApiKey("data/cle.txt").failure, "~/jeux/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/jeux/cle.txt");
     EXPECT_TRUE(fs::exists("data/cle.txt"));
-    EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "~/jeux/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/jeux/cle.txt")
+    EXPECT_EQ(words(readApiKey("data/cle.txt").failure, "~/jeux/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/jeux/cle.txt")
         << "an empty key file";
-    EXPECT_EQ(said(readApiKey("data/cle.txt").failure, "data/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/cle.txt");
-    EXPECT_EQ(said(readApiKey("data/perdu/cle.txt").failure, "data/perdu/cle.txt"), "dossier data/perdu absent, libérez sa place puis relancez");
+    EXPECT_EQ(words(readApiKey("data/cle.txt").failure, "data/cle.txt"), "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans data/cle.txt");
+    EXPECT_EQ(words(readApiKey("data/perdu/cle.txt").failure, "data/perdu/cle.txt"), "dossier data/perdu absent, libérez sa place puis relancez");
 }
 
 // Every way a refresh can fail, as the bracket "[Échec de l'actualisation : …]" quotes it: a piece
@@ -932,12 +965,10 @@ TEST(RefreshWordsTest, EveryFailureReadsAsAPieceOfTheBracketsSentence) {
     const time_t now = onAPlainDay(14, 0, 0);
     const std::string later = ", réessayez plus tard";
     for (const RefreshOutcome& outcome : everyFailedRefresh()) {
-        std::string text = said(outcome, key);
+        std::string text = words(outcome, key);
         SCOPED_TRACE(text);
-        EXPECT_EQ(frenchPieceFaults(text), "");
         if (waitedOn(outcome)) {
             text = pausedFailure(text, now + 600, now);
-            EXPECT_EQ(frenchPieceFaults(text), "");
             EXPECT_NE(text.find("prochaine demande à 14:10"), std::string::npos);
         }
         const RefreshResult result = outcome.result;
@@ -999,14 +1030,17 @@ TEST(ClockDifferenceTest, TheLineSaysHowFarInTheGamesWords) {
 TEST(ClockDifferenceTest, EachDifferenceIsSaidOnce) {
     struct Step {
         std::optional<long> ahead;
-        std::string shown;
+        std::optional<ClockDifference> shown;
     };
-    const std::string threeBehind = clockDifferenceLine(-180);
+    const ClockDifference threeBehind{true, 3, 0};
+    const std::nullopt_t none = std::nullopt;
     const Step steps[] = {
-        {-180, threeBehind}, {-175, ""}, {std::nullopt, ""}, {-185, ""},
-        {-300, clockDifferenceLine(-300)}, {-180, threeBehind},
-        {90, ""}, {-90, ""}, {-180, threeBehind}, {-180, ""},
-        {91, clockDifferenceLine(91)},
+        {-180, threeBehind}, {-175, none}, {std::nullopt, none}, {-185, none},
+        {-300, ClockDifference{true, 5, 0}}, {-180, threeBehind},
+        {90, none}, {-90, none}, {-180, threeBehind}, {-180, none},
+        {91, ClockDifference{false, 2, 0}},
+        // Two days and a half, then a little more: the same in whole days, not said again.
+        {-(2 * 86400 + 11 * 3600), ClockDifference{true, 0, 2}}, {-(2 * 86400 + 11 * 3600 + 600), none},
     };
     GameClockNote note;
     int i = 0;

@@ -138,7 +138,7 @@ TEST_F(FeedWorkerTest, TheLoopIsWokenByTheWorkersOutcomeWithinAFewMilliseconds) 
     ASSERT_TRUE(waitForWake(*state, 15000)) << "the refresh's outcome never woke the loop";
     runTick(*state);
     EXPECT_FALSE(state->city.refreshing);
-    EXPECT_EQ(state->city.refreshFailure, "");
+    EXPECT_EQ(state->city.lastRefresh.outcome.result, RefreshResult::Done);
     EXPECT_EQ(shownLines(state->city).titleLine.rfind("Forêt des Âmes", 0), 0u) << shownLines(state->city).titleLine;
     std::printf("woken %.2f ms after a read of a small file was asked for\n",
                 std::chrono::duration<double, std::milli>(readingWoke).count());

@@ -24,6 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A refresh whose answer was a feed carrying the server's error code.
+RefreshOutcome serverSaid(const char* code) {
+    RefreshOutcome outcome;
+    outcome.result = RefreshResult::ServerError;
+    outcome.serverCode = code;
+    return outcome;
+}
+
 struct Image {
     int width = 0;
     int height = 0;
@@ -185,26 +193,26 @@ std::vector<Situation> situations() {
          [repo](AppState& s) {
              useSampleTown(repo);
              openPanel(s, PanelMode::City);
-             s.city.refreshFailure = "serveur injoignable, vérifiez votre connexion puis réessayez";
+             s.city.lastRefresh.outcome.result = RefreshResult::Unreachable;
          }},
         {"failed_refresh_no_feed", onAPlainDay(14, 10, 5),
          [](AppState& s) {
              withKey(s);
              openPanel(s, PanelMode::City);
-             s.city.refreshFailure = "le serveur ne répond pas, réessayez plus tard";
+             s.city.lastRefresh.outcome.result = RefreshResult::TimedOut;
          }},
         // Reasons too long for one line go on below it.
         {"failed_refresh_attack_over_town", onAPlainDay(0, 12, 0),
          [repo](AppState& s) {
              useSampleTown(repo);
              openPanel(s, PanelMode::City);
-             s.city.refreshFailure = "la horde attaque, les données reviendront après 00:40";
+             s.city.lastRefresh.outcome = serverSaid("horde_attacking");
          }},
         {"failed_refresh_refused_key_no_feed", onAPlainDay(14, 10, 5),
          [](AppState& s) {
              withKey(s);
              openPanel(s, PanelMode::City);
-             s.city.refreshFailure = "clé refusée par le serveur, vérifiez data/apikey_fr.txt";
+             s.city.lastRefresh.outcome = serverSaid("invalid_keys");
          }},
         {"city_feed_error_attack", onAPlainDay(0, 12, 0),
          [repo](AppState& s) {
@@ -322,7 +330,7 @@ std::vector<Change> changes() {
          }},
         {"refresh_under_way", onAPlainDay(14, 10, 5), city, [](AppState& s) { s.city.refreshing = true; }},
         {"refresh_failed", onAPlainDay(14, 10, 5), city,
-         [](AppState& s) { s.city.refreshFailure = "clé refusée par le serveur, vérifiez data/apikey_fr.txt"; }},
+         [](AppState& s) { s.city.lastRefresh.outcome = serverSaid("invalid_keys"); }},
         {"feed_gone", onAPlainDay(14, 10, 5), city,
          [](AppState& s) {
              fs::remove("data/city_fr.xml");

@@ -304,14 +304,14 @@ TEST_F(Input, AnEntryItCannotUseIsRefusedInTheBoxAndTheCountdownGoesOn) {
         EXPECT_EQ(state->clockState.searchTarget, target) << typed;
         EXPECT_EQ(state->input.typedText, "") << typed;
         runTick(*state);
-        EXPECT_EQ(state->window.searchRow.valueShown, "6\u00a0chiffres\u00a0!") << typed;
+        EXPECT_EQ(state->window.searchRow.valueShown, refusedEntryText()) << typed;
         // Two seconds of blink steps, however many Ticks run meanwhile; the loop wakes at each.
         for (int i = 0; i < 7; ++i) {
             EXPECT_LE(msUntilNextChange(*state, clockNowMs(state->clock)), kBlinkPhaseMs) << typed;
             stepTestClock(state->clock, kBlinkPhaseMs);
             runTick(*state);
             runTick(*state);
-            EXPECT_EQ(state->window.searchRow.valueShown, "6\u00a0chiffres\u00a0!") << typed << " step " << i;
+            EXPECT_EQ(state->window.searchRow.valueShown, refusedEntryText()) << typed << " step " << i;
         }
         stepTestClock(state->clock, kBlinkPhaseMs);
         runTick(*state);
@@ -638,7 +638,7 @@ TEST_F(Refresh, PressInTheCityPanelDownloadsOnce) {
     EXPECT_TRUE(state->city.refreshing);
     ASSERT_TRUE(awaitRefresh(*state));
     EXPECT_EQ(clicks(), 1u) << "the click comes with the outcome";
-    EXPECT_EQ(state->city.refreshFailure, "serveur injoignable, vérifiez votre connexion puis réessayez");
+    EXPECT_EQ(state->city.lastRefresh.outcome.result, RefreshResult::Unreachable);
     EXPECT_EQ(state->input.panelMode, PanelMode::City);
 }
 
@@ -662,7 +662,7 @@ TEST_F(Refresh, NothingHappensInTheSpareArea) {
     state->input.panelMode = PanelMode::Settings;
     click(kInPanel);
     EXPECT_EQ(clicks(), 0u);
-    EXPECT_TRUE(state->city.refreshFailure.empty());
+    EXPECT_EQ(state->city.lastRefresh.outcome.result, RefreshResult::Done);
     EXPECT_EQ(state->input.panelMode, PanelMode::Settings);
 }
 

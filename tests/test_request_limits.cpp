@@ -17,7 +17,7 @@
 namespace {
 
 // Every reason a request is held, with when it may go and what the panel says of it. The words are
-// a piece of "[Pas encore : …]", French typography included.
+// a piece of "[Pas encore : …]" (its typography held with every other sentence in test_words.cpp).
 TEST(RequestLimits, EveryHeldRequestSaysWhyAndWhen) {
     const time_t now = onAPlainDay(23, 40, 14);
     auto fullHour = [&] {
@@ -82,9 +82,6 @@ TEST(RequestLimits, EveryHeldRequestSaysWhyAndWhen) {
         EXPECT_EQ(decision.possibleAt, c.possibleAt);
         const std::string words = heldRequestText(decision, c.at);
         EXPECT_EQ(words, c.words);
-        if (!words.empty()) {
-            EXPECT_EQ(frenchPieceFaults(words), "");
-        }
     }
 }
 

@@ -78,14 +78,15 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
         if (tick % kTicksBetweenRefreshes == 0 && isAttackWindow(clockNow(state->clock))) {
             clickAt(*state, kRefreshAreaLeft + 100, kHalfHeight + 60);
             EXPECT_FALSE(state->city.refreshing);
-            EXPECT_EQ(state->city.refreshHeld.rfind("la horde attaque", 0), 0u) << state->city.refreshHeld;
+            EXPECT_EQ(state->city.heldRequest.decision.verdict, RequestVerdict::Attack);
             ++heldPresses;
         } else if (tick % kTicksBetweenRefreshes == 0) {
             clickAt(*state, kRefreshAreaLeft + 100, kHalfHeight + 60);
             EXPECT_TRUE(awaitRefresh(*state)) << "refresh before Tick " << tick;
-            if (!state->city.refreshFailure.empty()) {
+            if (state->city.lastRefresh.outcome.result != RefreshResult::Done) {
                 ++failedRefreshes;
-                ADD_FAILURE() << "refresh before Tick " << tick << ": " << state->city.refreshFailure;
+                ADD_FAILURE() << "refresh before Tick " << tick << ": "
+                              << refreshEndText(state->city.lastRefresh, state->city.paths.keyShown);
             }
         }
         stepTestClock(state->clock, kStepMs);

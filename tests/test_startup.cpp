@@ -61,14 +61,15 @@ TEST(PlayerFolderInUse, ThePanelNamesTheKeyUnderTheHome) {
     ASSERT_TRUE(awaitFeedReading(*state));
     EXPECT_GE(state->frame.presents, 1u);
     EXPECT_EQ(shownLines(state->city).messageLines[0],
-              "Clé refusée par le serveur, vérifiez ~/.local/share/gloamwatch/apikey_fr.txt.");
+              feedErrorMessage("invalid_keys", "~/.local/share/gloamwatch/apikey_fr.txt"));
 
     fs::remove(player.folder + "/city_fr.xml");
     serveFeedFrom(*state, "http://127.0.0.1:9");  // never asked: there is no key to send
     showPanel(*state, PanelMode::City);
     clickAt(*state, kRefreshAreaLeft + 100, kHalfHeight + 60);
     ASSERT_TRUE(awaitRefresh(*state));
-    EXPECT_EQ(state->city.refreshFailure, "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans ~/.local/share/gloamwatch/apikey_fr.txt");
+    EXPECT_EQ(state->city.lastRefresh.outcome.result, RefreshResult::NoKey);
+    EXPECT_EQ(state->city.paths.keyShown, "~/.local/share/gloamwatch/apikey_fr.txt") << "the key named where the player finds it";
     EXPECT_TRUE(fs::is_regular_file(player.folder + "/apikey_fr.txt"));
     EXPECT_FALSE(fs::exists(work.dir / "data/apikey_fr.txt"));
     shutDown(*state);

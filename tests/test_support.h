@@ -157,41 +157,6 @@ inline TownLines shownLines(const CityState& city) {
     return townLines(city.town, city.paths.keyShown);
 }
 
-// What keeps a text from reading as a piece of a French sentence set inside "[… : " and "]": a
-// capital to begin, a colon of its own (a time's is a figure's), a full stop or "..." to end, or a
-// sign that a line may part from its word ('; : ! ?' and the inside of '« »' take U+00A0).
-inline std::string frenchPieceFaults(const std::string& text) {
-    const std::string nbsp = "\u00a0";
-    std::string faults;
-    if (text.empty() || (text[0] >= 'A' && text[0] <= 'Z')) {
-        faults += "begins with a capital; ";
-    }
-    if (!text.empty() && text.back() == '.') {
-        faults += "ends with a full stop; ";
-    }
-    if (text.find("...") != std::string::npos) {
-        faults += "three dots; ";
-    }
-    const auto digit = [&text](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const bool before = i >= 2 && text.compare(i - 2, 2, nbsp) == 0;
-        if (c == ':' && !(i > 0 && digit(i - 1) && digit(i + 1))) {
-            faults += "a colon of its own; ";
-        }
-        if ((c == ';' || c == '!' || c == '?') && !before) {
-            faults += std::string("no U+00A0 before '") + c + "'; ";
-        }
-        if (text.compare(i, 2, "«") == 0 && text.compare(i + 2, 2, nbsp) != 0) {
-            faults += "no U+00A0 after '«'; ";
-        }
-        if (text.compare(i, 2, "»") == 0 && !before) {
-            faults += "no U+00A0 before '»'; ";
-        }
-    }
-    return faults;
-}
-
 // Every way a refresh can fail: each result, an HTTP failure of the client's and of the server's,
 // and the server's codes, known and not.
 inline std::vector<RefreshOutcome> everyFailedRefresh() {

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "city/town_facts.h"
+#include "ui/clock_words.h"
 #include "ui/widgets.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ protected:
 TEST_F(Widgets, CountdownRowTakesItsPlacesFromTheBaseY) {
     CountdownRow row;
     buildCountdownRow(row, screen, fonts.rowFont.get(), 150, "small_gather.gif",
-                      "Prochaine fouille automatique : ", kWhite);
+                      searchRowLabel(), kWhite);
     EXPECT_EQ(row.iconPos.x, 15);
     EXPECT_EQ(row.iconPos.y, 150);
     EXPECT_EQ(row.labelPos.x, 45);
@@ -308,17 +309,17 @@ TEST_F(Widgets, WrapTextBreaksAPathTooWideForALineAfterASlash) {
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {"[Échec de l'actualisation : clé refusée par le serveur, vérifiez ~/.local/share/gloamwatch/apikey_fr.txt]",
+        {"[Essai de coupure : ligne assez longue pour aller, vérifiez ~/.local/share/gloamwatch/apikey_fr.txt]",
          3,
-         {"[Échec de l'actualisation : clé refusée", "par le serveur, vérifiez ~/.local/share/",
+         {"[Essai de coupure : ligne assez longue", "pour aller, vérifiez ~/.local/share/",
           "gloamwatch/apikey_fr.txt]"}},
-        {"[Échec de l'actualisation : aucune clé dans ~/.local/share/gloamwatch/apikey_fr.txt]", 3,
-         {"[Échec de l'actualisation : aucune clé", "dans ~/.local/share/gloamwatch/", "apikey_fr.txt]"}},
-        {"[Échec de l'actualisation : clé refusée par le serveur, vérifiez data/apikey_fr.txt]", 3,
-         {"[Échec de l'actualisation : clé refusée", "par le serveur, vérifiez", "data/apikey_fr.txt]"}},
+        {"[Essai de coupure : une clé absente dans ~/.local/share/gloamwatch/apikey_fr.txt]", 3,
+         {"[Essai de coupure : une clé absente", "dans ~/.local/share/gloamwatch/", "apikey_fr.txt]"}},
+        {"[Essai de coupure : ligne assez longue pour aller un peu plus loin, vérifiez data/apikey_fr.txt]", 3,
+         {"[Essai de coupure : ligne assez longue", "pour aller un peu plus loin, vérifiez", "data/apikey_fr.txt]"}},
         // Out of lines, the path is cut as any text is.
-        {"[Échec de l'actualisation : aucune clé dans ~/.local/share/gloamwatch/apikey_fr.txt]", 2,
-         {"[Échec de l'actualisation : aucune clé", "dans ~/.local/share/gloamwatch/api…"}},
+        {"[Essai de coupure : une clé absente dans ~/.local/share/gloamwatch/apikey_fr.txt]", 2,
+         {"[Essai de coupure : une clé absente", "dans ~/.local/share/gloamwatch/api…"}},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> lines = wrapText(font, c.text, 206, c.maxLines);

@@ -28,12 +28,12 @@ void endRefresh(AppState& state, const RefreshOutcome& refresh, bool pressed) {
     CityState& city = state.city;
     city.refreshing = false;
     noteServerLimits(city.requests, refresh.limits, state.now);
-    city.refreshFailure = refreshOutcomeText(refresh, city.paths.keyShown);
+    city.lastRefresh = RefreshEnd{refresh, state.now, std::nullopt};
     // A key written by hand while the clock runs: the panel's words follow at the next outcome.
     city.keySet = apiKeyPresent(city.paths.key);
     noteClockDifference(city.gameClock, refresh.machineClockAhead);
     if (refresh.limits.refused) {
-        city.refreshFailure = pausedFailure(city.refreshFailure, city.requests.notBefore, state.now);
+        city.lastRefresh.pausedUntil = city.requests.notBefore;
     }
     // A press is answered with a click; a refresh asked from elsewhere is not heard.
     if (pressed) {
@@ -65,7 +65,7 @@ void startRefresh(AppState& state, bool pressed) {
     }
     city.refreshing = true;
     city.refreshPressed = pressed;
-    city.refreshHeld.clear();
+    city.heldRequest = {};
     // Without a key nothing reaches the server: the worker says what to do, and no request is counted.
     if (!apiKeyPresent(city.paths.key)) {
         return;
@@ -85,8 +85,7 @@ void askForTown(AppState& state, RequestCause cause) {
     }
     const RequestDecision decision = decideRequest(city.requests, state.now);
     if (decision.verdict != RequestVerdict::Send) {
-        city.refreshHeld = heldRequestText(decision, state.now);
-        city.refreshHeldUntil = std::max(decision.possibleAt, state.now + kHeldShownAtLeast);
+        city.heldRequest = HeldRequest{decision, state.now, std::max(decision.possibleAt, state.now + kHeldShownAtLeast)};
         return;
     }
     startRefresh(state, cause == RequestCause::Press);
@@ -114,8 +113,8 @@ void tendRefresh(AppState& state) {
     if (outcome.refresh) {
         endRefresh(state, *outcome.refresh, city.refreshPressed);
     }
-    if (!city.refreshHeld.empty() && state.now >= city.refreshHeldUntil) {
-        city.refreshHeld.clear();
+    if (city.heldRequest.decision.verdict != RequestVerdict::Send && state.now >= city.heldRequest.until) {
+        city.heldRequest = {};
     }
     // However many times it was clicked since the last Tick, the action asks once.
     if (state.notifier.refreshAsked > 0) {

@@ -63,10 +63,9 @@ void drawWrapped(Canvas& canvas, const std::string& text, int x, int y, int step
 // The town's name is cut before its day, which is kept whole.
 // A town's name too long for the heading face shrinks to the panel face first; only a name too long
 // for that too is cut, its day kept.
-void drawTitle(Canvas& canvas, const std::string& titleLine, TTF_Font* heading) {
-    const std::size_t day = titleLine.rfind(" (Jour ");
-    const std::string town = day == std::string::npos ? titleLine : titleLine.substr(0, day);
-    const std::string tail = day == std::string::npos ? std::string() : titleLine.substr(day);
+void drawTitle(Canvas& canvas, const std::string& titleLine, std::size_t nameEnd, TTF_Font* heading) {
+    const std::string town = titleLine.substr(0, nameEnd);
+    const std::string tail = titleLine.substr(nameEnd);
     const int width = kHeadingRight - kTownTitlePos.x + 1;
     TTF_Font* const font = fitsWidth(heading, titleLine, width) ? heading : canvas.fonts.panelFont.get();
     drawText(canvas, fitText(font, town, width, tail), kTownTitlePos, font, kHeadingColour);
@@ -143,8 +142,8 @@ void drawMessageLayout(Canvas& canvas, const CityState& city) {
     } else if (const std::string note = refreshNoteLine(city); !note.empty()) {
         drawLines(canvas, wrapText(font, note, kWindowTextRight - kMessageFailurePos.x + 1, kFailureLines),
                   kMessageFailurePos.x, kMessageFailurePos.y, kMessageLineStep, font, kWhite);
-    } else if (!city.gameClock.shown.empty()) {
-        drawWrapped(canvas, city.gameClock.shown, kMessageFailurePos.x, kMessageFailurePos.y, kMessageLineStep,
+    } else if (city.gameClock.shown) {
+        drawWrapped(canvas, clockDifferenceLine(*city.gameClock.shown), kMessageFailurePos.x, kMessageFailurePos.y, kMessageLineStep,
                     font, kWhite, kWindowTextRight, kFailureLines);
     }
 }
@@ -183,7 +182,7 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
     TTF_Font* heading = canvas.fonts.panelHeadingFont.get();
     TTF_Font* font = canvas.fonts.panelFont.get();
 
-    drawTitle(canvas, report.titleLine, heading);
+    drawTitle(canvas, report.titleLine, report.titleNameEnd, heading);
     const int x = kPanelTextX;
     drawLine(canvas, report.dateLine, x, kTownDatePos.y, heading, kHeadingColour, kHeadingRight);
     int ownerY = kOwnerLineY;
@@ -193,9 +192,9 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
         if (drawTownFailure(canvas, note) > 2) {
             ownerY = kOwnerLineBelowFailureY;
         }
-    } else if (!city.gameClock.shown.empty()) {
+    } else if (city.gameClock.shown) {
         // In the refresh label's place until the next answer; two lines of the panel's face.
-        drawWrapped(canvas, city.gameClock.shown, x, kRefreshLinePos.y, kMessageLineStep, font, kHeadingColour,
+        drawWrapped(canvas, clockDifferenceLine(*city.gameClock.shown), x, kRefreshLinePos.y, kMessageLineStep, font, kHeadingColour,
                     kHeadingRight, kClockLines);
     } else {
         drawLine(canvas, report.refreshLabel, x, kRefreshLinePos.y, heading, kHeadingColour, kHeadingRight);
@@ -261,10 +260,7 @@ FailureLines townFailureLines(const FontSet& fonts, const std::string& reason) {
 }
 
 std::string refreshNoteLine(const CityState& city) {
-    if (!city.refreshHeld.empty()) {
-        return refreshHeldLine(city.refreshHeld);
-    }
-    return city.refreshFailure.empty() ? "" : refreshFailureLine(city.refreshFailure);
+    return refreshNoteLine(city.heldRequest, city.lastRefresh, city.paths.keyShown);
 }
 
 FailureLines messageFailureLines(const FontSet& fonts, const std::string& reason) {

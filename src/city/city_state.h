@@ -30,13 +30,12 @@ struct CityState {
     FeedPaths paths;
     std::string feedBaseAddress = kDefaultFeedBaseAddress;
     DownloadLimits limits;
-    std::string refreshFailure;  // the last refresh's outcome in the player's words (refreshOutcomeText)
+    RefreshEnd lastRefresh;      // how the last refresh ended, which the panel tells until the next
     bool keySet = false;         // the key file holds a key: without one the panel says where to paste it
     std::string playerName;      // the pseudo the player gave or marked in the list, drawn as theirs
-    // A request the player asked for that the server's limits held back, in their words
-    // (heldRequestText), shown in place of the failure until refreshHeldUntil.
-    std::string refreshHeld;
-    time_t refreshHeldUntil = 0;
+    // A request the player asked for that the server's limits held back, told in place of the last
+    // refresh's end until heldRequest.until.
+    HeldRequest heldRequest;
     GameClockNote gameClock;     // the machine's clock against the game's, as the last answer showed it
 
     // The download: made on the worker's thread, one at a time, each asked for by the player.

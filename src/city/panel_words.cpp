@@ -1,5 +1,7 @@
 #include "city/panel_words.h"
 
+#include "clock/time_of_day.h"
+
 #include <optional>
 #include <string>
 
@@ -22,6 +24,14 @@ std::string counted(int32_t count, const char* singular, const char* plural) {
 bool singularText(const std::string& text) {
     const std::size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
     return text.size() == sign + 1 && (text[sign] == '0' || text[sign] == '1');
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string formatted2(long value) {
@@ -114,7 +124,9 @@ std::optional<std::string> knownFeedError(const std::string& code, const std::st
 }
 
 void fillTownLines(TownLines& lines, const TownFacts& town) {
-    lines.titleLine = shown(town.town) + " (Jour " + shown(town.day) + ")";
+    lines.titleLine = shown(town.town);
+    lines.titleNameEnd = lines.titleLine.size();
+    lines.titleLine += " (Jour " + shown(town.day) + ")";
     lines.dateLine = "Date : " + shown(town.dateTime);
     if (town.ownerPlace == OwnerPlace::Outside) {
         lines.ownerLine = "Vous êtes dehors\u00a0!";
@@ -203,22 +215,22 @@ std::string feedErrorMessage(const std::string& code, const std::string& keyShow
     return *sentence + ".";
 }
 
-std::string clockDifferenceLine(long machineAheadSeconds) {
-    // The magnitude, in the unit a player would say it in.
-    const long seconds = machineAheadSeconds < 0 ? -machineAheadSeconds : machineAheadSeconds;
-    const long minutes = (seconds + 30) / 60;
+std::string clockDifferenceLine(const ClockDifference& difference) {
     std::string amount;
-    if (minutes < 60) {
-        amount = std::to_string(minutes) + "\u00a0min";
-    } else if (minutes < 24 * 60) {
-        const long rest = minutes % 60;
-        amount = std::to_string(minutes / 60) + "\u00a0h" + (rest == 0 ? "" : "\u00a0" + formatted2(rest));
+    if (difference.days > 0) {
+        amount = std::to_string(difference.days) + (difference.days == 1 ? "\u00a0jour" : "\u00a0jours");
+    } else if (difference.minutes < 60) {
+        amount = std::to_string(difference.minutes) + "\u00a0min";
     } else {
-        const long days = (seconds + 12 * 3600) / (24 * 3600);
-        amount = std::to_string(days) + (days == 1 ? "\u00a0jour" : "\u00a0jours");
+        const long rest = difference.minutes % 60;
+        amount = std::to_string(difference.minutes / 60) + "\u00a0h" + (rest == 0 ? "" : "\u00a0" + formatted2(rest));
     }
-    return std::string("L'horloge de cet ordinateur ") + (machineAheadSeconds < 0 ? "retarde" : "avance") + " de " +
+    return std::string("L'horloge de cet ordinateur ") + (difference.behind ? "retarde" : "avance") + " de " +
            amount + " sur celle du jeu";
+}
+
+std::string clockDifferenceLine(long machineAheadSeconds) {
+    return clockDifferenceLine(clockDifferenceOf(machineAheadSeconds));
 }
 
 std::string refreshingLine() {
@@ -231,4 +243,103 @@ std::string refreshFailureLine(const std::string& reason) {
 
 std::string refreshHeldLine(const std::string& reason) {
     return "[Pas encore : " + reason + "]";
+}
+
+// Each says what happened and what the player can do; U+00A0 keeps a number with its unit and a
+// sign with the word before it.
+std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string& keyShown) {
+    switch (outcome.result) {
+    case RefreshResult::Done:
+        return "";
+    case RefreshResult::BadAddress:
+        return "adresse du serveur invalide dans feed_address.txt";
+    case RefreshResult::AddressNotAFile:
+        // The address file sits beside the key.
+        return folderOf(keyShown) + "/feed_address.txt n'est pas un fichier, supprimez-le";
+    case RefreshResult::NoKey:
+        // Where the key comes from, named as the game's site names it, and where it goes; short
+        // enough to stand whole over a town.
+        return "collez la «\u00a0clé d'API\u00a0» (réglages du jeu) dans " + keyShown;
+    case RefreshResult::UnreadableKey:
+        return "clé illisible";
+    case RefreshResult::UnreadableAppKey:
+        return "clé d'application illisible";
+    case RefreshResult::FolderMissing:
+        return "dossier " + folderOf(keyShown) + " absent, libérez sa place puis relancez";
+    case RefreshResult::FolderReadOnly:
+        return "dossier " + folderOf(keyShown) + " en lecture seule, rendez-le modifiable";
+    case RefreshResult::FolderUnwritable:
+        return "impossible d'écrire dans le dossier " + folderOf(keyShown);
+    case RefreshResult::Unreachable:
+        return "serveur injoignable, vérifiez votre connexion puis réessayez";
+    case RefreshResult::TimedOut:
+        return "le serveur ne répond pas, réessayez plus tard";
+    case RefreshResult::TooLarge:
+        return "réponse trop grande, réessayez plus tard";
+    case RefreshResult::NetworkError:
+        return "erreur réseau, réessayez plus tard";
+    case RefreshResult::Certificate:
+        return "certificat du serveur refusé";
+    case RefreshResult::HelperFailed:
+        return "échec de l'actualisation, réessayez plus tard";
+    case RefreshResult::Interrupted:
+        return "actualisation interrompue";
+    case RefreshResult::TooManyRequests:
+        return "trop de demandes";
+    case RefreshResult::Unavailable:
+        return "serveur indisponible";
+    case RefreshResult::HttpError: {
+        const std::string code = "HTTP\u00a0" + std::to_string(outcome.httpStatus);
+        return outcome.httpStatus >= 500 ? "erreur du serveur (" + code + "), réessayez plus tard" : "erreur " + code;
+    }
+    case RefreshResult::EmptyAnswer:
+        return "réponse vide du serveur, réessayez plus tard";
+    case RefreshResult::Unexpected:
+        return "réponse inattendue du serveur, réessayez plus tard";
+    case RefreshResult::Entities:
+        // A piece of the bracket's sentence takes no colon of its own.
+        return "réponse refusée (entités XML)";
+    case RefreshResult::ServerError:
+        return feedErrorReason(outcome.serverCode, keyShown);
+    }
+    return "";
+}
+
+std::string pausedFailure(const std::string& reason, time_t notBefore, time_t now) {
+    // Shown to the minute, never earlier than the instant itself.
+    const std::tm until = localTime(notBefore + 59);
+    const std::tm today = localTime(now);
+    const bool sameDay = until.tm_yday == today.tm_yday && until.tm_year == today.tm_year;
+    return reason + "\u00a0; prochaine demande à " + (sameDay ? "" : "demain ") +
+           formatTwoDigits(until.tm_hour) + ":" + formatTwoDigits(until.tm_min);
+}
+
+std::string heldRequestText(const RequestDecision& decision, time_t now) {
+    switch (decision.verdict) {
+    case RequestVerdict::Send:
+        return "";
+    case RequestVerdict::JustAsked:
+        return "actualisée il y a " + std::to_string(now - decision.lastRequest) + "\u00a0s, réessayez dans " +
+               std::to_string(decision.possibleAt - now) + "\u00a0s";
+    case RequestVerdict::ServerPause:
+        return pausedFailure("le serveur a demandé d'attendre", decision.possibleAt, now);
+    case RequestVerdict::WindowFull:
+        return pausedFailure(std::to_string(kRequestsPerWindow) + "\u00a0demandes dans l'heure", decision.possibleAt, now);
+    case RequestVerdict::Attack:
+        return pausedFailure("la horde attaque", decision.possibleAt, now);
+    }
+    return "";
+}
+
+std::string refreshEndText(const RefreshEnd& end, const std::string& keyShown) {
+    const std::string reason = refreshOutcomeText(end.outcome, keyShown);
+    return end.pausedUntil ? pausedFailure(reason, *end.pausedUntil, end.at) : reason;
+}
+
+std::string refreshNoteLine(const HeldRequest& held, const RefreshEnd& end, const std::string& keyShown) {
+    if (held.decision.verdict != RequestVerdict::Send) {
+        return refreshHeldLine(heldRequestText(held.decision, held.at));
+    }
+    const std::string reason = refreshEndText(end, keyShown);
+    return reason.empty() ? "" : refreshFailureLine(reason);
 }

@@ -2,9 +2,14 @@
 // from how the last refresh went.
 #pragma once
 
+#include "city/refresh_outcome.h"
+#include "city/request_limits.h"
 #include "city/town_facts.h"
 
+#include <ctime>
+
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +29,7 @@ struct WatchtowerLine {
 struct TownLines {
     std::array<std::string, 3> messageLines;  // shown instead of the data unless Ready
     std::string titleLine;
+    std::size_t titleNameEnd = 0;  // where the town's name ends in titleLine: its day follows, never cut
     std::string dateLine;
     std::string refreshLabel;  // always there: a click anywhere in the panel refreshes
     std::string ownerLine;     // where the player is, when the feed says
@@ -55,6 +61,7 @@ std::string feedErrorMessage(const std::string& code, const std::string& keyShow
 
 // The machine's clock against the game's, from how many seconds it runs ahead (behind: below zero):
 // "L'horloge de cet ordinateur retarde de 3 min sur celle du jeu".
+std::string clockDifferenceLine(const ClockDifference& difference);
 std::string clockDifferenceLine(long machineAheadSeconds);
 
 // Shown where the refresh label or the failure stands while a download runs.
@@ -65,3 +72,24 @@ std::string refreshFailureLine(const std::string& reason);
 
 // A request the player asked for and the server's limits held back: "[Pas encore : …]".
 std::string refreshHeldLine(const std::string& reason);
+
+// The player's words for a refresh's outcome, "" for Done. The key file is named as keyShown, its
+// folder (where the feed is kept too) by the same path.
+std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string& keyShown);
+
+// An outcome's words with the instant before which the clock asks no more, as the panel shows them:
+// "trop de demandes ; prochaine demande à 14:35" ("demain 14:35" when it is not the day of now).
+std::string pausedFailure(const std::string& reason, time_t notBefore, time_t now);
+
+// Why a request the player asked for did not go out, and when it may, as the panel shows it:
+// "actualisée il y a 4 s, réessayez dans 6 s", "la horde attaque ; prochaine demande à 00:40".
+std::string heldRequestText(const RequestDecision& decision, time_t now);
+
+// The last refresh's end as the bracket's reason: its outcome's words, with its pause when the
+// server refused; "" for a refresh that went through.
+std::string refreshEndText(const RefreshEnd& end, const std::string& keyShown);
+
+// The line the panel shows in the refresh line's place, from the first that holds: a request held
+// back by the server's limits ("[Pas encore : …]"), the last refresh's failure ("[Échec de
+// l'actualisation : …]"), or "" for neither.
+std::string refreshNoteLine(const HeldRequest& held, const RefreshEnd& end, const std::string& keyShown);

@@ -1,5 +1,5 @@
-// How a refresh of the feed ended, as numbers and codes, and the one function that words it for the
-// player.
+// How a refresh of the feed ended, as numbers and codes; the panel's words make its sentences
+// (panel_words.h).
 #pragma once
 
 #include "city/request_limits.h"
@@ -44,25 +44,46 @@ struct RefreshOutcome {
     std::optional<long> machineClockAhead;
 };
 
-// The player's words for an outcome, "" for Done. The key file is named as keyShown, its folder
-// (where the feed is kept too) by the same path.
-std::string refreshOutcomeText(const RefreshOutcome& outcome, const std::string& keyShown);
+// How the last refresh ended, kept for the panel until the next one ends: its outcome (Done: nothing
+// to say), when it ended (the day a pause's end is told from) and, after a refusal of the server,
+// the instant before which the clock asks no more. Words: refreshEndText (panel_words.h).
+struct RefreshEnd {
+    RefreshOutcome outcome;
+    time_t at = 0;
+    std::optional<time_t> pausedUntil;
+};
 
-// An outcome's words with the instant before which the clock asks no more, as the panel shows them:
-// "trop de demandes ; prochaine demande à 14:35".
-std::string pausedFailure(const std::string& reason, time_t notBefore, time_t now);
-
-// Why a request the player asked for did not go out, and when it may, as the panel shows it:
-// "actualisée il y a 4 s, réessayez dans 6 s", "la horde attaque ; prochaine demande à 00:40".
-std::string heldRequestText(const RequestDecision& decision, time_t now);
+// A request the player asked for that the server's limits held back: why and from when it may go
+// (verdict Send: none held), when it was asked, and until when the panel says so in place of the
+// last refresh's end. Words: heldRequestText (panel_words.h).
+struct HeldRequest {
+    RequestDecision decision;
+    time_t at = 0;
+    time_t until = 0;
+};
 
 // The machine's clock against the game's, as the panel tells it: a difference beyond what a request
 // and a rounding can make is said once, after the answer that showed it, and not again while the
 // answers show the same; said again once it changed, or went away and came back.
 constexpr long kClockDifferenceSaid = 90;  // seconds
+
+// A difference as a player says it, and so what counts as the same one again: ahead or behind, by
+// whole minutes under a day (an hour and more told as hours and minutes), by whole days from a day
+// on. Words: clockDifferenceLine (panel_words.h).
+struct ClockDifference {
+    bool behind = false;
+    long minutes = 0;  // under a day; 0 from a day on
+    long days = 0;     // from a day on
+    bool operator==(const ClockDifference& other) const {
+        return behind == other.behind && minutes == other.minutes && days == other.days;
+    }
+    bool operator!=(const ClockDifference& other) const { return !(*this == other); }
+};
+ClockDifference clockDifferenceOf(long machineAheadSeconds);
+
 struct GameClockNote {
-    std::string said;   // the last difference said, in the panel's words; empty while none stands
-    std::string shown;  // what the panel says of it now: empty but after the answer that showed it
+    std::optional<ClockDifference> said;   // the last difference said; none while none stands
+    std::optional<ClockDifference> shown;  // what the panel says now: none but after the answer that showed it
 };
 
 // After each refresh's outcome: a good answer measured the difference, any other leaves nothing to

@@ -1,5 +1,10 @@
 #include "ui/clock_words.h"
 
+#include "clock/wall_clock.h"
+
+#include <array>
+#include <cstdio>
+
 namespace {
 
 constexpr int kStepsPerWord = 4;
@@ -46,4 +51,25 @@ ClockWords clockWords(const ClockState& clock, int& blinkStep, int64_t steps, bo
     // During the attack the end of the attack matters more than the blinking word.
     words.caption = "GW - " + (attackUnderWay ? words.attackValue : words.searchValue);
     return words;
+}
+
+std::string searchRowLabel() {
+    return "Prochaine fouille automatique : ";
+}
+
+std::string refusedEntryText() {
+    return "6\u00a0chiffres\u00a0!";
+}
+
+std::string formatDateLine(time_t now) {
+    // Named here, not by the C library: French whatever the machine's locale.
+    static constexpr const char* kDays[] = {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"};
+    static constexpr const char* kMonths[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                                              "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+    const std::tm local = localTime(now);
+    std::array<char, 96> buffer{};
+    const int length = std::snprintf(buffer.data(), buffer.size(), "%s %02d %s %d - %02d:%02d:%02d",
+                                     kDays[local.tm_wday % 7], local.tm_mday, kMonths[local.tm_mon % 12],
+                                     local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+    return std::string(buffer.data(), length > 0 ? static_cast<size_t>(length) : 0);
 }

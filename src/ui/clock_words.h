@@ -4,6 +4,7 @@
 #include "clock/clock_state.h"
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 struct ClockWords {
@@ -22,3 +23,13 @@ struct ClockWords {
 // (editing) shows in the search value instead.
 ClockWords clockWords(const ClockState& clock, int& blinkStep, int64_t steps, bool editing,
                       const std::string& typedText);
+
+// The search row's label, which never changes.
+std::string searchRowLabel();
+
+// What the search box shows for a moment after an entry it cannot arm.
+std::string refusedEntryText();
+
+// The date line at an instant: weekday, day, month, year (in French whatever the machine's locale)
+// and the time to the second.
+std::string formatDateLine(time_t now);

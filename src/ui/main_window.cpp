@@ -11,8 +11,6 @@
 
 namespace {
 
-// What the search box shows for a moment after an entry it cannot arm.
-constexpr const char* kRefusedEntryText = "6\u00a0chiffres\u00a0!";
 // A note for the player shows for minutes in place of the credits.
 constexpr time_t kNoteSeconds = 5 * 60;
 
@@ -42,23 +40,6 @@ void blitOnto(MainWindow& window, DrawList& list, SDL_Surface* source, const SDL
         window.drawingFailure = "SDL_UpperBlit: passed a NULL surface";
     }
 }
-
-}  // namespace
-
-std::string formatDateLine(time_t now) {
-    // Named here, not by the C library: French whatever the machine's locale.
-    static constexpr const char* kDays[] = {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"};
-    static constexpr const char* kMonths[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
-                                              "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
-    const std::tm local = localTime(now);
-    std::array<char, 96> buffer{};
-    const int length = std::snprintf(buffer.data(), buffer.size(), "%s %02d %s %d - %02d:%02d:%02d",
-                                     kDays[local.tm_wday % 7], local.tm_mday, kMonths[local.tm_mon % 12],
-                                     local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
-    return std::string(buffer.data(), length > 0 ? static_cast<size_t>(length) : 0);
-}
-
-namespace {
 
 bool tilesCoverWindow(const MainWindow& window) {
     const SDL_Surface* tile = window.backgroundTile.get();
@@ -158,7 +139,7 @@ void buildMainWindow(MainWindow& window, const FontSet& fonts) {
 
     TTF_Font* rowFont = fonts.rowFont.get();
     buildCountdownRow(window.searchRow, window.screen, rowFont, kSearchRowY, "small_gather.gif",
-                      "Prochaine fouille automatique : ", kWhite);
+                      searchRowLabel(), kWhite);
     window.resetButton = loadPicture("img/res_rec.gif");
     buildCountdownRow(window.attackRow, window.screen, rowFont, kAttackRowY, "h_zombie.gif", "", kWhite);
     buildCountdownRow(window.dayNightRow, window.screen, rowFont, kDayNightRowY, "", "", kWhite);
@@ -218,7 +199,7 @@ void renderSearchValue(MainWindow& window, const FontSet& fonts, const std::stri
     // A refused entry: the box says what it wants, in letters the digit face may not have.
     if (input.refusalTicks > 0 && !input.editMode) {
         keepRowText(window.searchRow.valueText, window.searchRow.valueShown, fonts.optionFont.get(),
-                    kRefusedEntryText, kEditFrameColour);
+                    refusedEntryText(), kEditFrameColour);
     } else {
         composeText(window.searchGlyphs, digitFont, kBlack, window.searchRow.valueText, window.searchRow.valueShown,
                     searchText);

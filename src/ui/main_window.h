@@ -88,7 +88,3 @@ void showLamp(MainWindow& window, Option option, bool on);
 // Records everything but the city panel, from the ground up; drawingFailure says afterwards whether
 // a picture was left out.
 void drawMainWindow(DrawList& list, MainWindow& window, const FontSet& fonts, const InputState& input, time_t now);
-
-// The date line at an instant: weekday, day, month, year (in French whatever the machine's locale)
-// and the time to the second.
-std::string formatDateLine(time_t now);
