@@ -94,9 +94,9 @@ TEST(CommandLine, TheVersionIsTheOneTheBuildWasConfiguredWith) {
 }
 
 TEST(CommandLine, AMistakeIsNamedOnOneLineAsAnOptionOrAnArgument) {
-    EXPECT_EQ(misuseText(parseCommandLine({"--bogus"})), "gloamwatch : option inconnue « --bogus »\n");
-    EXPECT_EQ(misuseText(parseCommandLine({"-x"})), "gloamwatch : option inconnue « -x »\n");
-    EXPECT_EQ(misuseText(parseCommandLine({"ville"})), "gloamwatch : argument inattendu « ville »\n");
+    EXPECT_EQ(misuseText(parseCommandLine({"--bogus"})), "gloamwatch : option inconnue «\u00a0--bogus\u00a0»\n");
+    EXPECT_EQ(misuseText(parseCommandLine({"-x"})), "gloamwatch : option inconnue «\u00a0-x\u00a0»\n");
+    EXPECT_EQ(misuseText(parseCommandLine({"ville"})), "gloamwatch : argument inattendu «\u00a0ville\u00a0»\n");
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(FolderLock, WhatStandsInTheLockFilesPlace) {
         EXPECT_EQ(namesIn(temp.path), before);
         EXPECT_FALSE(fs::exists(temp.path / "elsewhere"));
         const std::string message = lockNotAFileMessage("~/x/gloamwatch.lock", lock.kind);
-        EXPECT_NE(message.find("« ~/x/gloamwatch.lock »"), std::string::npos) << message;
+        EXPECT_NE(message.find("«\u00a0~/x/gloamwatch.lock\u00a0»"), std::string::npos) << message;
         EXPECT_NE(message.find("supprimez-le"), std::string::npos) << message;
     }
 

@@ -102,7 +102,7 @@ TEST(Log, AMissingBusIsSaidOnceOnStandardErrorAndToThePlayer) {
         notifier.unavailableUntold = false;  // as the window does once it told
     }
     closeDesktopNotifier(notifier);
-    EXPECT_EQ(err, "Notifications du bureau indisponibles : pas de bus de session ; lancez l'horloge depuis votre "
+    EXPECT_EQ(err, "Notifications du bureau indisponibles : pas de bus de session\u00a0; lancez l'horloge depuis votre "
                    "session de bureau\n");
     EXPECT_EQ(told, (std::vector<bool>{true, false, false}));
 }

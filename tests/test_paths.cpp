@@ -201,11 +201,11 @@ TEST(PlayerFolder, AFolderThatCannotBeHadIsSaidInOneFrenchLine) {
     std::ofstream(temp.path / "xdg") << "a file where the folder should be\n";
     const PlayerFolder blocked = resolvePlayerFolder(temp / "work", temp / "xdg", temp / "home");
     EXPECT_EQ(blocked.folder, "");
-    EXPECT_NE(blocked.problem.find("Impossible de créer le dossier de vos fichiers « " + temp / "xdg/gloamwatch" + " »"),
+    EXPECT_NE(blocked.problem.find("Impossible de créer le dossier de vos fichiers «\u00a0" + temp / "xdg/gloamwatch" + "\u00a0»"),
               std::string::npos)
         << blocked.problem;
     // What stands in the way, named as it is, and the step that mends it.
-    EXPECT_NE(blocked.problem.find("« " + temp / "xdg" + " » est un fichier, pas un dossier ; déplacez ou renommez ce fichier"),
+    EXPECT_NE(blocked.problem.find("«\u00a0" + temp / "xdg" + "\u00a0» est un fichier, pas un dossier\u00a0; déplacez ou renommez ce fichier"),
               std::string::npos)
         << blocked.problem;
     EXPECT_EQ(blocked.intended, temp / "xdg/gloamwatch");

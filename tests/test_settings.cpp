@@ -1,5 +1,6 @@
 // The player's choices kept between two runs of the clock.
 #include "player/settings.h"
+#include "base/log_words.h"
 #include "temp_folder.h"
 #include "test_support.h"
 
@@ -205,17 +206,17 @@ const HandEditCase kHandEdits[] = {
     {"a comment larger than 4 KiB", "# " + std::string(20000, 'x') + "\nfouineur=1\n", true, false, false, "",
      "# " + std::string(20000, 'x') +
          "\nfouineur=1\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\nnotifications=1\n"},
-    {"a line without =", "fouineur=1\nfouineur\npanneau_ville=1\n", true, false, true, "ligne 2 sans « = »",
+    {"a line without =", "fouineur=1\nfouineur\npanneau_ville=1\n", true, false, true, "ligne 2 sans «\u00a0=\u00a0»",
      "fouineur=1\nfouineur\npanneau_ville=1\npiston_verrou=1\npanneau_vide=0\n"
      "notifications=1\n"},
     {"no key", "=1\nfouineur=1\n", true, false, false, "ligne 1 sans nom de réglage",
      "=1\nfouineur=1\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\n"
      "notifications=1\n"},
     {"oui for 1, others kept", "fouineur=oui\npanneau_ville=1\n", false, false, true,
-     "« fouineur » vaut « oui », ni 0 ni 1",
+     "«\u00a0fouineur\u00a0» vaut «\u00a0oui\u00a0», ni 0 ni 1",
      "fouineur=0\npanneau_ville=1\npiston_verrou=1\npanneau_vide=0\nnotifications=1\n"},
     {"no value and a line without =", "piston_verrou=\nfouineur=1\nbonjour\n", true, false, false,
-     "ligne 3 sans « = » (et 1 autre)",
+     "ligne 3 sans «\u00a0=\u00a0» (et 1 autre)",
      "piston_verrou=1\nfouineur=1\nbonjour\npanneau_ville=0\npanneau_vide=0\n"
      "notifications=1\n"},
     // The key of the town once fetched on its own: passed over without a word, and kept as written.
@@ -241,7 +242,7 @@ TEST(Settings, HandEditsAreReadAndKeptInPlace) {
             EXPECT_EQ(errors, "");
         } else {
             EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-            EXPECT_EQ(errors.rfind("Réglages : « " + path + " », passé outre : ", 0), 0u) << errors;
+            EXPECT_EQ(errors.rfind(logWords(LogEvent::SettingsPassedOver, {path}), 0), 0u) << errors;
             EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
         }
         settings.options[Option::Piston] = true;
@@ -276,8 +277,7 @@ TEST(Settings, AFileThatIsNotSettingsGivesTheStartUpValuesAndOneLineOnStderr) {
         const Settings settings = loadCapturing(path, errors);
         EXPECT_TRUE(settings == Settings{});
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-        EXPECT_EQ(errors.rfind("Réglages ignorés, options remises à leurs valeurs de départ : « " + path + " »", 0),
-                  0u)
+        EXPECT_EQ(errors.rfind(logWords(LogEvent::SettingsIgnored, {path}), 0), 0u)
             << errors;
         EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
     }
@@ -304,7 +304,7 @@ TEST(Settings, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
     EXPECT_TRUE(endsWithoutAWriter(path, [&] { settings = loadCapturing(path, errors); }));
     EXPECT_TRUE(settings == Settings{});
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-    EXPECT_NE(errors.find("« " + path + " », illisible (ce n'est pas un fichier)"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(logWords(LogEvent::SettingsIgnored, {path, "", "illisible (ce n'est pas un fichier)"})), std::string::npos) << errors;
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The French typography of every sentence the words modules can make, each words function driven
 // over a table of its inputs: the clock's rows, caption and date line (clock_words), the city panel
 // and the refresh's lines (panel_words), the notifications (notices), the settings page, the notes
-// written in place of the credits, the options' labels and the credits. Another test pins what a
+// written in place of the credits, the options' labels and the credits, and standard error's lines
+// (log_words, with the pieces the feed's reading and the settings' reading hand it). Another test pins what a
 // sentence says; this one holds them all to the same rules.
+#include "app/command_line.h"
 #include "app/player_notes.h"
+#include "base/log_words.h"
+#include "city/city_state.h"
+#include "city/feed_reading.h"
 #include "city/panel_words.h"
 #include "city/refresh_outcome.h"
 #include "test_support.h"
@@ -13,9 +18,13 @@
 #include "ui/options.h"
 #include "ui/player_fields.h"
 #include "ui/settings_page.h"
+#include "player/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -332,6 +341,77 @@ void addSettingsAndNotes(std::vector<Said>& said) {
     }
 }
 
+// Each line standard error says, one per line of what was captured.
+void addCaptured(std::vector<Said>& said, const std::string& where, const std::string& captured) {
+    std::size_t start = 0;
+    for (std::size_t end = captured.find('\n'); end != std::string::npos; end = captured.find('\n', start)) {
+        said.push_back({where, captured.substr(start, end - start)});
+        start = end + 1;
+    }
+}
+
+// Every event standard error can say, each over details as the clock hands them (a player's path, a
+// system's reason, a library's message with its own colon), then the pieces the feed's reading and
+// the settings' reading word before handing them over.
+void addLogWords(std::vector<Said>& said) {
+    const LogDetails cases[] = {
+        {"~/.local/share/gloamwatch", "~/.local", std::strerror(EACCES)},  // a system's reason
+        {"data/city_fr.xml", "data", "No available video device"},
+        {"/tmp/jeu, partie 2/img/fond_ecran.jpg", "GLOAMWATCH_WAIT_DIVISOR", "Couldn't open file"},
+    };
+    int events = 0;
+    // Every value of LogEvent says a line, whatever its details: walked from the first until none.
+    for (int event = 0; !logWords(static_cast<LogEvent>(event)).empty(); ++event, ++events) {
+        for (const LogDetails& details : cases) {
+            said.push_back({"logWords #" + std::to_string(event), logWords(static_cast<LogEvent>(event), details)});
+        }
+    }
+    EXPECT_GT(events, static_cast<int>(LogEvent::NoticesRefused));
+
+    for (const FeedFault fault : {FeedFault::NotAFile, FeedFault::TooLarge, FeedFault::Unreadable,
+                                  FeedFault::OutOfMemory, FeedFault::BadXml, FeedFault::NotHordes,
+                                  FeedFault::Entities, FeedFault::Crowded, FeedFault::Encoding,
+                                  FeedFault::ReaderFailed}) {
+        // An encoding or a root element is always named; a document is bad with or without libxml2's words.
+        for (const char* detail : {"", "hordes"}) {
+            if (*detail == '\0' && (fault == FeedFault::Encoding || fault == FeedFault::NotHordes)) {
+                continue;
+            }
+            CityState city;
+            city.paths.feed = "data/city_fr.xml";
+            FeedReading reading;
+            reading.read.problem = FeedProblem{fault, ENOENT, detail, 3};
+            testing::internal::CaptureStderr();
+            adoptFeedReading(city, std::move(reading));
+            addCaptured(said, "adoptFeedReading", testing::internal::GetCapturedStderr());
+        }
+    }
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("gw-words-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "dossier");
+    const std::string settings = (folder / "settings.txt").string();
+    for (const std::string& bytes : {std::string("fouineur=oui\nbonjour\n=1\n"), std::string("piston_verrou=\n"),
+                                    std::string("fin_fouille=demain\n"), std::string("a\0b", 3),
+                                    std::string(1 << 20, 'x')}) {
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << bytes;
+        testing::internal::CaptureStderr();
+        loadSettings(settings);
+        addCaptured(said, "loadSettings", testing::internal::GetCapturedStderr());
+    }
+    testing::internal::CaptureStderr();
+    loadSettings((folder / "dossier").string());
+    addCaptured(said, "loadSettings", testing::internal::GetCapturedStderr());
+    std::filesystem::remove_all(folder);
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--bogus"}, std::vector<std::string>{"ville"}}) {
+        std::string misuse = misuseText(parseCommandLine(arguments));
+        misuse.pop_back();  // its own line's end
+        said.push_back({"misuseText", misuse});
+    }
+}
+
 }  // namespace
 
 TEST(FrenchTypography, EverySentenceTheWordsModulesMake) {
@@ -340,6 +420,7 @@ TEST(FrenchTypography, EverySentenceTheWordsModulesMake) {
     addPanelWords(said);
     addNotices(said);
     addSettingsAndNotes(said);
+    addLogWords(said);
     for (const Said& s : said) {
         EXPECT_EQ(typographyFaults(s.text), "") << s.where << ": « " << s.text << " »";
         if (s.piece) {

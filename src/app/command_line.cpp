@@ -56,7 +56,7 @@ std::string versionText(const std::string& version) {
 std::string misuseText(const CommandLine& commandLine) {
     const std::string& argument = commandLine.unknownArgument;
     if (!argument.empty() && argument.front() == '-') {
-        return "gloamwatch : option inconnue « " + argument + " »\n";
+        return "gloamwatch : option inconnue «\u00a0" + argument + "\u00a0»\n";
     }
-    return "gloamwatch : argument inattendu « " + argument + " »\n";
+    return "gloamwatch : argument inattendu «\u00a0" + argument + "\u00a0»\n";
 }

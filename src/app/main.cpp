@@ -6,6 +6,7 @@
 #include "player/paths.h"
 #include "app/startup.h"
 #include "base/fatal.h"
+#include "base/log_words.h"
 #include "base/log.h"
 #include "clock/wall_clock.h"
 #include "ui/desktop_notifier.h"
@@ -65,8 +66,7 @@ std::string settleFolders(std::string& intended) {
         fatalError(1, "%s\n", missingRuntimeFilesMessage(search).c_str());
     }
     if (search.root != workingDirectory && chdir(search.root.c_str()) != 0) {
-        fatalError(1, "Impossible d'entrer dans le dossier « %s » : %s\n", search.root.c_str(),
-                   std::strerror(errno));
+        fatalError(1, "%s\n", logWords(LogEvent::RuntimeFolderUnenterable, {search.root, "", std::strerror(errno)}).c_str());
     }
     // Run where its own folders are, the player's files keep the short names they have always had
     // there, which the panel's messages show.

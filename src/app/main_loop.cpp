@@ -7,6 +7,7 @@
 #include "app/player_notes.h"
 #include "app/player_settings.h"
 #include "app/refresh.h"
+#include "base/log_words.h"
 #include "city/feed_worker.h"
 #include "clock/countdowns.h"
 #include "ui/desktop_notifier.h"
@@ -109,7 +110,7 @@ void runTick(AppState& state) {
     }
     failure = failure.empty() ? state.frame.drawn.failure : failure;
     // A frame missing a picture costs the player that picture, never the clock.
-    logOnce(state.said, "frame", LogLevel::Error, failure.empty() ? "" : "Erreur de blit : " + failure);
+    logOnce(state.said, "frame", LogLevel::Error, failure.empty() ? "" : logWords(LogEvent::FrameNotDrawn, {"", "", failure}));
     // Quiet is counted in blink steps, not in passes, which an event may bring at any moment.
     if (steps > 0) {
         restWhenQuiet(state.sounds);

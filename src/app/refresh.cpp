@@ -4,6 +4,7 @@
 #include "app/build_info.h"
 #include "player/paths.h"
 #include "base/log.h"
+#include "base/log_words.h"
 #include "city/feed_files.h"
 #include "city/feed_reading.h"
 #include "city/feed_worker.h"
@@ -73,7 +74,7 @@ void startRefresh(AppState& state, bool pressed) {
     noteRequest(city.requests, state.now);
     const bool written = writeRequestLog(city.requestLogPath, city.requests.log);
     logOnce(state.said, "requests", LogLevel::Warning,
-            written ? "" : "Impossible d'écrire les demandes de la dernière heure dans « " + city.requestLogPath + " »");
+            written ? "" : logWords(LogEvent::RequestLogNotWritten, {city.requestLogPath}));
 }
 
 // Whatever asked, the server's limits are kept: a request they hold back is told in the panel, with
@@ -148,8 +149,7 @@ void startRefreshWorker(AppState& state) {
     city.worker = std::make_shared<FeedWorker>();
     city.worker->helperPath = findFeedHelper(executablePath(), kFeedHelperFromExecutable);
     if (city.worker->helperPath.empty()) {
-        logLine(LogLevel::Error, std::string("Programme ") + kFeedHelperName +
-                                     " introuvable à côté de l'horloge : actualisation et lecture du flux impossibles");
+        logLine(LogLevel::Error, logWords(LogEvent::FeedHelperMissing, {kFeedHelperName}));
     }
     startFeedWorker(city.worker);
 }

@@ -12,6 +12,7 @@
 #include "app/test_knobs.h"
 #include "base/fatal.h"
 #include "base/log.h"
+#include "base/log_words.h"
 #include "city/feed_files.h"
 #include "city/feed_reading.h"
 #include "clock/countdowns.h"
@@ -49,7 +50,7 @@ void openWindow(AppState& state) {
     const bool first = window.screen == nullptr;
     SDL_Surface* screen = windowOfWidth(wanted, state.refusedWindowWidth);
     if (screen == nullptr && first) {
-        fatalError(1, "Impossible de charger le mode vidéo : %s\n", SDL_GetError());
+        fatalError(1, "%s\n", logWords(LogEvent::VideoModeFailed, {"", "", SDL_GetError()}).c_str());
     }
     if (screen != nullptr) {
         window.windowWidth = wanted;
@@ -115,7 +116,7 @@ void refuseUnseenDisplay() {
     }
     const std::string reason = unseenDisplayReason(driver, std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"));
     if (!reason.empty()) {
-        fatalError(1, "Impossible de charger le mode vidéo : %s\n", reason.c_str());
+        fatalError(1, "%s\n", logWords(LogEvent::VideoModeFailed, {"", "", reason}).c_str());
     }
 }
 
@@ -156,7 +157,7 @@ void saveSettingsOf(AppState& state) {
     // Said once in the clock's life, on standard error and to the player.
     if (!saveSettings(state.settingsPath, settings) &&
         logOnce(state.said, "settings", LogLevel::Error,
-                "Options non enregistrées : impossible d'écrire « " + state.settingsPath + " »", SayAgain::Never)) {
+                logWords(LogEvent::SettingsNotSaved, {state.settingsPath}), SayAgain::Never)) {
         state.settingsNotSavedUntold = true;
     }
 }
@@ -178,7 +179,7 @@ bool reopenWindow(AppState& state) {
 void startUp(AppState& state) {
     SDL_Init(SDL_INIT_VIDEO);
     if (TTF_Init() == -1) {
-        fatalError(1, "Erreur d'initialisation de TTF_Init : %s\n", SDL_GetError());
+        fatalError(1, "%s\n", logWords(LogEvent::TextEngineFailed, {"", "", SDL_GetError()}).c_str());
     }
     openSoundBank(state.sounds);
     // Every Tick renders text, so a missing face must stop the program before the window opens.

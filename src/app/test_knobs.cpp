@@ -1,6 +1,7 @@
 #include "app/test_knobs.h"
 
 #include "base/log.h"
+#include "base/log_words.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,7 +29,6 @@ bool divideWaits(const char* value, RefreshWaits& waits, DownloadLimits& limits)
 void applyTestKnobs(RefreshWaits& waits, DownloadLimits& limits) {
     const char* value = std::getenv(kWaitDivisorKnob);
     if (value != nullptr && !divideWaits(value, waits, limits)) {
-        logLine(LogLevel::Warning,
-                std::string(kWaitDivisorKnob) + "=" + value + " ignoré : un nombre entier de 2 à 100 est attendu.");
+        logLine(LogLevel::Warning, logWords(LogEvent::WaitDivisorIgnored, {"", kWaitDivisorKnob, value}));
     }
 }

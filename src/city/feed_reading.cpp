@@ -1,5 +1,6 @@
 #include "city/feed_reading.h"
 
+#include "base/log_words.h"
 #include "city/city_state.h"
 
 #include <cstring>
@@ -53,7 +54,7 @@ void adoptFeedReading(CityState& city, FeedReading reading) {
     }
     const std::string problem = feedProblemText(reading.read.problem);
     logOnce(city.feedSaid, "feed", LogLevel::Error,
-            problem.empty() ? "" : "Fichier " + city.paths.feed + " illisible : " + problem);
+            problem.empty() ? "" : logWords(LogEvent::FeedUnreadable, {city.paths.feed, "", problem}));
     ++city.readingsTaken;
     city.firstReadingPending = false;
 }

@@ -1,5 +1,7 @@
 #include "player/folder_lock.h"
 
+#include "base/log_words.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -123,24 +125,20 @@ void removeStaleTemporaries(const std::string& folder, const std::vector<std::st
 }
 
 std::string secondClockMessage(const std::string& folderShown) {
-    return "Gloamwatch tourne déjà sur le dossier « " + folderShown + " » : cette horloge-ci s'arrête.";
+    return logWords(LogEvent::SecondClock, {folderShown});
 }
 
 std::string lockNotAFileMessage(const std::string& lockShown, LockPathKind kind) {
-    const char* what = "n'est pas un fichier";
     switch (kind) {
     case LockPathKind::Folder:
-        what = "est un dossier";
-        break;
+        return logWords(LogEvent::LockIsFolder, {lockShown});
     case LockPathKind::Link:
-        what = "est un lien symbolique";
-        break;
+        return logWords(LogEvent::LockIsLink, {lockShown});
     case LockPathKind::Fifo:
-        what = "est un tube nommé";
-        break;
+        return logWords(LogEvent::LockIsFifo, {lockShown});
     case LockPathKind::File:
     case LockPathKind::Other:
         break;
     }
-    return "Le verrou « " + lockShown + " » " + what + " : supprimez-le, puis relancez Gloamwatch.";
+    return logWords(LogEvent::LockNotAFile, {lockShown});
 }

@@ -1,5 +1,7 @@
 #include "player/paths.h"
 
+#include "base/log_words.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,29 +62,18 @@ FolderFailure makeFolders(const fs::path& folder) {
 
 // The part that stopped the folder, its cause, and what the player does about it.
 std::string folderProblem(const std::string& folder, const FolderFailure& failure, const std::string& home) {
-    const std::string shown = pathForPlayer(folder, home);
-    const std::string part = pathForPlayer(failure.part, home);
-    std::string cause;
-    std::string step;
+    const LogDetails details{pathForPlayer(folder, home), pathForPlayer(failure.part, home),
+                             std::strerror(failure.error)};
     switch (failure.error) {
     case ENOTDIR:
-        cause = "« " + part + " » est un fichier, pas un dossier";
-        step = "déplacez ou renommez ce fichier";
-        break;
+        return logWords(LogEvent::PlayerFolderPartIsFile, details);
     case EACCES:
     case EPERM:
     case EROFS:
-        cause = "« " + part + " » ne peut être créé (" + std::strerror(failure.error) + ")";
-        step = "rendez le dossier qui le contient modifiable";
-        break;
+        return logWords(LogEvent::PlayerFolderPartLocked, details);
     default:
-        cause = "« " + part + " » ne peut être créé (" + std::strerror(failure.error) + ")";
-        step = "libérez de la place ou vérifiez le disque";
-        break;
+        return logWords(LogEvent::PlayerFolderPartNotMade, details);
     }
-    return "Impossible de créer le dossier de vos fichiers « " + shown + " » : " + cause + " ; " + step +
-           " (ou donnez un autre dossier par XDG_DATA_HOME), puis relancez l'horloge. D'ici là, votre clé, "
-           "votre ville et vos options ne sont pas gardées";
 }
 
 }  // namespace
@@ -117,8 +108,7 @@ std::string missingRuntimeFilesMessage(const RuntimeRootSearch& search) {
     for (const std::string& folder : search.lookedIn) {
         places += (places.empty() ? "" : ", ") + folder;
     }
-    return "Impossible de trouver les images, polices et sons (img/, polices/, sons/) de Gloamwatch ; "
-           "cherchés dans : " + places;
+    return logWords(LogEvent::RuntimeFilesMissing, {"", "", places});
 }
 
 PlayerFolder resolvePlayerFolder(const std::string& workingDirectory, const std::string& xdgDataHome,
@@ -140,8 +130,7 @@ PlayerFolder resolvePlayerFolder(const std::string& workingDirectory, const std:
     } else if (!home.empty() && home.front() == '/') {
         base = fs::path(home) / ".local" / "share";
     } else {
-        result.problem = "Impossible de trouver le dossier de vos fichiers : ni XDG_DATA_HOME ni HOME "
-                         "ne donnent de chemin absolu";
+        result.problem = logWords(LogEvent::NoPlayerFolder);
         return result;
     }
     const std::string folder = withoutTrailingSlash((base / "gloamwatch").lexically_normal().string());

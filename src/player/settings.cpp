@@ -4,6 +4,7 @@
 #include "base/careful_read.h"
 #include "base/text.h"
 #include "base/log.h"
+#include "base/log_words.h"
 #include "base/whole_file.h"
 
 #include <fcntl.h>
@@ -37,15 +38,15 @@ std::string readSettingsFile(const SettingsFile& file, Settings& settings) {
         if (*value == "0" || *value == "1") {
             *slot.flag = *value == "1";
         } else if (value->empty()) {
-            problems.push_back(std::string("« ") + slot.key + " » sans valeur");
+            problems.push_back(std::string("«\u00a0") + slot.key + "\u00a0» sans valeur");
         } else {
-            problems.push_back(std::string("« ") + slot.key + " » vaut « " + *value + " », ni 0 ni 1");
+            problems.push_back(std::string("«\u00a0") + slot.key + "\u00a0» vaut «\u00a0" + *value + "\u00a0», ni 0 ni 1");
         }
     }
     if (const std::optional<std::string> value = settingValue(file, kSearchEndKey)) {
         if (value->empty() || value->size() > 18 || value->find_first_not_of("0123456789") != std::string::npos) {
-            problems.push_back(std::string("« ") + kSearchEndKey + " » vaut « " + *value +
-                               " », pas un nombre de secondes");
+            problems.push_back(std::string("«\u00a0") + kSearchEndKey + "\u00a0» vaut «\u00a0" + *value +
+                               "\u00a0», pas un nombre de secondes");
         } else {
             settings.searchEnd = std::stoll(*value);
         }
@@ -131,14 +132,13 @@ Settings loadSettings(const std::string& path) {
         problem = "ce n'est pas un fichier texte";
     }
     if (!problem.empty()) {
-        logLine(LogLevel::Warning,
-                "Réglages ignorés, options remises à leurs valeurs de départ : « " + path + " », " + problem);
+        logLine(LogLevel::Warning, logWords(LogEvent::SettingsIgnored, {path, "", problem}));
         return Settings{};
     }
     Settings settings;
     const std::string passedOver = readSettingsFile(parseSettingsFile(file.bytes), settings);
     if (!passedOver.empty()) {
-        logLine(LogLevel::Warning, "Réglages : « " + path + " », passé outre : " + passedOver);
+        logLine(LogLevel::Warning, logWords(LogEvent::SettingsPassedOver, {path, "", passedOver}));
     }
     return settings;
 }

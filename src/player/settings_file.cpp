@@ -119,7 +119,7 @@ std::vector<SettingsLineProblem> linesNotUnderstood(const SettingsFile& file) {
             continue;
         }
         const int number = static_cast<int>(i) + 1;
-        problems.push_back({number, line.find('=') == std::string::npos ? "sans « = »" : "sans nom de réglage"});
+        problems.push_back({number, line.find('=') == std::string::npos ? "sans «\u00a0=\u00a0»" : "sans nom de réglage"});
     }
     return problems;
 }

@@ -1,6 +1,7 @@
 #include "sound/sound_bank.h"
 
 #include "base/fatal.h"
+#include "base/log_words.h"
 #include "base/log.h"
 
 #include <SDL.h>
@@ -142,8 +143,7 @@ bool wakeDevice(SoundBank& bank) {
         bank.open = false;
     }
     if (logOnce(bank.said, "audio", LogLevel::Error,
-                std::string("Impossible d'ouvrir la sortie audio : ") + Mix_GetError() +
-                    " ; l'horloge continue sans son et réessaie à chaque alerte, vérifiez le son de votre bureau",
+                logWords(LogEvent::AudioUnavailable, {"", "", Mix_GetError()}),
                 SayAgain::Never)) {
         bank.silenceUntold = true;
     }
@@ -170,7 +170,7 @@ void openSoundBank(SoundBank& bank) {
             loadSample(bank, i);
         }
         if (deviceUp ? !bank.samples[i] : !sampleReadable(path)) {
-            fatalError(1, "Impossible de lire le son \"%s\"\n", path);
+            fatalError(1, "%s\n", logWords(LogEvent::SoundUnreadable, {path}).c_str());
         }
     }
     if (!deviceUp) {

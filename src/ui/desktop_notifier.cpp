@@ -1,5 +1,7 @@
 #include "ui/desktop_notifier.h"
 
+#include "base/log_words.h"
+
 #include <gio/gio.h>
 
 #include <algorithm>
@@ -211,7 +213,7 @@ void connectToSessionBus(const ChannelRef& channel) {
     const std::string& address = channel->address;
     if (address.empty()) {
         channel->waiting.clear();
-        channel->absent.push_back("pas de bus de session ; lancez l'horloge depuis votre session de bureau");
+        channel->absent.push_back("pas de bus de session\u00a0; lancez l'horloge depuis votre session de bureau");
         return;
     }
     channel->connecting.reset(g_cancellable_new());
@@ -226,7 +228,7 @@ void connectToSessionBus(const ChannelRef& channel) {
 // bus still missing then is no news.
 void reportOnce(DesktopNotifier& notifier, const std::string& reason) {
     if (logOnce(notifier.said, kNoticesUnavailable, LogLevel::Warning,
-                "Notifications du bureau indisponibles : " + reason, SayAgain::Never)) {
+                logWords(LogEvent::NoticesUnavailable, {"", "", reason}), SayAgain::Never)) {
         notifier.unavailableUntold = true;
     }
 }
@@ -235,8 +237,7 @@ void reportOnce(DesktopNotifier& notifier, const std::string& reason) {
 // desktop's notification settings, or the option's lamp).
 void reportRefusedOnce(DesktopNotifier& notifier, const std::string& reason) {
     if (logOnce(notifier.said, "notifications-refused", LogLevel::Warning,
-                "Notifications du bureau refusées par le service du bureau : " + reason +
-                    " ; vérifiez ses réglages, ou éteignez la lampe « Notifications du bureau »",
+                logWords(LogEvent::NoticesRefused, {"", "", reason}),
                 SayAgain::Never)) {
         notifier.unavailableUntold = true;
     }

@@ -1,13 +1,14 @@
 #include "ui/fonts.h"
 
 #include "base/fatal.h"
+#include "base/log_words.h"
 
 namespace {
 
 FontPtr openFont(const char* path, int points) {
     FontPtr font(TTF_OpenFont(path, points));
     if (!font) {
-        fatalError(1, "Impossible de charger la police \"%s\" : %s\n", path, SDL_GetError());
+        fatalError(1, "%s\n", logWords(LogEvent::FontUnloadable, {path, "", SDL_GetError()}).c_str());
     }
     return font;
 }

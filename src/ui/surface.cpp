@@ -1,6 +1,7 @@
 #include "ui/surface.h"
 
 #include "base/fatal.h"
+#include "base/log_words.h"
 #include "ui/layout.h"
 
 #include <SDL_image.h>
@@ -44,7 +45,7 @@ SurfacePtr loadPicture(const std::string& path) {
     const bool bmp = path.size() > 4 && path.compare(path.size() - 4, 4, ".bmp") == 0;
     SurfacePtr picture = bmp ? loadBmp(path) : loadImage(path);
     if (!picture) {
-        fatalError(1, "Impossible de charger l'image \"%s\" : %s\n", path.c_str(), SDL_GetError());
+        fatalError(1, "%s\n", logWords(LogEvent::ImageUnloadable, {path, "", SDL_GetError()}).c_str());
     }
     return picture;
 }

@@ -89,7 +89,8 @@ status=0
 as_player "$PREFIX/bin/gloamwatch" --bogus >"$E2E_WORK/out" 2>"$E2E_WORK/err" || status=$?
 [ "$status" -eq 2 ] || fail "an unknown option gave status $status, wanted 2"
 [ ! -s "$E2E_WORK/out" ] || fail "an unknown option printed on stdout: $(cat "$E2E_WORK/out")"
-[ "$(sed -n 1p "$E2E_WORK/err")" = "gloamwatch : option inconnue « --bogus »" ] &&
+nbsp=$'\xc2\xa0'
+[ "$(sed -n 1p "$E2E_WORK/err")" = "gloamwatch : option inconnue «${nbsp}--bogus${nbsp}»" ] &&
     [ "$(sed -n 2p "$E2E_WORK/err")" = "Utilisation : gloamwatch [OPTION]" ] ||
     fail "an unknown option wrote: $(cat "$E2E_WORK/err")"
 [ ! -e "$PLAYER_HOME/.local" ] || fail "answering the command line made the player's folder"
@@ -129,7 +130,7 @@ else
     status=0
     as_player "$E2E_WORK/lone/bin/gloamwatch" >"$E2E_WORK/out" 2>"$E2E_WORK/err" || status=$?
     [ "$status" -eq 1 ] || fail "without its files: status $status, wanted 1"
-    expected="Impossible de trouver les images, polices et sons (img/, polices/, sons/) de Gloamwatch ; cherchés dans : $EMPTY, $E2E_WORK/lone/share/gloamwatch, $CONFIGURED_PREFIX/share/gloamwatch"
+    expected="Impossible de trouver les images, polices et sons (img/, polices/, sons/) de Gloamwatch${nbsp}; cherchés dans : $EMPTY, $E2E_WORK/lone/share/gloamwatch, $CONFIGURED_PREFIX/share/gloamwatch"
     [ "$(cat "$E2E_WORK/err")" = "$expected" ] || fail "without its files stderr was: $(cat "$E2E_WORK/err")"
 fi
 

@@ -38,8 +38,9 @@ took=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
 [ "$status" -eq 0 ] || fail "the second clock ended with status $status"
 awk -v t="$took" 'BEGIN { exit !(t < 3) }' || fail "the second clock took $took s to leave"
 [ "$(listing)" = "$before" ] || fail "the second clock touched the player's files"
+nbsp=$'\xc2\xa0'
 [ "$(wc -l <"$E2E_WORK/second-stderr.txt")" -eq 1 ] &&
-    grep -q "^Gloamwatch tourne déjà sur le dossier « .*data » : cette horloge-ci s'arrête.$" \
+    grep -q "^Gloamwatch tourne déjà sur le dossier «${nbsp}.*data${nbsp}» : cette horloge-ci s'arrête.$" \
         "$E2E_WORK/second-stderr.txt" || fail "the second clock said: $(cat "$E2E_WORK/second-stderr.txt")"
 wait_for 5 grep -q "Gloamwatch tourne déjà" "$log" || fail "no notification from the second clock"
 
@@ -67,7 +68,7 @@ for kind in folder link fifo; do
     [ "$status" -eq 1 ] || fail "a lock that is a $kind: status $status"
     [ "$(entries)" = "$before" ] && [ ! -e "$E2E_WORK/elsewhere" ] || fail "a lock that is a $kind: the folder was touched"
     [ "$(wc -l <"$E2E_WORK/second-stderr.txt")" -eq 1 ] &&
-        grep -q "^Le verrou « .*data/gloamwatch.lock » .* : supprimez-le, puis relancez Gloamwatch.$" \
+        grep -q "^Le verrou «${nbsp}.*data/gloamwatch.lock${nbsp}» .* : supprimez-le, puis relancez Gloamwatch.$" \
             "$E2E_WORK/second-stderr.txt" || fail "a lock that is a $kind: $(cat "$E2E_WORK/second-stderr.txt")"
 done
 echo "PASS: second clock"
