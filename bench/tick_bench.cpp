@@ -109,6 +109,9 @@ struct RunningClock {
         for (int i = 0; i < kWarmUpTicks; ++i) {
             tick();
         }
+        // On a loaded machine the helper may not have read the feed within the warm-up's Ticks.
+        awaitFeedReading(*state, 60);
+        tick();
         // A feed that did not read would leave only the three hint lines to draw, and time nothing.
         const int citizens = shape == Case::City1000 ? 1000 : kSampleCitizens;
         if (state->city.town.status != ReportStatus::Ready ||

@@ -353,12 +353,12 @@ TEST_P(PartialRepaint, LeavesTheFrameAWholeRepaintGives) {
     ASSERT_TRUE(awaitFeedReading(*state));
     runTick(*state);
     const unsigned presents = state->frame.presents;
-    const unsigned boxes = state->frame.boxesPainted;
+    const unsigned areas = state->frame.areasPainted;
     ASSERT_FALSE(state->frame.whole);
 
     c.change(*state);
     runTick(*state);
-    EXPECT_GT(state->frame.boxesPainted, boxes) << "the change painted no box";
+    EXPECT_GT(state->frame.areasPainted, areas) << "the change painted no area";
     EXPECT_GE(state->frame.presents, presents + 1);
     const Image partial = captureScreen(state->window.screen);
     paintWhole(*state);

@@ -81,10 +81,10 @@ TEST_P(MainLoop, ATickThatChangesNothingPresentsNothing) {
     state->event = SDL_Event{};
     state->event.type = SDL_VIDEOEXPOSE;
     dispatchEvent(*state);
-    const unsigned boxes = state->frame.boxesPainted;
+    const unsigned areas = state->frame.areasPainted;
     runTick(*state);
     EXPECT_EQ(state->frame.presents, presents + 1);
-    EXPECT_EQ(state->frame.boxesPainted, boxes) << "painted whole, not by boxes";
+    EXPECT_EQ(state->frame.areasPainted, areas) << "painted whole, not by areas";
 }
 
 INSTANTIATE_TEST_SUITE_P(, MainLoop, ::testing::Values(PanelMode::Collapsed, PanelMode::City),

@@ -95,7 +95,10 @@ TEST_F(PlayerFieldsTest, EachFieldIsTypedAndSavedToItsFileWithItsMode) {
         const std::string shown = fieldShown(state->settingsPage, state->input, static_cast<std::size_t>(c.field)).text;
         if (row.masked) {
             EXPECT_EQ(shown, c.saved.substr(0, 4) + "••••••••");
-            EXPECT_EQ(settingsPageLook(state->settingsPage, state->input).find(c.saved), std::string::npos);
+            runTick(*state);  // the page drawn: no text it renders holds the key
+            for (const auto& entry : state->settingsPage.texts.entries) {
+                EXPECT_EQ(entry.first.find(c.saved), std::string::npos);
+            }
         } else {
             EXPECT_EQ(shown, c.saved);
         }

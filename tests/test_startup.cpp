@@ -1,4 +1,5 @@
 // What start-up takes from the player's folder: where their files are and how the clock names them.
+#include "app/player_notes.h"
 #include "player/settings.h"
 #include "app/startup.h"
 #include "temp_folder.h"
@@ -119,6 +120,57 @@ TEST(SettingsInUse, AFailedSaveIsSaidOnce) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("Options non enregistrées"), std::string::npos) << said;
     EXPECT_TRUE(state->running);
+    shutDown(*state);
+}
+
+// Past the first frame nothing ends the clock but the player: a width the display refuses leaves
+// the window as it was, the panel that needed the room closed, said once on standard error and
+// once on the window; the next switch that the display allows opens the panel.
+TEST(WindowInUse, AWidthTheDisplayRefusesKeepsTheOldWindowAndIsSaidOnce) {
+    ScopedWorkDir work;
+    auto state = startHeadless(onAPlainDay(14, 0, 0));
+    runPass(*state);
+    state->refusedWindowWidth = kWideWidth;
+    testing::internal::CaptureStderr();
+    for (int press = 0; press < 3; ++press) {
+        clickAt(*state, kUpperArrow.x + 5, kUpperArrow.y + 5);
+        runPass(*state);
+        EXPECT_TRUE(state->running);
+        ASSERT_NE(state->window.screen, nullptr);
+        EXPECT_EQ(state->window.screen->w, kNarrowWidth);
+        EXPECT_EQ(state->window.windowWidth, kNarrowWidth);
+        EXPECT_EQ(state->input.panelMode, PanelMode::Collapsed);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(std::to_string(kWideWidth)), std::string::npos) << said;
+    EXPECT_EQ(state->window.noteText, playerNoteText(PlayerNote::WindowKept, state->settingsShown));
+    EXPECT_GT(state->window.noteUntil, state->now);
+
+    state->refusedWindowWidth = 0;
+    clickAt(*state, kUpperArrow.x + 5, kUpperArrow.y + 5);
+    runPass(*state);
+    EXPECT_EQ(state->window.screen->w, kWideWidth);
+    EXPECT_EQ(state->input.panelMode, PanelMode::City);
+    EXPECT_TRUE(state->running);
+    shutDown(*state);
+}
+
+// A window that cannot be made again at any width leaves nothing to show the clock in: the loop
+// stops, with an error status, instead of drawing into no window.
+TEST(WindowInUse, NoWindowAtAllStopsTheLoop) {
+    ScopedWorkDir work;
+    auto state = startHeadless(onAPlainDay(14, 0, 0));
+    runPass(*state);
+    state->refusedWindowWidth = -1;  // every width
+    testing::internal::CaptureStderr();
+    clickAt(*state, kUpperArrow.x + 5, kUpperArrow.y + 5);
+    runPass(*state);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(state->running);
+    EXPECT_EQ(state->exitStatus, 1);
+    EXPECT_EQ(state->window.screen, nullptr);
+    EXPECT_NE(said.find("s'arrête"), std::string::npos) << said;
     shutDown(*state);
 }
 

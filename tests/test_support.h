@@ -114,8 +114,9 @@ inline void drawBareWideWindow(AppState& state) {
     if (state.input.panelMode == PanelMode::Collapsed) {
         showPanel(state, PanelMode::City);
     }
-    SDL_SetClipRect(state.window.screen, nullptr);
-    drawMainWindow(state.window, state.fonts, state.input, state.now);
+    DrawList list;
+    drawMainWindow(list, state.window, state.fonts, state.input, state.now);
+    playDrawList(list, state.window.screen, nullptr);
     state.frame.whole = true;  // the next Tick paints over it whole
 }
 

@@ -61,7 +61,9 @@ TEST_F(Widgets, RowWithoutIconOrLabelDrawsOnlyItsGreyBox) {
     buildCountdownRow(row, screen, fonts.rowFont.get(), 210, "", "", kWhite);
     EXPECT_FALSE(row.icon);
     EXPECT_FALSE(row.label);
-    drawCountdownRow(screen, row);
+    DrawList list;
+    drawCountdownRow(list, row);
+    playDrawList(list, screen, nullptr);
     EXPECT_TRUE(sameColour(pixelAt(screen, 320, 206), kBoxGrey));
     EXPECT_TRUE(sameColour(pixelAt(screen, 419, 227), kBoxGrey));
     EXPECT_TRUE(sameColour(pixelAt(screen, 420, 206), kGround));
@@ -84,7 +86,9 @@ TEST_F(Widgets, OptionRowLampHasTransparentBlueAndSitsBelowItsY) {
     EXPECT_EQ(row.lampPos.h, row.lampOff->h);
     EXPECT_EQ(row.lampPos.h, row.lampOn->h);
 
-    guardedBlit(shownLamp(row), screen, row.lampPos);
+    DrawList list;
+    drawImage(list, shownLamp(row), row.lampPos.x, row.lampPos.y);
+    playDrawList(list, screen, nullptr);
     SurfacePtr plain = loadBmp("img/item_lamp.bmp");
     ASSERT_TRUE(plain);
     int blue = 0;
@@ -108,7 +112,9 @@ TEST_F(Widgets, OptionRowLampHasTransparentBlueAndSitsBelowItsY) {
 
 TEST_F(Widgets, FilledRectTakesHeightBeforeWidth) {
     const SDL_Color white{255, 255, 255, 0};
-    drawFilledRect(screen, 455, 10, 220, 1, mapColour(screen, white));
+    DrawList list;
+    drawFilledRect(list, 455, 10, 220, 1, mapColour(screen, white));
+    playDrawList(list, screen, nullptr);
     EXPECT_TRUE(sameColour(pixelAt(screen, 455, 10), white));
     EXPECT_TRUE(sameColour(pixelAt(screen, 455, 229), white));
     EXPECT_TRUE(sameColour(pixelAt(screen, 455, 230), kGround));
@@ -116,24 +122,29 @@ TEST_F(Widgets, FilledRectTakesHeightBeforeWidth) {
     EXPECT_TRUE(sameColour(pixelAt(screen, 456, 100), kGround));
 }
 
-TEST_F(Widgets, GuardedBlitWritesTheDrawnSizeBack) {
+// An image is recorded at its whole size, past the window's edge too, and played only within the
+// area asked for.
+TEST_F(Widgets, ARecordedImageCoversItsWholeSizeAndIsPlayedWithinTheArea) {
     SurfacePtr square = createSurface(16, 16);
-    SDL_Rect dst{430, 150, 0, 0};
-    guardedBlit(square.get(), screen, dst);
-    EXPECT_EQ(dst.w, 16);
-    EXPECT_EQ(dst.h, 16);
-    // Clipped at the window's edge, the drawn size is what shows.
-    SDL_Rect edge{470, 470, 0, 0};
-    guardedBlit(square.get(), screen, edge);
-    EXPECT_EQ(edge.w, 5);
-    EXPECT_EQ(edge.h, 10);
+    SDL_FillRect(square.get(), nullptr, SDL_MapRGB(square->format, 255, 255, 255));
+    DrawList list;
+    ASSERT_TRUE(drawImage(list, square.get(), 470, 470));
+    ASSERT_EQ(list.ops.size(), 1u);
+    EXPECT_EQ(list.ops[0].rect.x, 470);
+    EXPECT_EQ(list.ops[0].rect.w, 16);
+    EXPECT_EQ(list.ops[0].rect.h, 16);
+    const SDL_Rect area{0, 0, 472, 480};
+    playDrawList(list, screen, &area);
+    EXPECT_TRUE(sameColour(pixelAt(screen, 471, 479), kWhite));
+    EXPECT_TRUE(sameColour(pixelAt(screen, 472, 479), kGround));
+    EXPECT_TRUE(sameColour(pixelAt(screen, 469, 479), kGround));
+    EXPECT_EQ(screen->clip_rect.w, screen->w) << "the screen is left unclipped";
 }
 
-TEST_F(Widgets, GuardedBlitOfAMissingImageFailsAndSaysWhy) {
-    SDL_Rect dst{0, 0, 0, 0};
-    SDL_ClearError();
-    EXPECT_FALSE(guardedBlit(nullptr, screen, dst));
-    EXPECT_STRNE(SDL_GetError(), "");
+TEST_F(Widgets, AMissingImageIsNotRecorded) {
+    DrawList list;
+    EXPECT_FALSE(drawImage(list, nullptr, 0, 0));
+    EXPECT_TRUE(list.ops.empty());
 }
 
 TEST_F(Widgets, APictureThatDoesNotLoadStopsTheProgramNamingIt) {
@@ -319,15 +330,17 @@ TEST_F(Widgets, WrapTextBreaksAPathTooWideForALineAfterASlash) {
     }
 }
 
-TEST_F(Widgets, TranslucentBoxesShareOneSurfaceAndLetTheGroundShow) {
+TEST_F(Widgets, TranslucentBoxesKeepTheirSurfaceAndLetTheGroundShow) {
     SurfacePtr slot;
     const Uint32 cyan = SDL_MapRGB(screen->format, 0, 215, 210);
-    SDL_Rect first{495, 130, 0, 0};
-    SDL_Rect second{10, 10, 0, 0};
-    drawTranslucentBox(screen, slot, second, 200, 25, cyan);
+    DrawList list;
+    ASSERT_TRUE(drawTranslucentBox(list, screen, slot, SDL_Rect{10, 10, 200, 25}, cyan));
     SDL_Surface* before = slot.get();
     ASSERT_NE(before, nullptr);
-    drawTranslucentBox(screen, slot, first, 30, 40, cyan);
+    playDrawList(list, screen, nullptr);
+    ASSERT_TRUE(drawTranslucentBox(list, screen, slot, SDL_Rect{12, 40, 200, 25}, cyan));
+    EXPECT_EQ(slot.get(), before) << "a box of the same size is made once";
+    ASSERT_TRUE(drawTranslucentBox(list, screen, slot, SDL_Rect{495, 130, 30, 40}, cyan));
     ASSERT_TRUE(slot);
     EXPECT_EQ(slot->w, 30);
     EXPECT_EQ(slot->h, 40);

@@ -37,7 +37,9 @@ void carryOut(AppState& state, const InputAction& action) {
             // A file edited by hand while the clock runs shows as it is now.
             readPlayerFields(state);
         }
-        reopenWindow(state);
+        if (!reopenWindow(state)) {
+            return;  // no window left: the loop stops
+        }
         playSample(state.sounds, SoundId::Click);
         if (state.input.panelMode == PanelMode::City) {
             notePanelOpening(state);  // an old town is fetched as the panel opens

@@ -42,6 +42,9 @@ struct AppState {
     LogMemory said;            // the shell's lasting problems, said once: a settings save, a frame
     std::string settingsShown = "data/settings.txt";  // as the player would type it, "~" for the home
     bool settingsNotSavedUntold = false;  // a failed save, said on standard error, waits to be told
+    bool windowKeptUntold = false;  // a width the display refused, said on standard error, waits to be told
+    Sint16 refusedWindowWidth = 0;  // the tests' stand-in for a display that refuses this width (< 0: any)
+    int exitStatus = 0;             // the program's, when the loop ends
     std::string playerFolder;  // where the player's files are; empty when none could be made
     Clipboard clipboard;       // a paste into a field of the settings page, under way or not
     int windowPushedLeft = 0;  // how far the wide window was moved left to stay on the screen

@@ -1,28 +1,29 @@
-// What the window shows, decided by the loop: the boxes whose content changed since the last frame
-// are painted again and presented; a frame equal to the last one is neither painted nor presented.
+// What the window shows, decided by the loop: each frame's drawing is recorded (ui/draw_list.h) and
+// compared with the last frame's; only the areas where they differ are painted again and presented,
+// and a frame equal to the last one is neither painted nor presented.
 #pragma once
 
-#include "ui/frame_boxes.h"
+#include "ui/draw_list.h"
 
-#include <array>
-#include <string>
+#include <SDL.h>
+
+#include <vector>
 
 struct AppState;
 
-// What each box showed at the last frame, told by the values it is drawn from.
-using FrameLooks = std::array<std::string, kFrameBoxCount>;
-
 struct FrameState {
-    FrameLooks looks;
-    bool whole = true;      // the next frame is painted whole: a new window, or one exposed again
-    unsigned presents = 0;  // frames handed to the display so far
-    unsigned boxesPainted = 0;  // boxes painted again alone, not counting whole frames
+    DrawList drawn;    // what the last frame drew
+    DrawList drawing;  // this frame's, kept between frames for its storage
+    bool whole = true;  // the next frame is painted whole: a new window, or one exposed again
+    unsigned presents = 0;      // frames handed to the display so far
+    unsigned areasPainted = 0;  // areas painted again alone, not counting whole frames
+    std::vector<SDL_Rect> lastAreas;  // the areas the last partial frame painted
 };
 
-// What each box is to show now, from the state the Tick has brought up to date.
-FrameLooks frameLooks(const AppState& state);
+// Records what the window is to show now, from the state the Tick has brought up to date.
+void recordFrame(AppState& state, DrawList& list);
 
-// Paints the boxes that changed, or the whole window when it must be, and presents them; nothing
+// Paints the areas that changed, or the whole window when it must be, and presents them; nothing
 // when the frame would be the last one again.
 void paintFrame(AppState& state);
 

@@ -192,6 +192,7 @@ int main(int argc, char** argv) {
     }
     startUp(*state);
     runMainLoop(*state);
+    const int status = state->exitStatus;
     shutDown(*state);
-    return 0;
+    return status;
 }

@@ -107,9 +107,8 @@ void runTick(AppState& state) {
     std::string failure = state.window.drawingFailure;
     if (state.input.panelMode == PanelMode::City) {
         failure = failure.empty() ? state.cityPanel.drawingFailure : failure;
-    } else if (state.input.panelMode == PanelMode::Settings) {
-        failure = failure.empty() ? state.settingsPage.drawingFailure : failure;
     }
+    failure = failure.empty() ? state.frame.drawn.failure : failure;
     // A frame missing a picture costs the player that picture, never the clock.
     logOnce(state.said, "frame", LogLevel::Error, failure.empty() ? "" : logWords(LogEvent::FrameNotDrawn, {"", "", failure}));
     // Quiet is counted in blink steps, not in passes, which an event may bring at any moment.
@@ -141,8 +140,11 @@ bool waitForWake(const AppState& state, int timeoutMs) {
 }
 
 void runPass(AppState& state) {
-    while (SDL_PollEvent(&state.event)) {
+    while (state.window.screen != nullptr && SDL_PollEvent(&state.event)) {
         dispatchEvent(state);
+    }
+    if (state.window.screen == nullptr) {
+        return;  // no window could be made again (reopenWindow): the loop has stopped
     }
     if (stopSignalled(state)) {
         state.running = false;

@@ -23,6 +23,8 @@ std::string playerNoteText(PlayerNote note, const std::string& settingsShown) {
                "Éteignez la lampe «\u00a0Notifications du bureau\u00a0» pour ne plus essayer.";
     case PlayerNote::Unheard:
         return "Ni son ni notifications du bureau\u00a0: chaque alerte s'écrit ici, en bas de la fenêtre.";
+    case PlayerNote::WindowKept:
+        return "La fenêtre n'a pu changer de largeur\u00a0: l'horloge garde celle qu'elle avait.";
     case PlayerNote::SettingsNotSaved:
         break;
     }
@@ -55,6 +57,7 @@ void tellPlayerNotes(AppState& state) {
     // Only what the clock does: alerts that sound when a device plays them, written here when not.
     tell(state.notifier.unavailableUntold, state.sounds.silent ? PlayerNote::Unheard : PlayerNote::NoNotifications);
     tell(state.settingsNotSavedUntold, PlayerNote::SettingsNotSaved);
+    tell(state.windowKeptUntold, PlayerNote::WindowKept);
     if (state.alertToSee.empty()) {
         return;
     }

@@ -12,7 +12,7 @@
 struct AppState;
 
 // NoNotifications when the alerts are heard; Unheard when they are neither heard nor notified.
-enum class PlayerNote { Silent, NoNotifications, Unheard, SettingsNotSaved };
+enum class PlayerNote { Silent, NoNotifications, Unheard, SettingsNotSaved, WindowKept };
 
 // The words of a note; settingsShown is the settings file as the player would type its path.
 std::string playerNoteText(PlayerNote note, const std::string& settingsShown);

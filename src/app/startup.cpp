@@ -11,6 +11,7 @@
 #include "player/settings.h"
 #include "app/test_knobs.h"
 #include "base/fatal.h"
+#include "base/log.h"
 #include "base/log_words.h"
 #include "base/player_files.h"
 #include "city/feed_files.h"
@@ -32,11 +33,51 @@
 
 namespace {
 
-void openWindow(MainWindow& window) {
-    window.screen = SDL_SetVideoMode(window.windowWidth, kWindowHeight, 32, SDL_HWSURFACE);
-    if (window.screen == nullptr) {
+// SDL's window at that width; none when the display refuses it, or when a test takes it to.
+SDL_Surface* windowOfWidth(Sint16 width, Sint16 refusedWidth) {
+    if (width == refusedWidth || refusedWidth < 0) {
+        SDL_SetError("largeur de %d px refusée", width);
+        return nullptr;
+    }
+    return SDL_SetVideoMode(width, kWindowHeight, 32, SDL_HWSURFACE);
+}
+
+// The window of the open panel's width. Before the first frame a window that cannot be made ends
+// the program; later the clock keeps the width it had, and says so once.
+void openWindow(AppState& state) {
+    MainWindow& window = state.window;
+    const Sint16 had = window.windowWidth;
+    const Sint16 wanted = windowWidthFor(state.input.panelMode);
+    const bool first = window.screen == nullptr;
+    SDL_Surface* screen = windowOfWidth(wanted, state.refusedWindowWidth);
+    if (screen == nullptr && first) {
         fatalError(1, "%s\n", logWords(LogEvent::VideoModeFailed, {"", "", SDL_GetError()}).c_str());
     }
+    if (screen != nullptr) {
+        window.windowWidth = wanted;
+        logOnce(state.said, "window", LogLevel::Error, "");
+    } else {
+        const std::string why = SDL_GetError();
+        // SDL may have closed the old window on the way: it is made again at its width.
+        screen = windowOfWidth(had, state.refusedWindowWidth);
+        if (logOnce(state.said, "window", LogLevel::Error,
+                    "Fenêtre de " + std::to_string(wanted) + " px impossible à ouvrir : " + why +
+                        " ; l'horloge garde sa largeur de " + std::to_string(had) + " px")) {
+            state.windowKeptUntold = true;
+        }
+        // The area the window has no room for stays closed.
+        if (windowWidthFor(state.input.panelMode) != had && had == windowWidthFor(PanelMode::Collapsed)) {
+            state.input.panelMode = PanelMode::Collapsed;
+        }
+    }
+    if (screen == nullptr) {
+        // Not even the old width: there is no window left to show the clock in.
+        logLine(LogLevel::Error, "Impossible de refaire la fenêtre : " + std::string(SDL_GetError()) +
+                                     " ; l'horloge s'arrête.");
+        state.running = false;
+        state.exitStatus = 1;
+    }
+    window.screen = screen;
 }
 
 // Stops the program as a window that cannot be made does, when SDL has fallen back to a driver
@@ -142,15 +183,18 @@ void saveSettingsOf(AppState& state) {
     }
 }
 
-void reopenWindow(AppState& state) {
-    state.window.windowWidth = windowWidthFor(state.input.panelMode);
+bool reopenWindow(AppState& state) {
     state.presenter.shared.reset();  // sent through the old window's connection, of the old width
-    openWindow(state.window);
+    openWindow(state);
+    if (state.window.screen == nullptr) {
+        return false;
+    }
     preparePresenting(state.presenter, state.window.screen);
     state.window.captionShown.clear();  // a new window is given its caption afresh
     state.frame.whole = true;           // and its first frame whole
     state.xConnection = xConnectionOf();
     state.windowPushedLeft = keepWindowOnScreen(state.window.windowWidth, state.windowPushedLeft);
+    return true;
 }
 
 void startUp(AppState& state) {

@@ -27,6 +27,8 @@ std::string* playerPathSlot(AppState& state, PlayerFile file);
 // one. The first save that fails is said on standard error and marked for the player.
 void saveSettingsOf(AppState& state);
 
-// The window at the width of the open panel, made anew; a window that cannot be made ends the
-// program.
-void reopenWindow(AppState& state);
+// The window at the width of the open panel, made anew. At start-up a window that cannot be made
+// ends the program; later a width the display refuses leaves the window at the width it had (the
+// panel that needed the room closed), said once on standard error and on the window. False when
+// not even that window could be made again: the loop then stops.
+bool reopenWindow(AppState& state);

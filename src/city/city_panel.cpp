@@ -25,25 +25,17 @@ SDL_Rect at(int x, int y) {
 
 // What every drawing of the panel needs.
 struct Canvas {
+    DrawList& list;
     SDL_Surface* screen;
     CityPanel& panel;
     const FontSet& fonts;
     const TownLines& lines;
 };
 
-// A picture that cannot be drawn leaves the frame without it; the loop says so once.
-void blitOnto(Canvas& canvas, SDL_Surface* source, SDL_Rect& dst) {
-    if (!guardedBlit(source, canvas.screen, dst)) {
-        canvas.panel.drawingFailure = SDL_GetError();
-    }
-}
-
 // A text at (x, y), from the images the last frames kept.
 void drawText(Canvas& canvas, const std::string& text, SDL_Rect pos, TTF_Font* font, SDL_Color colour,
               int maxWidth = 0) {
-    if (SDL_Surface* image = cachedText(canvas.panel.texts, font, text, colour, maxWidth)) {
-        SDL_UpperBlit(image, nullptr, canvas.screen, &pos);
-    }
+    drawCachedText(canvas.list, canvas.panel.texts, font, text, colour, pos, maxWidth);
 }
 
 // A line from x to at most the column `right`, cut with "…" where it would pass it. Realistic
@@ -91,35 +83,11 @@ std::size_t drawTownFailure(Canvas& canvas, const std::string& line) {
     return failure.lines.size();
 }
 
-// Nothing is drawn under a box before it but the background, so the box blended once over it is
-// the box of every frame.
+// Blended over what lies under it when played, which only a changed area of the frame does.
 void drawBox(Canvas& canvas, PanelBox box, const SDL_Rect& place) {
-    const int width = place.w;
-    const int height = place.h;
-    SDL_Rect pos = at(place.x, place.y);
-    SurfacePtr& blended = canvas.panel.boxSurfaces[box];
-    SDL_Rect& blendedAt = canvas.panel.boxPlaces[box];
-    if (blended && blendedAt.x == place.x && blendedAt.y == place.y && blendedAt.w == place.w &&
-        blendedAt.h == place.h) {
-        blitOnto(canvas, blended.get(), pos);
-        return;
-    }
-    blended.reset();
-    SurfacePtr translucent;
-    if (!drawTranslucentBox(canvas.screen, translucent, pos, width, height, canvas.panel.panelBoxColor)) {
+    if (!drawTranslucentBox(canvas.list, canvas.screen, canvas.panel.boxSurfaces[box], place,
+                            canvas.panel.panelBoxColor)) {
         canvas.panel.drawingFailure = SDL_GetError();
-    }
-    // Kept only when blended whole: a frame that paints one box of the window may cut it.
-    const SDL_Rect& clip = canvas.screen->clip_rect;
-    if (clip.x > place.x || clip.y > place.y || clip.x + clip.w < place.x + width ||
-        clip.y + clip.h < place.y + height) {
-        return;
-    }
-    blended = createSurfaceLike(canvas.screen, width, height);
-    SDL_Rect area = place;
-    if (blended) {
-        SDL_UpperBlit(canvas.screen, &area, blended.get(), nullptr);
-        blendedAt = place;
     }
 }
 
@@ -235,8 +203,9 @@ void drawDataLayout(Canvas& canvas, const CityState& city) {
     drawLine(canvas, report.ownerLine, x, ownerY, heading, outside ? kOutsideColour : kWhite, kHeadingRight);
 
     drawBox(canvas, GateBox);
-    SDL_Rect gatePos = kGatePos;
-    blitOnto(canvas, cachedText(canvas.panel.texts, font, report.gateLine, kWhite), gatePos);
+    if (!drawCachedText(canvas.list, canvas.panel.texts, font, report.gateLine, kWhite, kGatePos)) {
+        canvas.panel.drawingFailure = "SDL_UpperBlit: passed a NULL surface";
+    }
 
     const LeftColumn column = leftColumn(static_cast<int>(report.watchtowerLines.size()));
     const int step = column.step;
@@ -300,9 +269,10 @@ FailureLines messageFailureLines(const FontSet& fonts, const std::string& reason
                                        kFailureLines)};
 }
 
-void drawCityPanel(SDL_Surface* screen, CityPanel& panel, const FontSet& fonts, const CityState& city) {
+void drawCityPanel(DrawList& list, SDL_Surface* screen, CityPanel& panel, const FontSet& fonts,
+                   const CityState& city) {
     const TownLines lines = townLines(city.town, city.paths.keyShown, city.keySet);
-    Canvas canvas{screen, panel, fonts, lines};
+    Canvas canvas{list, screen, panel, fonts, lines};
     panel.drawingFailure.clear();
     if (panel.boxesScreen != screen) {
         panel.boxSurfaces = {};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "city/city_state.h"
+#include "ui/draw_list.h"
 #include "ui/fonts.h"
 #include "ui/layout.h"
 #include "ui/surface.h"
@@ -17,10 +18,8 @@
 // The panel's drawing materials, kept from one Tick to the next.
 struct CityPanel {
     Uint32 panelBoxColor = 0;  // mapped for the window at start-up
-    // The five boxes as the first frame blended them over the background, which never changes under
-    // them: later frames copy them instead of blending again. Kept for the window they were made on.
+    // The five boxes' translucent surfaces, each of its box's size, made for the window's format.
     std::array<SurfacePtr, kPanelBoxCount> boxSurfaces;
-    std::array<SDL_Rect, kPanelBoxCount> boxPlaces{};  // where each was blended: a box that moved is blended anew
     SDL_Surface* boxesScreen = nullptr;
     TextCache texts;  // the panel's lines as the last frames drew them
     std::string drawingFailure;  // why a picture of the last frame could not be drawn; empty when all were
@@ -41,4 +40,6 @@ FailureLines messageFailureLines(const FontSet& fonts, const std::string& reason
 // back by the server's limits ("[Pas encore : …]"), the last refresh's failure, or "" for neither.
 std::string refreshNoteLine(const CityState& city);
 
-void drawCityPanel(SDL_Surface* screen, CityPanel& panel, const FontSet& fonts, const CityState& city);
+// Records the panel's drawing, in the window made for the screen.
+void drawCityPanel(DrawList& list, SDL_Surface* screen, CityPanel& panel, const FontSet& fonts,
+                   const CityState& city);

@@ -35,9 +35,9 @@ EdgeLook edgeLook(PanelMode mode) {
 }
 
 // A picture that cannot be drawn leaves the frame without it; the loop says so once.
-void blitOnto(MainWindow& window, SDL_Surface* source, SDL_Rect& dst) {
-    if (!guardedBlit(source, window.screen, dst)) {
-        window.drawingFailure = SDL_GetError();
+void blitOnto(MainWindow& window, DrawList& list, SDL_Surface* source, const SDL_Rect& dst, Uint64 look = 0) {
+    if (!drawImage(list, source, dst.x, dst.y, look)) {
+        window.drawingFailure = "SDL_UpperBlit: passed a NULL surface";
     }
 }
 
@@ -47,58 +47,56 @@ bool tilesCoverWindow(const MainWindow& window) {
 }
 
 // The step is fixed, not the picture's width.
-void drawBackground(MainWindow& window) {
+void drawBackground(MainWindow& window, DrawList& list) {
     for (int x = 0; x < window.windowWidth; x += kBackgroundTileWidth) {
-        SDL_Rect tile = placeAt(x, 0);
-        blitOnto(window, window.backgroundTile.get(), tile);
+        blitOnto(window, list, window.backgroundTile.get(), placeAt(x, 0));
     }
 }
 
-void drawValues(MainWindow& window) {
-    blitOnto(window, window.dayNightRow.valueText.get(), window.dayNightRow.valuePos);
-    SDL_Rect caretPos = window.caretPos;
-    blitOnto(window, window.caretImage.get(), caretPos);
-    SDL_Rect resetPos = kResetButton;
-    blitOnto(window, window.resetButton.get(), resetPos);
+// Each value's image is composed again in place as its words change: its look is its words.
+void drawValue(MainWindow& window, DrawList& list, const CountdownRow& row) {
+    blitOnto(window, list, row.valueText.get(), row.valuePos, lookOfText(row.valueShown, kBlack));
+}
+
+void drawValues(MainWindow& window, DrawList& list) {
+    drawValue(window, list, window.dayNightRow);
+    blitOnto(window, list, window.caretImage.get(), window.caretPos, lookOfText(window.caretShown, kBlack));
+    blitOnto(window, list, window.resetButton.get(), kResetButton);
     // An entry just begun has no text yet: the box shows the caret alone.
     if (window.searchRow.valueText) {
-        blitOnto(window, window.searchRow.valueText.get(), window.searchRow.valuePos);
+        drawValue(window, list, window.searchRow);
     }
-    blitOnto(window, window.attackRow.valueText.get(), window.attackRow.valuePos);
+    drawValue(window, list, window.attackRow);
 }
 
 // The left bar lies inside the box's first columns, the right one just outside its last.
-void drawEditFrame(MainWindow& window) {
+void drawEditFrame(MainWindow& window, DrawList& list) {
     const SDL_Rect& box = window.searchRow.boxRect;
     const Uint32 red = mapColour(window.screen, kEditFrameColour);
     const int tall = box.h + 2 * kEditFrameThickness;
     const int top = box.y - kEditFrameThickness;
-    drawFilledRect(window.screen, box.x, top, tall, kEditFrameThickness, red);
-    drawFilledRect(window.screen, box.x + box.w, top, tall, kEditFrameThickness, red);
-    drawFilledRect(window.screen, box.x, top, kEditFrameThickness, box.w, red);
-    drawFilledRect(window.screen, box.x, box.y + box.h, kEditFrameThickness, box.w, red);
+    drawFilledRect(list, box.x, top, tall, kEditFrameThickness, red);
+    drawFilledRect(list, box.x + box.w, top, tall, kEditFrameThickness, red);
+    drawFilledRect(list, box.x, top, kEditFrameThickness, box.w, red);
+    drawFilledRect(list, box.x, box.y + box.h, kEditFrameThickness, box.w, red);
 }
 
-void drawOptionRow(MainWindow& window, OptionRow& row) {
-    blitOnto(window, shownLamp(row), row.lampPos);
-    blitOnto(window, row.label.get(), row.labelPos);
+void drawOptionRow(MainWindow& window, DrawList& list, const OptionRow& row) {
+    blitOnto(window, list, shownLamp(row), row.lampPos);
+    blitOnto(window, list, row.label.get(), row.labelPos);
 }
 
-void drawCredits(MainWindow& window, time_t now) {
+void drawCredits(MainWindow& window, DrawList& list, time_t now) {
     if (now < window.noteUntil) {
         for (std::size_t i = 0; i < window.noteImages.size(); ++i) {
-            SDL_Rect pos = placeAt(kNoteX, kCreditLines[i].pos.y);
-            if (window.noteImages[i]) {
-                SDL_UpperBlit(window.noteImages[i].get(), nullptr, window.screen, &pos);
-            }
+            // A note's lines are rendered anew for each note.
+            drawImage(list, window.noteImages[i].get(), kNoteX, kCreditLines[i].pos.y,
+                      mixLook(lookOfText(window.noteText, kNoteColour), i));
         }
         return;
     }
     for (std::size_t i = 0; i < window.creditImages.size(); ++i) {
-        SDL_Rect pos = kCreditLines[i].pos;
-        if (window.creditImages[i]) {
-            SDL_UpperBlit(window.creditImages[i].get(), nullptr, window.screen, &pos);
-        }
+        drawImage(list, window.creditImages[i].get(), kCreditLines[i].pos.x, kCreditLines[i].pos.y);
     }
 }
 
@@ -106,19 +104,15 @@ SDL_Surface* arrowPicture(const MainWindow& window, bool open) {
     return open ? window.arrowOpenImage.get() : window.arrowClosedImage.get();
 }
 
-void drawEdge(MainWindow& window, PanelMode panelMode) {
+void drawEdge(MainWindow& window, DrawList& list, PanelMode panelMode) {
     const EdgeLook look = edgeLook(panelMode);
     const Uint32 white = mapColour(window.screen, kWhite);
 
-    SDL_Rect line = upperSeparatorAt(look.upperLineX);
-    SDL_FillRect(window.screen, &line, white);
-    SDL_Rect arrowPos = kUpperArrow;
-    blitOnto(window, arrowPicture(window, look.upperOpen), arrowPos);
+    drawFill(list, upperSeparatorAt(look.upperLineX), white);
+    blitOnto(window, list, arrowPicture(window, look.upperOpen), kUpperArrow);
 
-    line = lowerSeparatorAt(look.lowerLineX);
-    SDL_FillRect(window.screen, &line, white);
-    arrowPos = kLowerArrow;
-    blitOnto(window, arrowPicture(window, look.lowerOpen), arrowPos);
+    drawFill(list, lowerSeparatorAt(look.lowerLineX), white);
+    blitOnto(window, list, arrowPicture(window, look.lowerOpen), kLowerArrow);
 }
 
 }  // namespace
@@ -236,6 +230,7 @@ void renderClockRows(MainWindow& window, const FontSet& fonts, const ClockState&
     const DayNightIcon icon = clock.dayPhase == DayPhase::BeforeDawn ? DayNightIcon::Dawn : DayNightIcon::CampFire;
     if (!dayNight.icon || window.dayNightIconShown != icon) {
         dayNight.icon.reset(copyOf(icon == DayNightIcon::Dawn ? window.dawnIcon.get() : window.campFireIcon.get()));
+        dayNight.iconLook = static_cast<Uint64>(icon) + 1;
         window.dayNightIconShown = icon;
     }
     keepRowText(dayNight.label, dayNight.labelText, fonts.rowFont.get(), words.dayNightLabel, kWhite);
@@ -251,42 +246,40 @@ void renderClockRows(MainWindow& window, const FontSet& fonts, const ClockState&
 }
 
 void paintSearchBox(MainWindow& window, bool editing) {
-    SDL_FillRect(window.searchRow.box.get(), nullptr,
-                 mapColour(window.screen, editing ? kBoxEditing : kBoxGrey));
+    window.searchRow.boxPixel = mapColour(window.screen, editing ? kBoxEditing : kBoxGrey);
+    SDL_FillRect(window.searchRow.box.get(), nullptr, window.searchRow.boxPixel);
 }
 
 void showLamp(MainWindow& window, Option option, bool on) {
     window.optionRows[optionRow(option)].lit = on;
 }
 
-void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& input, time_t now) {
+void drawMainWindow(DrawList& list, MainWindow& window, const FontSet& fonts, const InputState& input, time_t now) {
     // The tile already holds the ground under the picture; the ground alone shows only where the
     // tiles leave a gap, which a picture of a full tile's size never does.
     window.drawingFailure.clear();
     if (!tilesCoverWindow(window)) {
-        SDL_FillRect(window.screen, nullptr, mapColour(window.screen, kGround));
+        drawFill(list, placeAt(0, 0, window.windowWidth, kWindowHeight), mapColour(window.screen, kGround));
     }
 
     composeText(window.dateGlyphs, fonts.digitFont.get(), kDateColour, window.dateImage, window.dateText,
                 formatDateLine(now));
 
-    drawBackground(window);
-    SDL_Rect titlePos = kTitlePos;
-    blitOnto(window, window.titleImage.get(), titlePos);
-    SDL_Rect datePos = kDatePos;
-    blitOnto(window, window.dateImage.get(), datePos);
+    drawBackground(window, list);
+    blitOnto(window, list, window.titleImage.get(), kTitlePos);
+    blitOnto(window, list, window.dateImage.get(), kDatePos, lookOfText(window.dateText, kDateColour));
 
-    drawCountdownRow(window.screen, window.searchRow);
-    drawCountdownRow(window.screen, window.attackRow);
-    drawCountdownRow(window.screen, window.dayNightRow);
-    drawValues(window);
+    drawCountdownRow(list, window.searchRow);
+    drawCountdownRow(list, window.attackRow);
+    drawCountdownRow(list, window.dayNightRow);
+    drawValues(window, list);
     if (input.editMode) {
-        drawEditFrame(window);
+        drawEditFrame(window, list);
     }
 
-    for (OptionRow& row : window.optionRows) {
-        drawOptionRow(window, row);
+    for (const OptionRow& row : window.optionRows) {
+        drawOptionRow(window, list, row);
     }
-    drawCredits(window, now);
-    drawEdge(window, input.panelMode);
+    drawCredits(window, list, now);
+    drawEdge(window, list, input.panelMode);
 }

@@ -4,6 +4,7 @@
 
 #include "clock/clock_state.h"
 #include "ui/clock_words.h"
+#include "ui/draw_list.h"
 #include "ui/fonts.h"
 #include "ui/glyph_text.h"
 #include "ui/input.h"
@@ -55,7 +56,7 @@ struct MainWindow {
     // A note for the player (no sound, no notifications, options not saved), in place of the
     // credit lines until noteUntil: a player started from the menu never sees standard error.
     std::array<SurfacePtr, 3> noteImages;
-    std::string noteText;  // the words of the last note, which the frame's looks compare
+    std::string noteText;  // the words of the last note
     time_t noteUntil = 0;
     SurfacePtr resetButton;
     std::string drawingFailure;  // why a picture of the last frame could not be drawn; empty when all were
@@ -84,6 +85,6 @@ void paintSearchBox(MainWindow& window, bool editing);
 // The lamp that shows an option's state.
 void showLamp(MainWindow& window, Option option, bool on);
 
-// Everything but the city panel, from the ground up, within the screen's clip rectangle;
-// drawingFailure says afterwards whether a picture was left out.
-void drawMainWindow(MainWindow& window, const FontSet& fonts, const InputState& input, time_t now);
+// Records everything but the city panel, from the ground up; drawingFailure says afterwards whether
+// a picture was left out.
+void drawMainWindow(DrawList& list, MainWindow& window, const FontSet& fonts, const InputState& input, time_t now);

@@ -14,17 +14,9 @@ constexpr const char* kHowToPaste =
 constexpr std::size_t kHowToLines = 2;
 constexpr std::size_t kStatusLines = 2;
 
-void drawText(SDL_Surface* screen, SettingsPage& page, const std::string& text, SDL_Rect pos, TTF_Font* font,
+void drawText(DrawList& list, SettingsPage& page, const std::string& text, SDL_Rect pos, TTF_Font* font,
               SDL_Color colour, int maxWidth = 0) {
-    if (SDL_Surface* image = cachedText(page.texts, font, text, colour, maxWidth)) {
-        SDL_UpperBlit(image, nullptr, screen, &pos);
-    }
-}
-
-void fillBox(SDL_Surface* screen, SettingsPage& page, SDL_Rect box, SDL_Color colour) {
-    if (SDL_FillRect(screen, &box, mapColour(screen, colour)) != 0) {
-        page.drawingFailure = SDL_GetError();
-    }
+    drawCachedText(list, page.texts, font, text, colour, pos, maxWidth);
 }
 
 }  // namespace
@@ -83,28 +75,19 @@ std::string standingLine() {
     return "Gloamwatch n'est pas un programme officiel de MyHordes.";
 }
 
-std::string settingsPageLook(const SettingsPage& page, const InputState& input) {
-    std::string look;
-    for (std::size_t row = 0; row < kPlayerFieldCount; ++row) {
-        look += fieldShown(page, input, row).text + '\n';
-    }
-    return look + std::to_string(input.fieldEditing) + (input.fieldCaret ? "|" : " ") + '\n' +
-           fieldStatusText(page.status, static_cast<std::size_t>(page.statusRow < 0 ? 0 : page.statusRow));
-}
-
-void drawSettingsPage(SDL_Surface* screen, SettingsPage& page, const FontSet& fonts, const InputState& input) {
-    page.drawingFailure.clear();
+void drawSettingsPage(DrawList& list, SDL_Surface* screen, SettingsPage& page, const FontSet& fonts,
+                      const InputState& input) {
     TTF_Font* heading = fonts.panelHeadingFont.get();
     TTF_Font* font = fonts.panelFont.get();
     const int width = kSettingsTextRight - kFieldX + 1;
-    drawText(screen, page, kPageHeading, kSettingsHeadingPos, heading, kTitleColour);
+    drawText(list, page, kPageHeading, kSettingsHeadingPos, heading, kTitleColour);
     for (std::size_t row = 0; row < kPlayerFieldCount; ++row) {
         const PlayerFieldRow& field = kPlayerFields[row];
-        drawText(screen, page, field.label, fieldLabelOfRow(row), heading, kTitleColour, width);
-        drawText(screen, page, field.hint, fieldHintOfRow(row), font, kWhite, width);
+        drawText(list, page, field.label, fieldLabelOfRow(row), heading, kTitleColour, width);
+        drawText(list, page, field.hint, fieldHintOfRow(row), font, kWhite, width);
         const bool editing = input.fieldEditing == static_cast<int>(row);
         const SDL_Rect box = fieldBoxOfRow(row);
-        fillBox(screen, page, box, editing ? kFieldEditingColour : kFieldBoxColour);
+        drawFill(list, box, mapColour(screen, editing ? kFieldEditingColour : kFieldBoxColour));
         const FieldShown shown = fieldShown(page, input, row);
         const int textWidth = box.w - 2 * kFieldTextInset;
         SDL_Rect textPos = fieldTextOfRow(row);
@@ -123,28 +106,28 @@ void drawSettingsPage(SDL_Surface* screen, SettingsPage& page, const FontSet& fo
             }
         }
         if (!text.empty()) {
-            drawText(screen, page, text, textPos, font, shown.placeholder ? kFieldEmptyText : kBlack, textWidth);
+            drawText(list, page, text, textPos, font, shown.placeholder ? kFieldEmptyText : kBlack, textWidth);
             TTF_SizeUTF8(font, text.c_str(), &drawnWidth, nullptr);
         }
         if (editing && input.fieldCaret) {
             SDL_Rect caretPos = textPos;
             caretPos.x = static_cast<Sint16>(textPos.x + drawnWidth + 1);
-            drawText(screen, page, "|", caretPos, font, kBlack);
+            drawText(list, page, "|", caretPos, font, kBlack);
         }
     }
     const std::size_t statusRow = static_cast<std::size_t>(page.statusRow < 0 ? 0 : page.statusRow);
     const std::string status = fieldStatusText(page.status, statusRow);
     int y = kFieldStatusPos.y;
     for (const std::string& line : wrapText(font, status, width, kStatusLines)) {
-        drawText(screen, page, line, placeAt(kFieldStatusPos.x, y), font, kFieldStatusColour);
+        drawText(list, page, line, placeAt(kFieldStatusPos.x, y), font, kFieldStatusColour);
         y += kSettingsLineStep;
     }
     y = kFieldHowToPos.y;
     for (const std::string& line : wrapText(font, kHowToPaste, width, kHowToLines)) {
-        drawText(screen, page, line, placeAt(kFieldHowToPos.x, y), font, kWhite);
+        drawText(list, page, line, placeAt(kFieldHowToPos.x, y), font, kWhite);
         y += kSettingsLineStep;
     }
-    drawText(screen, page, versionLine(page.version), kVersionPos, font, kWhite, width);
-    drawText(screen, page, standingLine(), kStandingPos, font, kWhite, width);
+    drawText(list, page, versionLine(page.version), kVersionPos, font, kWhite, width);
+    drawText(list, page, standingLine(), kStandingPos, font, kWhite, width);
     sweepTextCache(page.texts);
 }

@@ -2,6 +2,7 @@
 // the program's version and its standing.
 #pragma once
 
+#include "ui/draw_list.h"
 #include "ui/fonts.h"
 #include "ui/input.h"
 #include "ui/player_fields.h"
@@ -19,7 +20,6 @@ struct SettingsPage {
     int statusRow = -1;                       // the field it concerns
     std::string version;                      // the program's, as --version says it
     TextCache texts;
-    std::string drawingFailure;
 };
 
 // What a field's box shows: its value (a key masked), the text being typed (a key masked too), or
@@ -37,7 +37,6 @@ std::string fieldStatusText(FieldStatus status, std::size_t row);
 std::string versionLine(const std::string& version);
 std::string standingLine();
 
-// Everything the page shows, as one text: a frame paints the area again when it changed.
-std::string settingsPageLook(const SettingsPage& page, const InputState& input);
-
-void drawSettingsPage(SDL_Surface* screen, SettingsPage& page, const FontSet& fonts, const InputState& input);
+// Records the page's drawing in the window made for the screen.
+void drawSettingsPage(DrawList& list, SDL_Surface* screen, SettingsPage& page, const FontSet& fonts,
+                      const InputState& input);

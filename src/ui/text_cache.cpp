@@ -2,6 +2,8 @@
 
 #include "ui/widgets.h"
 
+#include <cstdint>
+
 SDL_Surface* cachedText(TextCache& cache, TTF_Font* font, const std::string& text, SDL_Color colour,
                         int maxWidth) {
     std::string key = text;
@@ -15,6 +17,14 @@ SDL_Surface* cachedText(TextCache& cache, TTF_Font* font, const std::string& tex
     }
     entry.used = true;
     return entry.image.get();
+}
+
+bool drawCachedText(DrawList& list, TextCache& cache, TTF_Font* font, const std::string& text, SDL_Color colour,
+                    const SDL_Rect& pos, int maxWidth) {
+    SDL_Surface* image = cachedText(cache, font, text, colour, maxWidth);
+    const Uint64 look = mixLook(mixLook(lookOfText(text, colour), reinterpret_cast<std::uintptr_t>(font)),
+                                static_cast<Uint64>(maxWidth));
+    return drawImage(list, image, pos.x, pos.y, look);
 }
 
 void sweepTextCache(TextCache& cache) {

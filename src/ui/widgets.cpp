@@ -68,7 +68,8 @@ void buildCountdownRow(CountdownRow& row, SDL_Surface* screen, TTF_Font* rowFont
     row.box.reset();
     row.box = createSurfaceLike(screen, row.boxRect.w, row.boxRect.h);
     if (row.box && screen != nullptr) {
-        SDL_FillRect(row.box.get(), nullptr, mapColour(screen, kBoxGrey));
+        row.boxPixel = mapColour(screen, kBoxGrey);
+        SDL_FillRect(row.box.get(), nullptr, row.boxPixel);
     }
 }
 
@@ -92,21 +93,17 @@ void buildOptionRow(OptionRow& row, std::size_t index, TTF_Font* optionFont, SDL
     row.label = renderText(optionFont, labelText, colour);
 }
 
-void drawFilledRect(SDL_Surface* target, int x, int y, int height, int width, Uint32 pixel) {
+void drawFilledRect(DrawList& list, int x, int y, int height, int width, Uint32 pixel) {
     // Filling the target directly paints the same pixels as blitting an opaque filled surface.
-    SDL_Rect area{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(width),
-                  static_cast<Uint16>(height)};
-    SDL_FillRect(target, &area, pixel);
+    drawFill(list, SDL_Rect{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(width),
+                            static_cast<Uint16>(height)},
+             pixel);
 }
 
-void drawCountdownRow(SDL_Surface* screen, CountdownRow& row) {
-    // Copies: a blit cut by the clip rectangle moves its rectangle, and the box is a press zone.
-    SDL_Rect iconPos = row.iconPos;
-    SDL_Rect labelPos = row.labelPos;
-    SDL_Rect boxPos = row.boxRect;
-    SDL_UpperBlit(row.icon.get(), nullptr, screen, &iconPos);
-    SDL_UpperBlit(row.label.get(), nullptr, screen, &labelPos);
-    SDL_UpperBlit(row.box.get(), nullptr, screen, &boxPos);
+void drawCountdownRow(DrawList& list, const CountdownRow& row) {
+    drawImage(list, row.icon.get(), row.iconPos.x, row.iconPos.y, row.iconLook);
+    drawImage(list, row.label.get(), row.labelPos.x, row.labelPos.y, lookOfText(row.labelText, kWhite));
+    drawImage(list, row.box.get(), row.boxRect.x, row.boxRect.y, row.boxPixel);
 }
 
 bool fitsWidth(TTF_Font* font, const std::string& text, int maxWidth) {
@@ -193,32 +190,18 @@ std::vector<std::string> wrapText(TTF_Font* font, const std::string& text, int m
     return lines;
 }
 
-bool guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst) {
-    if (source == nullptr) {
-        SDL_SetError("SDL_UpperBlit: passed a NULL surface");
-        return false;
+bool drawTranslucentBox(DrawList& list, SDL_Surface* screen, SurfacePtr& slot, const SDL_Rect& pos, Uint32 pixel) {
+    if (!slot || slot->w != pos.w || slot->h != pos.h) {
+        slot.reset();
+        slot = createSurfaceLike(screen, pos.w, pos.h);
+        if (slot) {
+            SDL_FillRect(slot.get(), nullptr, pixel);
+            SDL_SetAlpha(slot.get(), SDL_SRCALPHA, kPanelBoxAlpha);
+        }
     }
-    SDL_Rect drawn = dst;
-    if (SDL_UpperBlit(source, nullptr, screen, &drawn) != 0) {
+    if (!drawImage(list, slot.get(), pos.x, pos.y, mixLook(pixel, kPanelBoxAlpha))) {
+        SDL_SetError("SDL_CreateRGBSurface: no box of %dx%d", pos.w, pos.h);
         return false;
-    }
-    // A blit cut short by a box's clip rectangle tells nothing of the image's size; and its
-    // rectangle may have moved to the box's edge, which must not become the image's place.
-    const SDL_Rect& clip = screen->clip_rect;
-    if (clip.x == 0 && clip.y == 0 && clip.w == screen->w && clip.h == screen->h) {
-        dst.w = drawn.w;
-        dst.h = drawn.h;
     }
     return true;
-}
-
-bool drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, int width, int height,
-                        Uint32 pixel) {
-    slot.reset();
-    slot = createSurfaceLike(screen, width, height);
-    if (slot) {
-        SDL_FillRect(slot.get(), nullptr, pixel);
-        SDL_SetAlpha(slot.get(), SDL_SRCALPHA, kPanelBoxAlpha);
-    }
-    return guardedBlit(slot.get(), screen, pos);
 }

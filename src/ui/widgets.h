@@ -1,6 +1,7 @@
 // The two widget records of the main window and the drawing operations every screen part uses.
 #pragma once
 
+#include "ui/draw_list.h"
 #include "ui/layout.h"
 #include "ui/surface.h"
 
@@ -12,10 +13,12 @@
 struct CountdownRow {
     SDL_Rect iconPos{};    // the icon stands here
     SurfacePtr icon;       // none when the icon name was empty
+    Uint64 iconLook = 0;   // what the icon shows, when it is made anew mid-run
     SurfacePtr label;      // none when the label is empty
     std::string labelText;  // what label shows, so that it is rendered again only when it changes
     SDL_Rect labelPos{};
     SurfacePtr box;        // grey; white while the search time is typed
+    Uint32 boxPixel = 0;   // the colour box is filled with
     SDL_Rect boxRect{};
     SurfacePtr valueText;  // rendered again when the value changes
     std::string valueShown;
@@ -49,10 +52,10 @@ SurfacePtr loadLamp(bool on);
 SDL_Surface* shownLamp(const OptionRow& row);
 
 // Height before width, as the window's lines and bars are described: width 1 is a vertical line.
-void drawFilledRect(SDL_Surface* target, int x, int y, int height, int width, Uint32 pixel);
+void drawFilledRect(DrawList& list, int x, int y, int height, int width, Uint32 pixel);
 
 // Icon, label and box of the row; a part that is none is left out.
-void drawCountdownRow(SDL_Surface* screen, CountdownRow& row);
+void drawCountdownRow(DrawList& list, const CountdownRow& row);
 
 // Whether the text stands whole within maxWidth pixels of the font; a text longer than any box can
 // hold is not measured.
@@ -68,14 +71,9 @@ std::string fitText(TTF_Font* font, const std::string& text, int maxWidth,
 std::vector<std::string> wrapText(TTF_Font* font, const std::string& text, int maxWidth,
                                   std::size_t maxLines);
 
-// Blits the whole source at dst and, unless the screen is clipped to a box, writes the drawn size
-// back into dst. False when it failed (an image among those that must be there is missing): the
-// frame goes on without it, and the caller says so once.
-bool guardedBlit(SDL_Surface* source, SDL_Surface* screen, SDL_Rect& dst);
-
-// A box at alpha 50/255 through the caller's slot, which keeps the one surface until the next call.
-bool drawTranslucentBox(SDL_Surface* screen, SurfacePtr& slot, SDL_Rect& pos, int width, int height,
-                        Uint32 pixel);
+// A box at alpha 50/255 at pos, through the caller's slot, which keeps the surface while the box
+// keeps its size: one slot for each box a frame draws.
+bool drawTranslucentBox(DrawList& list, SDL_Surface* screen, SurfacePtr& slot, const SDL_Rect& pos, Uint32 pixel);
 
 Uint32 mapColour(SDL_Surface* surface, SDL_Color colour);
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# What the window shows after the clock presented only the boxes that changed is what a whole
+# What the window shows after the clock presented only the areas that changed is what a whole
 # repaint shows: on this X server the boxes go through shared memory.
 #  1. The presenting tests, under this X server: the rectangles sent each second, the window read
 #     back from the server equal to the screen's pixels, before and after the window is made anew
-#     at the city panel's width.
+#     at the city panel's width, and at every frame of an hour of a player's doings.
 #  2. The real binary: the clock runs at a quarter of the faked speed, presents a few seconds by
 #     their boxes, and its window is captured; a second clock started at that very faked second
 #     shows it as its first frame, whole; the two captures have 0 pixels different.
@@ -12,8 +12,10 @@ e2e_begin "$1"
 tests_binary="$2/gloamwatch_tests"
 [ -x "$tests_binary" ] || fail "no test binary at $tests_binary"
 
-SDL_VIDEODRIVER=x11 "$tests_binary" --gtest_filter='Presenting.*' >"$E2E_WORK/presenting.txt" 2>&1 ||
+SDL_VIDEODRIVER=x11 "$tests_binary" --gtest_filter='Presenting.*:PresentedHour.*' >"$E2E_WORK/presenting.txt" 2>&1 ||
     { cat "$E2E_WORK/presenting.txt" >&2; fail "the presenting tests failed under X"; }
+grep -q "^\[       OK \] PresentedHour.EveryFrameIsAWholeRepaintsAndSendsAllThatChanged" "$E2E_WORK/presenting.txt" ||
+    { cat "$E2E_WORK/presenting.txt" >&2; fail "the presented hour did not run"; }
 for panel in Collapsed City; do
     grep -q "^\[       OK \] Presenting.SharedMemoryShowsTheScreensPixels/$panel" "$E2E_WORK/presenting.txt" ||
         { cat "$E2E_WORK/presenting.txt" >&2; fail "the shared-memory test did not run ($panel)"; }

@@ -209,6 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     checkEveryLineRenders(shown);
 
-    drawCityPanel(state.window.screen, state.cityPanel, state.fonts, state.city);
+    DrawList list;
+    drawCityPanel(list, state.window.screen, state.cityPanel, state.fonts, state.city);
+    playDrawList(list, state.window.screen, nullptr);
     return 0;
 }
