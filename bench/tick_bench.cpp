@@ -13,7 +13,7 @@
 #include "app/app_state.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
-#include "city/city_report.h"
+#include "city/town_reading.h"
 #include "city/feed_stamp.h"
 #include "city/feed_worker.h"
 #include "test_support.h"
@@ -114,7 +114,7 @@ struct RunningClock {
         tick();
         // A feed that did not read would leave only the three hint lines to draw, and time nothing.
         const int citizens = shape == Case::City1000 ? 1000 : kSampleCitizens;
-        if (state->city.town.status != ReportStatus::Ready ||
+        if (state->city.town.status != TownStatus::Ready ||
             state->city.town.citizenCount != citizens) {
             throw std::runtime_error("the feed of the case was not read as a town of " +
                                      std::to_string(citizens) + " citizens");
@@ -325,7 +325,7 @@ struct Expected {
 void checkRead(const CityState& city, const Expected& expected, const std::string& name) {
     const TownLines report = shownLines(city);
     std::string problem;
-    if (city.town.status != ReportStatus::Ready) {
+    if (city.town.status != TownStatus::Ready) {
         problem = "the feed was not read as a town (" + report.messageLines[0] + ")";
     } else if (numberIn(report.waterLine, kWaterLabel) != expected.water) {
         problem = "the water line reads \"" + report.waterLine + "\", not " + std::to_string(expected.water);

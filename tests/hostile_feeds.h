@@ -2,7 +2,7 @@
 // at their full size: each is refused, or read with its texts cut to what the panel can show.
 #pragma once
 
-#include "city/city_report.h"
+#include "city/town_reading.h"
 
 #include <string>
 #include <vector>

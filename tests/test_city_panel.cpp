@@ -308,7 +308,7 @@ TEST_F(CityPanelTest, TheLongestTextsStayInsideTheirBoxesAndColumns) {
     // Forty citizens, a town's most: both columns run down to y 440, inside the box.
     const Frame city = tick(PanelMode::City, longestTown(40));
     const TownLines report = shownLines(state->city);
-    ASSERT_EQ(state->city.town.status, ReportStatus::Ready);
+    ASSERT_EQ(state->city.town.status, TownStatus::Ready);
     constexpr int kFaint = 4;
     EXPECT_EQ(inkIn(city, plain, {693, 130, 22, 350}, kFaint), 0) << "past the left boxes";
     EXPECT_EQ(inkIn(city, plain, {706, 0, 9, 480}, kFaint), 0) << "into the citizens' box";
@@ -357,7 +357,7 @@ TEST_F(CityPanelTest, MessageLinesStayInsideTheWindow) {
     state->city.lastRefresh.outcome.result = RefreshResult::ServerError;
     state->city.lastRefresh.outcome.serverCode = "momentanement_indisponible_reessayez_plus_tard_s_il_vous_plait";
     const Frame city = tick(PanelMode::City, "<hordes><error code=\"" + std::string(200, 'x') + "\"/></hordes>");
-    ASSERT_EQ(state->city.town.status, ReportStatus::FeedError);
+    ASSERT_EQ(state->city.town.status, TownStatus::FeedError);
     // The code, too long for the first line's end, goes on below it and is cut at the window's edge.
     EXPECT_GT(inkIn(city, plain, {900, 215, 66, 16}), 10) << "the error line runs to the edge";
     EXPECT_EQ(inkIn(city, plain, {966, 0, 2, 480}, 4), 0);
@@ -678,7 +678,7 @@ TEST_F(CityPanelTest, TheWatchtowersWordsFitTheColumn) {
     const int column = 692 - 500 + 1;
     const auto fits = [font, column](const std::string& text) { return fitText(font, text, column) == text; };
     TownFacts town;
-    town.status = ReportStatus::Ready;
+    town.status = TownStatus::Ready;
     town.estimatesRead = true;
     town.gateOpen = true;
     const TownLines none = townLines(town, "data/apikey_fr.txt");

@@ -227,10 +227,10 @@ TEST_F(ClockTest, FixedMomentsRingOncePerOccurrence) {
     using M = AlertMoment;
     const std::vector<Case> cases = {
         {"evening, gate at 23:45", 23, 14, 58, 23, 45, 2, false,
-         {{SoundId::ReturnAlert, {23, 30, 0}}, {SoundId::DoorAlert, {23, 45, 0}}},
+         {{SoundId::ReturnAlert, {23, 30, 0}}, {SoundId::GateAlert, {23, 45, 0}}},
          {M::ReturnHome, M::GateClosing}},
         {"evening, piston-lock built", 23, 14, 58, 23, 45, 2, true,
-         {{SoundId::ReturnAlert, {23, 15, 0}}, {SoundId::DoorAlert, {23, 30, 0}}},
+         {{SoundId::ReturnAlert, {23, 15, 0}}, {SoundId::GateAlert, {23, 30, 0}}},
          {M::ReturnHome, M::GateClosing}},
         {"attack", 23, 59, 58, 0, 40, 2, false,
          {{SoundId::AttackAlert, {0, 0, 0}}, {SoundId::AttackAlert, {0, 40, 0}}},
@@ -590,7 +590,7 @@ TEST_F(ClockTest, HeldUpLoopStillEndsTheSearchCountdown) {
     };
     for (const Case& c : std::vector<Case>{{false, 360, 1}, {false, 7199, 1}, {false, 7200, 0},
                                            {true, 5399, 1}, {true, 5400, 0}}) {
-        SCOPED_TRACE(std::to_string(c.lateBy) + (c.fouineur ? " s late, scavenger" : " s late"));
+        SCOPED_TRACE(std::to_string(c.lateBy) + (c.fouineur ? " s late, fouineur" : " s late"));
         state = ClockRig{};
         state.input.optionFouineur = c.fouineur;
         startAt(onAPlainDay(10, 0, 0));
@@ -820,7 +820,7 @@ TEST(ResumeSearch, GoesOnFromWhatThePreviousRunLeft) {
                           Case{"just passed", onAPlainDay(9, 59, 59), false, onAPlainDay(11, 59, 59)},
                           Case{"three periods ago", onAPlainDay(4, 30, 0), false, onAPlainDay(10, 30, 0)},
                           Case{"ended at this second", now, false, onAPlainDay(12, 0, 0)},
-                          Case{"scavenger", onAPlainDay(8, 0, 0), true, onAPlainDay(11, 0, 0)},
+                          Case{"fouineur", onAPlainDay(8, 0, 0), true, onAPlainDay(11, 0, 0)},
                           Case{"none", 0, false, onAPlainDay(12, 0, 0)},
                           Case{"far ahead", now + 200 * 3600, true, onAPlainDay(11, 30, 0)}}) {
         ClockState clock;

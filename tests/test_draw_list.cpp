@@ -17,15 +17,6 @@ SDL_Rect rect(int x, int y, int w, int h) {
     return SDL_Rect{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
 }
 
-std::string describe(const std::vector<SDL_Rect>& rects) {
-    std::string out;
-    for (const SDL_Rect& r : rects) {
-        out += "(" + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" +
-               std::to_string(r.h) + ") ";
-    }
-    return out;
-}
-
 // Lists of fills alone: each op is a rectangle and a colour, which is all the comparison reads.
 DrawList fills(const std::vector<std::pair<SDL_Rect, Uint32>>& ops) {
     DrawList list;
@@ -62,7 +53,7 @@ TEST(DrawList, ChangedAreasAreTheRectanglesOfWhatOneFrameDrawsAndNotTheOther) {
     };
     for (const Case& c : cases) {
         const std::vector<SDL_Rect> areas = changedAreas(c.before, c.now, 475, 480);
-        EXPECT_EQ(describe(areas), describe(c.areas)) << c.name;
+        EXPECT_EQ(describeRects(areas), describeRects(c.areas)) << c.name;
     }
 }
 
@@ -81,21 +72,8 @@ TEST(DrawList, AnImageIsKnownByItsIdentityAndItsLook) {
     EXPECT_NE(lookOfText("12:00:01", SDL_Color{0, 0, 0, 0}), lookOfText("12:00:01", SDL_Color{255, 0, 0, 0}));
 }
 
-class DrawListPixels : public ::testing::Test {
+class DrawListPixels : public FacesAndWindow {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_EQ(TTF_Init(), 0);
-        openFontSet(fonts);
-        screen = SDL_SetVideoMode(475, 480, 32, SDL_HWSURFACE);
-        ASSERT_NE(screen, nullptr) << SDL_GetError();
-    }
-    void TearDown() override {
-        closeFontSet(fonts);
-        TTF_Quit();
-        SDL_Quit();
-    }
-
     std::vector<Uint32> pixels() const {
         std::vector<Uint32> out(static_cast<std::size_t>(screen->w * screen->h));
         for (int y = 0; y < screen->h; ++y) {
@@ -105,9 +83,6 @@ protected:
         }
         return out;
     }
-
-    FontSet fonts;
-    SDL_Surface* screen = nullptr;
 };
 
 // Option rows past the table's three, drawn as any row is: switching the lamp of any of them,
@@ -144,7 +119,7 @@ TEST_F(DrawListPixels, AnyOptionRowsLampSwitchedIsRepaintedWhereverItStands) {
         const std::vector<Uint32> partial = pixels();
         playDrawList(now, screen, nullptr);
         const std::vector<Uint32> whole = pixels();
-        EXPECT_EQ(partial, whole) << describe(areas);
+        EXPECT_EQ(partial, whole) << describeRects(areas);
         long differing = 0;
         long uncovered = 0;
         for (int y = 0; y < screen->h; ++y) {
@@ -162,7 +137,7 @@ TEST_F(DrawListPixels, AnyOptionRowsLampSwitchedIsRepaintedWhereverItStands) {
             }
         }
         EXPECT_GT(differing, 0) << "the lamps look alike";
-        EXPECT_EQ(uncovered, 0) << describe(areas);
+        EXPECT_EQ(uncovered, 0) << describeRects(areas);
         // Only the lamp's row: nothing of the other rows is painted again.
         for (const SDL_Rect& a : areas) {
             EXPECT_GE(a.y, rows[switched].lampPos.y - 5);

@@ -909,7 +909,7 @@ TEST_F(FeedDownloadTest, AHostileAnswerIsJudgedBeforeItCanReplaceTheTown) {
         } else {
             EXPECT_EQ(outcome.result, RefreshResult::Done);
             const TownRead saved = readTownFacts(kCityFeedFile);
-            ASSERT_EQ(saved.facts.status, ReportStatus::Ready);
+            ASSERT_EQ(saved.facts.status, TownStatus::Ready);
             EXPECT_LE(saved.facts.town->size(), kMaxTownNameCharacters);
         }
     }

@@ -83,7 +83,7 @@ TEST_F(FeedStampTest, AFileIsReadAgainOnlyOnceItChanged) {
 
     fs::remove(kCityFeedFile);
     tick();
-    EXPECT_EQ(city.town.status, ReportStatus::NoFeed);
+    EXPECT_EQ(city.town.status, TownStatus::NoFeed);
 }
 
 TEST_F(FeedStampTest, AChangeIsAskedForOnceAndTheReadingShowsTheFileWhole) {

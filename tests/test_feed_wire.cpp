@@ -21,7 +21,7 @@ WorkerOutcome everyField() {
     reading.stamp = FeedStamp{0, 2049, 1234567, 45678, 1700000000, 999999999};
     reading.read.problem = FeedProblem{FeedFault::BadXml, 5, "balise non fermée\nligne 2", 12};
     TownFacts& town = reading.read.facts;
-    town.status = ReportStatus::FeedError;
+    town.status = TownStatus::FeedError;
     town.errorCode = "not_in_game";
     town.town = "Ville «\u00a0Sombre\u00a0»";
     town.day = "12";

@@ -253,7 +253,7 @@ TEST_F(FeedWorkerTest, AHelperThatFailsLeavesTheTownAndTheWorkerAsTheyWere) {
         EXPECT_EQ(wholeFile(kCityFeedFile), before);
 
         CityState city;
-        city.town.status = ReportStatus::Ready;
+        city.town.status = TownStatus::Ready;
         city.town.town = "Hier";
         city.firstReadingPending = true;
         adoptFeedReading(city, std::move(*outcome.reading));

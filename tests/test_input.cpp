@@ -278,7 +278,7 @@ TEST_F(Input, SwitchedLampShowsTheOtherPictureAndKeepsAZone) {
     EXPECT_TRUE(samePicture(shownLamp(row), offLamp.get()));
 }
 
-TEST_F(Input, ScavengerRearmsFromNowAndPistonMovesNoTarget) {
+TEST_F(Input, FouineurRearmsFromNowAndPistonMovesNoTarget) {
     click(lampAt(0));
     EXPECT_TRUE(state->input.options[Option::Fouineur]);
     EXPECT_EQ(state->clockState.searchTarget, onAPlainDay(15, 40, 5));
@@ -725,7 +725,7 @@ TEST(InputActions, APressSaysWhatItMeansAndTheShellDoesTheRest) {
     const std::vector<Case> cases = {
         {"box", collapsed, kInSearchBox, {ActionKind::StartEntry}},
         {"reset", collapsed, kOnReset, {ActionKind::RearmSearch}},
-        {"scavenger lamp", collapsed, lampAt(0), {switches(Option::Fouineur)}},
+        {"fouineur lamp", collapsed, lampAt(0), {switches(Option::Fouineur)}},
         {"piston lamp", collapsed, lampAt(1), {switches(Option::Piston)}},
         {"upper arrow", collapsed, kOnUpperArrow, {ActionKind::SwitchPanel}},
         {"city panel", city, kInPanel, {ActionKind::RefreshFeed}},

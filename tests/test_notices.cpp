@@ -151,7 +151,7 @@ TEST(Notices, EveningAlertsWeighTheDefenceAgainstTonightsEstimate) {
 TEST(Notices, OnlyATownOfTheSameDayWeighsTonight) {
     CityState city;
     TownFacts& town = city.town;
-    town.status = ReportStatus::Ready;
+    town.status = TownStatus::Ready;
     town.defencePoints = 50;
     town.tonight = AttackEstimate{41, 58, false};
     town.gameTime = localInstant(2026, 12, 16, 0, 45, 0);

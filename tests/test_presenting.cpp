@@ -36,15 +36,6 @@ bool sameRects(const std::vector<SDL_Rect>& a, const std::vector<SDL_Rect>& b) {
     return true;
 }
 
-std::string describe(const std::vector<SDL_Rect>& rects) {
-    std::string out;
-    for (const SDL_Rect& r : rects) {
-        out += "(" + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" +
-               std::to_string(r.h) + ") ";
-    }
-    return out;
-}
-
 // The screen's pixels, row after row.
 std::vector<Uint32> pixelsOf(SDL_Surface* screen) {
     std::vector<Uint32> pixels(static_cast<std::size_t>(screen->w * screen->h));
@@ -148,10 +139,10 @@ TEST_P(Presenting, ASecondSendsWhatChangedAndAnExposureTheWholeWindow) {
                 unsent += before[at] != after[at] && !covered;
             }
         }
-        EXPECT_EQ(unsent, 0) << describe(sent);
+        EXPECT_EQ(unsent, 0) << describeRects(sent);
         for (std::size_t r = 0; r < sent.size(); ++r) {
-            EXPECT_TRUE(holdsChange[r]) << "sent unchanged: " << describe({sent[r]});
-            EXPECT_LE(sent[r].x + sent[r].w, kClosedSeparatorX + 1) << describe({sent[r]});
+            EXPECT_TRUE(holdsChange[r]) << "sent unchanged: " << describeRects({sent[r]});
+            EXPECT_LE(sent[r].x + sent[r].w, kClosedSeparatorX + 1) << describeRects({sent[r]});
         }
     }
     // The areas on the screen are the pixels a whole repaint gives.
@@ -165,7 +156,7 @@ TEST_P(Presenting, ASecondSendsWhatChangedAndAnExposureTheWholeWindow) {
     dispatchEvent(*state);
     runTick(*state);
     EXPECT_EQ(state->presenter.lastPath, PresentPath::SdlFlip);
-    EXPECT_TRUE(sameRects(state->presenter.lastSent, {wholeOf(screen)})) << describe(state->presenter.lastSent);
+    EXPECT_TRUE(sameRects(state->presenter.lastSent, {wholeOf(screen)})) << describeRects(state->presenter.lastSent);
 }
 
 // The unit tests' dummy driver has no X connection: the boxes go through SDL_UpdateRects, as on
@@ -284,7 +275,7 @@ TEST(PresentedHour, EveryFrameIsAWholeRepaintsAndSendsAllThatChanged) {
         const std::vector<Uint32> presented = pixelsOf(screen);
         paintWhole(*state);
         const std::vector<Uint32> whole = pixelsOf(screen);
-        const std::string at = "second " + std::to_string(elapsed) + ", " + describe(state->presenter.lastSent);
+        const std::string at = "second " + std::to_string(elapsed) + ", " + describeRects(state->presenter.lastSent);
         ASSERT_EQ(presented, whole) << at;
         if (state->presenter.lastPath != PresentPath::SdlFlip && shown.size() == whole.size()) {
             ++partial;

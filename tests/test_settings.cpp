@@ -197,8 +197,8 @@ const HandEditCase kHandEdits[] = {
     {"a repeated key takes its last value", "fouineur=0\nfouineur=1\n", true, false, false, "",
      "fouineur=0\nfouineur=1\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\n"
      "notifications=1\n"},
-    {"a comment after a value", "fouineur=1 # scavenger\npiston_verrou=0# plus tard\n", true, false, false, "",
-     "fouineur=1 # scavenger\npiston_verrou=1 # plus tard\npanneau_ville=0\npanneau_vide=0\n"
+    {"a comment after a value", "fouineur=1 # fouineur\npiston_verrou=0# plus tard\n", true, false, false, "",
+     "fouineur=1 # fouineur\npiston_verrou=1 # plus tard\npanneau_ville=0\npanneau_vide=0\n"
      "notifications=1\n"},
     {"a byte-order mark", "\xEF\xBB\xBF" "fouineur=1\n", true, false, false, "",
      "\xEF\xBB\xBF" "fouineur=1\npiston_verrou=1\npanneau_ville=0\npanneau_vide=0\n"

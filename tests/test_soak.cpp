@@ -97,7 +97,7 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
         if (state->window.words.searchValue == "Attaque" || state->window.words.searchValue == "en cours") {
             ++searchWords[state->window.words.searchValue];
         }
-        if (state->city.town.status != ReportStatus::Ready || state->city.town.citizenCount != 40) {
+        if (state->city.town.status != TownStatus::Ready || state->city.town.citizenCount != 40) {
             ++ticksWithoutTheTown;
         }
         // Measured once the first evening is over (Tick 2,000 is 00:46:40): its first alert also
@@ -121,7 +121,7 @@ TEST(SoakTest, MoreThanADayOfTicksRingsEveryMomentOnceAndKeepsItsMemory) {
     };
     const Rung rung[] = {
         {SoundId::ReturnAlert, 2, "23:30 on both evenings"},
-        {SoundId::DoorAlert, 2, "23:45 on both evenings"},
+        {SoundId::GateAlert, 2, "23:45 on both evenings"},
         {SoundId::AttackAlert, 4, "00:00 and 00:40 on both nights"},
         {SoundId::Night, 3, "07:00, 18:45 and 19:00 of the one whole day"},
         {SoundId::SearchOver, 13, "the last second of every two hours since 22:00"},

@@ -37,17 +37,17 @@ TEST(SoundBank, OpensWithEverySampleAndStealsTheOldestChannelWhenBothAreBusy) {
     SDL_Delay(30);
     playSample(bank, SoundId::ReturnAlert);
     SDL_Delay(30);
-    playSample(bank, SoundId::DoorAlert);
+    playSample(bank, SoundId::GateAlert);
     Mix_Chunk* attack = bank.samples[static_cast<int>(SoundId::AttackAlert)].get();
     Mix_Chunk* ret = bank.samples[static_cast<int>(SoundId::ReturnAlert)].get();
-    Mix_Chunk* door = bank.samples[static_cast<int>(SoundId::DoorAlert)].get();
+    Mix_Chunk* door = bank.samples[static_cast<int>(SoundId::GateAlert)].get();
     EXPECT_EQ(Mix_Playing(-1), 2);
     const Mix_Chunk* onChannels[2] = {Mix_GetChunk(0), Mix_GetChunk(1)};
     EXPECT_TRUE((onChannels[0] == door && onChannels[1] == ret) ||
                 (onChannels[0] == ret && onChannels[1] == door));
     EXPECT_NE(onChannels[0], attack);
     EXPECT_NE(onChannels[1], attack);
-    EXPECT_EQ(bank.playCounts[static_cast<int>(SoundId::DoorAlert)], 1u);
+    EXPECT_EQ(bank.playCounts[static_cast<int>(SoundId::GateAlert)], 1u);
 
     closeSoundBank(bank);
     EXPECT_FALSE(bank.open);

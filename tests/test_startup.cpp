@@ -57,7 +57,7 @@ TEST(PlayerFolderInUse, ThePanelNamesTheKeyUnderTheHome) {
     // Nothing of the feed is read before the first frame: the worker reads it once that is shown.
     EXPECT_TRUE(state->city.firstReadingPending);
     EXPECT_EQ(state->city.readingsTaken, 0u);
-    EXPECT_EQ(state->city.town.status, ReportStatus::NoFeed);
+    EXPECT_EQ(state->city.town.status, TownStatus::NoFeed);
     ASSERT_TRUE(awaitFeedReading(*state));
     EXPECT_GE(state->frame.presents, 1u);
     EXPECT_EQ(shownLines(state->city).messageLines[0],
@@ -111,7 +111,7 @@ TEST(SettingsInUse, AFailedSaveIsSaidOnce) {
     ScopedWorkDir work;
     auto state = startHeadless(onAPlainDay(14, 0, 0));
     state->settingsPath = (work.dir / "player" / "settings.txt").string();  // the folder does not exist
-    const SDL_Rect lamp = lampOfRow(0);  // the scavenger's
+    const SDL_Rect lamp = lampOfRow(0);  // the fouineur's
     testing::internal::CaptureStderr();
     for (int press = 0; press < 3; ++press) {
         clickAt(*state, lamp.x + 1, lamp.y + 1);

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "ui/fonts.h"
+
+#include <gtest/gtest.h>
 #include "app/build_info.h"
 #include "app/main_loop.h"
 #include "player/paths.h"
@@ -68,6 +71,37 @@ inline std::unique_ptr<AppState> startHeadless(time_t at) {
 }
 
 // The colour of one pixel of a 24- or 32-bit surface, such as the window or a BMP picture.
+// Rectangles as a failure message shows them.
+inline std::string describeRects(const std::vector<SDL_Rect>& rects) {
+    std::string out;
+    for (const SDL_Rect& r : rects) {
+        out += "(" + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" +
+               std::to_string(r.h) + ") ";
+    }
+    return out;
+}
+
+// A window of the collapsed width under the dummy driver, with the faces, without the rest of the
+// start-up.
+class FacesAndWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_EQ(TTF_Init(), 0);
+        openFontSet(fonts);
+        screen = SDL_SetVideoMode(475, 480, 32, SDL_HWSURFACE);
+        ASSERT_NE(screen, nullptr) << SDL_GetError();
+    }
+    void TearDown() override {
+        closeFontSet(fonts);
+        TTF_Quit();
+        SDL_Quit();
+    }
+
+    FontSet fonts;
+    SDL_Surface* screen = nullptr;
+};
+
 inline SDL_Color pixelAt(SDL_Surface* surface, int x, int y) {
     SDL_LockSurface(surface);
     const int bytes = surface->format->BytesPerPixel;

@@ -17,24 +17,15 @@ namespace {
 const SDL_Color kGround{70, 5, 5, 0};
 
 // A window under the dummy driver and the row faces, without the rest of the start-up.
-class Widgets : public ::testing::Test {
+class Widgets : public FacesAndWindow {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_EQ(TTF_Init(), 0);
-        openFontSet(fonts);
-        screen = SDL_SetVideoMode(475, 480, 32, SDL_HWSURFACE);
-        ASSERT_NE(screen, nullptr) << SDL_GetError();
+        FacesAndWindow::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         SDL_FillRect(screen, nullptr, mapColour(screen, kGround));
     }
-    void TearDown() override {
-        closeFontSet(fonts);
-        TTF_Quit();
-        SDL_Quit();
-    }
-
-    FontSet fonts;
-    SDL_Surface* screen = nullptr;
 };
 
 TEST_F(Widgets, CountdownRowTakesItsPlacesFromTheBaseY) {

@@ -158,7 +158,7 @@ void addClockWords(std::vector<Said>& said) {
 std::vector<TownFacts> everyTown() {
     std::vector<TownFacts> towns;
     TownFacts town;
-    town.status = ReportStatus::Ready;
+    town.status = TownStatus::Ready;
     town.town = "Forêt des Âmes";
     town.day = "12";
     town.dateTime = "2026-05-04 14:10:05";
@@ -241,7 +241,7 @@ void addPanelWords(std::vector<Said>& said) {
     }
     for (const char* code : kCodes) {
         TownFacts error;
-        error.status = ReportStatus::FeedError;
+        error.status = TownStatus::FeedError;
         error.errorCode = code;
         addTownLines(said, townLines(error, keys[1]));
         said.push_back({"feedErrorReason", feedErrorReason(code, keys[1]), true});

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 seconds=${1:-45}
-fuzzers=(fuzz_city_report fuzz_parse_time fuzz_typed_entry)
+fuzzers=(fuzz_town_reading fuzz_parse_time fuzz_typed_entry)
 
 # clang comes with the test suite's packages; libFuzzer's runtime is a package of its own, which
 # clang only recommends.
@@ -67,14 +67,14 @@ with open(sys.argv[1], 'w', encoding='utf-8') as feed:
 EOF
 mkdir -p "$work/large/artifacts"
 status=0
-build-fuzz/fuzz_city_report -timeout=30 -artifact_prefix="$work/large/artifacts/" \
+build-fuzz/fuzz_town_reading -timeout=30 -artifact_prefix="$work/large/artifacts/" \
     "$work/citizens_100000.xml" >"$work/large/log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
     # A single input given by name leaves no artifact of its own.
     cp "$work/citizens_100000.xml" "$work/large/artifacts/"
-    report_failure fuzz_city_report "$work/large/log" "$work/large/artifacts" "$status"
+    report_failure fuzz_town_reading "$work/large/log" "$work/large/artifacts" "$status"
 else
-    echo "fuzz_city_report: a feed of 100000 citizens read and drawn"
+    echo "fuzz_town_reading: a feed of 100000 citizens read and drawn"
 fi
 
 # One fuzzer over a copy of its seeds for the given time; its exit status is left in its folder.

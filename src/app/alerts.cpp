@@ -27,7 +27,7 @@ NightOutlook outlookOf(Danger danger) {
 NightNews nightNews(const CityState& city, time_t now) {
     NightNews night;
     const TownFacts& town = city.town;
-    if (town.status != ReportStatus::Ready || !town.tonight) {
+    if (town.status != TownStatus::Ready || !town.tonight) {
         return night;
     }
     // When the server wrote the town, or else when it reached the disk.
@@ -54,7 +54,7 @@ PlayerNews playerNews(const CityState& city, time_t now) {
     PlayerNews news;
     news.night = nightNews(city, now);
     const TownFacts& town = city.town;
-    if (town.status != ReportStatus::Ready || city.feedStamp.error != 0 ||
+    if (town.status != TownStatus::Ready || city.feedStamp.error != 0 ||
         now < city.feedStamp.modified || now - city.feedStamp.modified > kTownOfTheEvening) {
         return news;
     }

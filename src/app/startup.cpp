@@ -61,8 +61,7 @@ void openWindow(AppState& state) {
         // SDL may have closed the old window on the way: it is made again at its width.
         screen = windowOfWidth(had, state.refusedWindowWidth);
         if (logOnce(state.said, "window", LogLevel::Error,
-                    "Fenêtre de " + std::to_string(wanted) + " px impossible à ouvrir : " + why +
-                        " ; l'horloge garde sa largeur de " + std::to_string(had) + " px")) {
+                    logWords(LogEvent::WindowKept, {std::to_string(had), std::to_string(wanted), why}))) {
             state.windowKeptUntold = true;
         }
         // The area the window has no room for stays closed.
@@ -72,8 +71,7 @@ void openWindow(AppState& state) {
     }
     if (screen == nullptr) {
         // Not even the old width: there is no window left to show the clock in.
-        logLine(LogLevel::Error, "Impossible de refaire la fenêtre : " + std::string(SDL_GetError()) +
-                                     " ; l'horloge s'arrête.");
+        logLine(LogLevel::Error, logWords(LogEvent::WindowLost, {"", "", SDL_GetError()}));
         state.running = false;
         state.exitStatus = 1;
     }

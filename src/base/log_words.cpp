@@ -65,6 +65,11 @@ std::string logWords(LogEvent event, const LogDetails& details) {
                "; l'horloge continue sans son et réessaie à chaque alerte, vérifiez le son de votre bureau";
     case LogEvent::FrameNotDrawn:
         return "Erreur de blit : " + details.reason;
+    case LogEvent::WindowKept:
+        return "Fenêtre de " + details.part + " px impossible à ouvrir : " + details.reason + kNbsp +
+               "; l'horloge garde sa largeur de " + details.path + " px";
+    case LogEvent::WindowLost:
+        return "Impossible de refaire la fenêtre : " + details.reason + kNbsp + "; l'horloge s'arrête.";
     case LogEvent::SettingsIgnored:
         return "Réglages ignorés, options remises à leurs valeurs de départ : " + quoted(details.path) + ", " +
                details.reason;

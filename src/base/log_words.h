@@ -28,6 +28,8 @@ enum class LogEvent {
     // While the clock runs.
     AudioUnavailable,         // reason
     FrameNotDrawn,            // reason
+    WindowKept,               // part: the width refused; path: the width kept; reason
+    WindowLost,               // reason: not even the old width could be made
     SettingsIgnored,          // path, reason: why the whole file is passed over
     SettingsPassedOver,       // path, reason: the first line or value passed over
     SettingsNotSaved,         // path

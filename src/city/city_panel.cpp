@@ -280,7 +280,7 @@ void drawCityPanel(DrawList& list, SDL_Surface* screen, CityPanel& panel, const 
     }
     if (city.firstReadingPending) {
         // For the few milliseconds before the file is read, words of a missing town would be wrong.
-    } else if (city.town.status == ReportStatus::Ready) {
+    } else if (city.town.status == TownStatus::Ready) {
         drawDataLayout(canvas, city);
     } else {
         drawMessageLayout(canvas, city);

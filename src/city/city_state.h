@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/log.h"
-#include "city/city_report.h"
+#include "city/town_reading.h"
 #include "city/feed_address.h"
 #include "city/feed_files.h"
 #include "city/refresh_outcome.h"

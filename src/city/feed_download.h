@@ -2,7 +2,7 @@
 // server expects sent, and the answer judged before it may replace the feed file.
 #pragma once
 
-#include "city/city_report.h"
+#include "city/town_reading.h"
 #include "city/feed_files.h"
 #include "city/feed_request.h"
 #include "city/feed_transfer.h"

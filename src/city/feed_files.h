@@ -3,7 +3,7 @@
 // (player/file_reading.h).
 #pragma once
 
-#include "city/city_report.h"
+#include "city/town_reading.h"
 
 #include <string>
 

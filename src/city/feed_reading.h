@@ -2,7 +2,7 @@
 // loop never parses a feed, it only swaps in a finished reading.
 #pragma once
 
-#include "city/city_report.h"
+#include "city/town_reading.h"
 #include "city/feed_stamp.h"
 
 #include <atomic>

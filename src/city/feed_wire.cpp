@@ -13,7 +13,7 @@ constexpr std::string_view kEnd = "end";
 using Values = std::vector<std::string>;
 
 // The last value of each enum the format carries: anything past it is refused.
-constexpr int lastOf(ReportStatus) { return static_cast<int>(ReportStatus::FeedError); }
+constexpr int lastOf(TownStatus) { return static_cast<int>(TownStatus::FeedError); }
 constexpr int lastOf(OwnerPlace) { return static_cast<int>(OwnerPlace::Outside); }
 constexpr int lastOf(FeedFault) { return static_cast<int>(FeedFault::ReaderFailed); }
 constexpr int lastOf(RefreshResult) { return static_cast<int>(RefreshResult::HelperFailed); }

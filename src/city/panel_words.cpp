@@ -171,10 +171,10 @@ TownLines townLines(const TownFacts& town, const std::string& keyShown, bool key
     TownLines lines;
     lines.refreshLabel = "[Actualiser les données]";
     switch (town.status) {
-    case ReportStatus::Ready:
+    case TownStatus::Ready:
         fillTownLines(lines, town);
         break;
-    case ReportStatus::NoFeed:
+    case TownStatus::NoFeed:
         if (!keySet) {
             lines.messageLines = {
                 "Pour voir votre ville, collez votre «\u00a0ID externe pour les apps\u00a0» dans les réglages "
@@ -187,7 +187,7 @@ TownLines townLines(const TownFacts& town, const std::string& keyShown, bool key
                               "Pensez à paramétrer votre pare-feu de façon",
                               "à autoriser le programme à accéder à internet."};
         break;
-    case ReportStatus::FeedError:
+    case TownStatus::FeedError:
         lines.messageLines[0] = feedErrorMessage(town.errorCode, keyShown);
         lines.messageLines[1] = "Cliquez ici pour actualiser les données...";
         break;

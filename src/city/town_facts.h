@@ -10,7 +10,7 @@
 
 // Ready: the feed carries a town. NoFeed: the file is missing or is no feed. FeedError: the feed
 // carries an error code instead of a town, whatever else it holds.
-enum class ReportStatus { Ready, NoFeed, FeedError };
+enum class TownStatus { Ready, NoFeed, FeedError };
 
 // Where the feed says the player is: the "out" attribute of the owner's citizen entry.
 enum class OwnerPlace { Unknown, InTown, Outside };
@@ -51,7 +51,7 @@ struct Citizen {
 // A text the feed may leave out is none when it does; figures the feed leaves out are 0. All figures
 // are the feed's 32-bit ones, sums and differences wrapped as 32-bit arithmetic wraps them.
 struct TownFacts {
-    ReportStatus status = ReportStatus::NoFeed;
+    TownStatus status = TownStatus::NoFeed;
     std::string errorCode;  // FeedError: the code as the feed writes it
 
     std::optional<std::string> town;      // its name

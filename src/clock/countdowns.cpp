@@ -9,10 +9,10 @@
 namespace {
 
 constexpr int64_t kSearchPeriod = 2 * 3600;
-constexpr int64_t kScavengerSearchPeriod = 3600 + 30 * 60;
+constexpr int64_t kFouineurSearchPeriod = 3600 + 30 * 60;
 
 constexpr int64_t searchPeriod(bool optionFouineur) {
-    return optionFouineur ? kScavengerSearchPeriod : kSearchPeriod;
+    return optionFouineur ? kFouineurSearchPeriod : kSearchPeriod;
 }
 
 // A moment the piston-lock moves keeps the dates it rang on apart for each of its two times, so

@@ -22,7 +22,7 @@ struct DueAlert {
 std::vector<DueAlert> updateClock(ClockState& clock, time_t now, bool optionFouineur,
                                   bool optionPiston);
 
-// Now plus 2 h, or plus 1 h 30 while the scavenger option is on.
+// Now plus 2 h, or plus 1 h 30 while the fouineur option is on.
 void rearmSearchTarget(ClockState& clock, time_t now, bool optionFouineur);
 
 // The search countdown a previous run left, at start-up: a saved end still ahead is kept; one that

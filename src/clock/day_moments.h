@@ -53,7 +53,7 @@ struct DayMoment {
 // until its end; the others only tell the hour, and a quarter of an hour late they tell nothing.
 inline constexpr DayMoment kDayMoments[] = {
     {AlertMoment::ReturnHome, 23, 30, -15, lateUntil(AlertMoment::GateClosing), SoundId::ReturnAlert, true},
-    {AlertMoment::GateClosing, 23, 45, -15, lateUntil(AlertMoment::AttackStart), SoundId::DoorAlert, true},
+    {AlertMoment::GateClosing, 23, 45, -15, lateUntil(AlertMoment::AttackStart), SoundId::GateAlert, true},
     {AlertMoment::AttackStart, 0, 0, 0, lateUntil(AlertMoment::AttackEnd), SoundId::AttackAlert, false},
     {AlertMoment::AttackEnd, 0, 40, 0, lateFor(15), SoundId::AttackAlert, false},
     {AlertMoment::NightSoon, 18, 45, 0, lateFor(15), SoundId::Night, false},

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <iterator>
 
-enum class SoundId { SearchOver, ReturnAlert, DoorAlert, AttackAlert, Click, Night };
+enum class SoundId { SearchOver, ReturnAlert, GateAlert, AttackAlert, Click, Night };
 
 struct SoundRow {
     SoundId id;
@@ -17,7 +17,7 @@ struct SoundRow {
 inline constexpr SoundRow kSounds[] = {
     {SoundId::SearchOver, "sons/fin_fa.wav"},
     {SoundId::ReturnAlert, "sons/alerte_rentrer.wav"},
-    {SoundId::DoorAlert, "sons/alerte_porte.wav"},
+    {SoundId::GateAlert, "sons/alerte_porte.wav"},
     {SoundId::AttackAlert, "sons/alerte_attaque.wav"},
     {SoundId::Click, "sons/click.wav"},
     {SoundId::Night, "sons/nuit.wav"},

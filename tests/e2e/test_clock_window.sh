@@ -37,13 +37,13 @@ typed=$(countdown_in_caption)
 read -r lx ly off_r off_g off_b on_r on_g on_b <<<"$(lamp_pixel)"
 [ -n "${on_b:-}" ] || fail "the two lamp pictures do not differ anywhere"
 screenshot "$E2E_WORK/before.png"
-[ "$(pixel_of "$E2E_WORK/before.png" $((15 + lx)) $((305 + ly)))" = "$off_r $off_g $off_b" ] || fail "the scavenger lamp is not the unlit one"
+[ "$(pixel_of "$E2E_WORK/before.png" $((15 + lx)) $((305 + ly)))" = "$off_r $off_g $off_b" ] || fail "the fouineur lamp is not the unlit one"
 click_at 25 $((305 + 5))
 sleep 0.6
 screenshot "$E2E_WORK/after.png"
 [ "$(pixel_of "$E2E_WORK/after.png" $((15 + lx)) $((305 + ly)))" = "$on_r $on_g $on_b" ] || fail "the lamp did not light up"
 typed=$(countdown_in_caption)
-[ "$typed" -le 5400 ] && [ "$typed" -ge 5390 ] || fail "switching the scavenger option on gave $typed s, not 1 h 30"
+[ "$typed" -le 5400 ] && [ "$typed" -ge 5390 ] || fail "switching the fouineur option on gave $typed s, not 1 h 30"
 stop_clock || fail "the clock did not stop cleanly"
 
 # The return alert, heard once, when the faked clock reaches 23:30:00. The clock opens its audio

@@ -1,4 +1,4 @@
-#include "city/city_report.h"
+#include "city/town_reading.h"
 
 #include "base/careful_read.h"
 #include "base/text.h"
@@ -528,8 +528,8 @@ struct Gathered {
     XmlStringPtr days, datetime;
     bool citySeen = false;
     XmlStringPtr town, water;
-    bool doorSeen = false;
-    XmlStringPtr door;  // of the first city that has a door
+    bool gateSeen = false;
+    XmlStringPtr gate;  // of the first city that has a door
     bool defenceSeen = false;
     DefenceFigures defence;
     bool ownerSeen = false;
@@ -594,9 +594,9 @@ void takeElement(Gathered& facts, const Path& path, int depth, xmlNode* element)
                 facts.town = attributeOf(element, "city");
                 facts.water = attributeOf(element, "water");
             }
-            if (!facts.doorSeen && plainAttribute(element, "door") != nullptr) {
-                facts.doorSeen = true;
-                facts.door = attributeOf(element, "door");
+            if (!facts.gateSeen && plainAttribute(element, "door") != nullptr) {
+                facts.gateSeen = true;
+                facts.gate = attributeOf(element, "door");
             }
         } else if (!facts.gameSeen && pathIs(path, depth, {N::Hordes, N::Headers, N::Game})) {
             facts.gameSeen = true;
@@ -804,12 +804,12 @@ void readEstimates(TownFacts& town, const Gathered& facts) {
 }
 
 void readTownData(TownFacts& town, Gathered& facts, FeedFormat format) {
-    town.status = ReportStatus::Ready;
+    town.status = TownStatus::Ready;
     town.town = optionalText(facts.town, kMaxTownNameCharacters);
     town.day = optionalText(facts.days, kMaxDayCharacters);
     town.dateTime = optionalText(facts.datetime, kMaxDateTimeCharacters);
     town.gameTime = gameTimeOf(asText(facts.datetime));
-    town.gateOpen = isOne(facts.door);
+    town.gateOpen = isOne(facts.gate);
     // The owner element, when the feed has one, is the player: a name is looked for only without it.
     town.ownerPlace = facts.ownerSeen   ? ownerPlaceOf(facts.ownerOut)
                       : facts.namedSeen ? ownerPlaceOf(facts.namedOut)
@@ -912,7 +912,7 @@ TownRead readTownBytes(std::string bytes, const std::string& playerName, const s
         if (read->problem.fault != FeedFault::None || !read->rootSeen) {
             result.problem = read->problem;
         } else if (read->facts.errorCode) {
-            result.facts.status = ReportStatus::FeedError;
+            result.facts.status = TownStatus::FeedError;
             result.facts.errorCode = errorCodeOf(read->facts.errorCode);
         } else {
             readTownData(result.facts, read->facts, format);

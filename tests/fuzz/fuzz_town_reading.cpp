@@ -4,7 +4,7 @@
 #include "app/startup.h"
 #include "base/text.h"
 #include "city/city_panel.h"
-#include "city/city_report.h"
+#include "city/town_reading.h"
 #include "city/feed_child.h"
 #include "city/feed_reading.h"
 #include "city/panel_words.h"
@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!std::filesystem::exists("polices/harabara.ttf")) {
-        std::fprintf(stderr, "fuzz_city_report runs from the repository root\n");
+        std::fprintf(stderr, "fuzz_town_reading runs from the repository root\n");
         std::exit(1);
     }
     fixture = new Fixture;
@@ -194,17 +194,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         broken(shown, "refresh label \"" + report.refreshLabel + "\"");
     }
     switch (shown.town.status) {
-    case ReportStatus::Ready:
+    case TownStatus::Ready:
         checkReady(shown);
         break;
-    case ReportStatus::FeedError:
+    case TownStatus::FeedError:
         checkFeedError(shown);
         break;
-    case ReportStatus::NoFeed:
+    case TownStatus::NoFeed:
         checkNoFeed(shown);
         break;
     }
-    if (size == 0 && shown.town.status != ReportStatus::NoFeed) {
+    if (size == 0 && shown.town.status != TownStatus::NoFeed) {
         broken(shown, "an empty file that reads as a feed");
     }
     checkEveryLineRenders(shown);

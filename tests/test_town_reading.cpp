@@ -1,6 +1,6 @@
 // The town figures as the panel will show them, read from feeds written into a private data/.
 #include "city/feed_child.h"
-#include "city/city_report.h"
+#include "city/town_reading.h"
 #include "city/city_state.h"
 #include "city/feed_reading.h"
 #include "city/panel_words.h"
@@ -38,7 +38,7 @@ const char* const kNoFeedLines[3] = {
     "à autoriser le programme à accéder à internet.",
 };
 
-class CityReportTest : public ::testing::Test {
+class TownReadingTest : public ::testing::Test {
 protected:
     ScopedWorkDir workDir;
     CityState city;    // the feed's facts as the loop takes them in
@@ -122,17 +122,17 @@ void expectNoData(const TownLines& report, const TownFacts& town) {
 }
 
 void expectNoFeed(const TownLines& report, const TownFacts& town) {
-    EXPECT_EQ(town.status, ReportStatus::NoFeed);
+    EXPECT_EQ(town.status, TownStatus::NoFeed);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(report.messageLines[i], kNoFeedLines[i]);
     }
     expectNoData(report, town);
 }
 
-TEST_F(CityReportTest, AWholeTownGivesEveryLine) {
+TEST_F(TownReadingTest, AWholeTownGivesEveryLine) {
     useFixture("town.xml");
     read();
-    ASSERT_EQ(city.town.status, ReportStatus::Ready);
+    ASSERT_EQ(city.town.status, TownStatus::Ready);
     for (const std::string& line : report.messageLines) {
         EXPECT_EQ(line, "");
     }
@@ -156,7 +156,7 @@ TEST_F(CityReportTest, AWholeTownGivesEveryLine) {
     EXPECT_EQ(shownNames(report), (std::vector<std::string>{"Zoé", "Bastien", "Maëlle"}));
 }
 
-TEST_F(CityReportTest, NoUsableFileGivesTheFirewallHint) {
+TEST_F(TownReadingTest, NoUsableFileGivesTheFirewallHint) {
     read();
     expectNoFeed(report, city.town);
 
@@ -169,24 +169,24 @@ TEST_F(CityReportTest, NoUsableFileGivesTheFirewallHint) {
     }
 }
 
-TEST_F(CityReportTest, AReadReplacesEverythingTheLastOneFound) {
+TEST_F(TownReadingTest, AReadReplacesEverythingTheLastOneFound) {
     useFixture("town.xml");
     read();
-    ASSERT_EQ(city.town.status, ReportStatus::Ready);
+    ASSERT_EQ(city.town.status, TownStatus::Ready);
     fs::remove(kCityFeedFile);
     read();
     expectNoFeed(report, city.town);
     useFixture("not_in_game.xml");
     read();
-    EXPECT_EQ(city.town.status, ReportStatus::FeedError);
+    EXPECT_EQ(city.town.status, TownStatus::FeedError);
     EXPECT_EQ(report.messageLines[2], "");
     useFixture("town.xml");
     read();
-    EXPECT_EQ(city.town.status, ReportStatus::Ready);
+    EXPECT_EQ(city.town.status, TownStatus::Ready);
     EXPECT_EQ(report.citizenLines.size(), 3u);
 }
 
-TEST_F(CityReportTest, AnErrorCodeHidesWhateverTownDataCameWithIt) {
+TEST_F(TownReadingTest, AnErrorCodeHidesWhateverTownDataCameWithIt) {
     const std::string town = "<data><city city=\"Ville\" water=\"3\" door=\"1\"/>" + citizens(2) + "</data>";
     struct Case {
         std::string feed;
@@ -211,7 +211,7 @@ TEST_F(CityReportTest, AnErrorCodeHidesWhateverTownDataCameWithIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.feed);
         readFeed(c.feed);
-        EXPECT_EQ(city.town.status, ReportStatus::FeedError);
+        EXPECT_EQ(city.town.status, TownStatus::FeedError);
         EXPECT_EQ(city.town.errorCode, c.code);
         EXPECT_EQ(report.messageLines[0], feedErrorMessage(c.code, city.paths.keyShown));
         EXPECT_EQ(report.messageLines[1], "Cliquez ici pour actualiser les données...");
@@ -220,7 +220,7 @@ TEST_F(CityReportTest, AnErrorCodeHidesWhateverTownDataCameWithIt) {
     }
 }
 
-TEST_F(CityReportTest, ARefusedKeyNamesTheKeyFileTheReaderIsGiven) {
+TEST_F(TownReadingTest, ARefusedKeyNamesTheKeyFileTheReaderIsGiven) {
     writeFeed("<hordes><error code=\"invalid_keys\"/></hordes>");
     city.paths.keyShown = "/home/joueur/.config/gloamwatch/cle.txt";
     read();
@@ -228,7 +228,7 @@ TEST_F(CityReportTest, ARefusedKeyNamesTheKeyFileTheReaderIsGiven) {
     EXPECT_EQ(report.messageLines[0], feedErrorMessage("invalid_keys", "/home/joueur/.config/gloamwatch/cle.txt"));
 }
 
-TEST_F(CityReportTest, ADocumentWhoseRootIsNotHordesIsNoFeed) {
+TEST_F(TownReadingTest, ADocumentWhoseRootIsNotHordesIsNoFeed) {
     for (const char* text : {"<fill><p>Database error</p></fill>", "<html><body>Erreur</body></html>",
                              "<h:hordes xmlns:h=\"urn:x\"><data><city city=\"V\"/></data></h:hordes>",
                              "<Hordes><data><city city=\"V\"/></data></Hordes>"}) {
@@ -243,7 +243,7 @@ TEST_F(CityReportTest, ADocumentWhoseRootIsNotHordesIsNoFeed) {
     expectNoFeed(report, city.town);
 }
 
-TEST_F(CityReportTest, AFileThatIsNotAPlainFileIsNeverWaitedOn) {
+TEST_F(TownReadingTest, AFileThatIsNotAPlainFileIsNeverWaitedOn) {
     ASSERT_EQ(mkfifo(kCityFeedFile, 0600), 0);
     std::string said;
     EXPECT_TRUE(endsWithoutAWriter(kCityFeedFile, [&] { said = readQuietly(); }));
@@ -256,7 +256,7 @@ TEST_F(CityReportTest, AFileThatIsNotAPlainFileIsNeverWaitedOn) {
     expectNoFeed(report, city.town);
 }
 
-TEST_F(CityReportTest, TheDownloadJudgesADocumentAsTheReaderDoes) {
+TEST_F(TownReadingTest, TheDownloadJudgesADocumentAsTheReaderDoes) {
     struct Case {
         std::string bytes;
         FeedContent content;
@@ -285,9 +285,9 @@ TEST_F(CityReportTest, TheDownloadJudgesADocumentAsTheReaderDoes) {
         EXPECT_EQ(fromFile.content, c.content);
         EXPECT_EQ(fromFile.errorCode, c.code);
         readQuietly();
-        const ReportStatus shown = c.content == FeedContent::Town    ? ReportStatus::Ready
-                                   : c.content == FeedContent::Error ? ReportStatus::FeedError
-                                                                     : ReportStatus::NoFeed;
+        const TownStatus shown = c.content == FeedContent::Town    ? TownStatus::Ready
+                                   : c.content == FeedContent::Error ? TownStatus::FeedError
+                                                                     : TownStatus::NoFeed;
         EXPECT_EQ(city.town.status, shown);
     }
     fs::remove(kCityFeedFile);
@@ -298,13 +298,13 @@ TEST_F(CityReportTest, TheDownloadJudgesADocumentAsTheReaderDoes) {
     }));
 }
 
-TEST_F(CityReportTest, AnErrorElementWithoutCodeLeavesTheTownShowing) {
+TEST_F(TownReadingTest, AnErrorElementWithoutCodeLeavesTheTownShowing) {
     readFeed("<hordes><error/><data><city city=\"Ville\"/></data></hordes>");
-    EXPECT_EQ(city.town.status, ReportStatus::Ready);
+    EXPECT_EQ(city.town.status, TownStatus::Ready);
     EXPECT_EQ(report.titleLine, "Ville (Jour ?)");
 }
 
-TEST_F(CityReportTest, WaterCountsTheTownWellAndTheBankRations) {
+TEST_F(TownReadingTest, WaterCountsTheTownWellAndTheBankRations) {
     struct Case {
         std::string data;
         std::string waterLine;
@@ -334,13 +334,13 @@ TEST_F(CityReportTest, WaterCountsTheTownWellAndTheBankRations) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
         readFeed(townFeed(c.data));
-        ASSERT_EQ(city.town.status, ReportStatus::Ready);
+        ASSERT_EQ(city.town.status, TownStatus::Ready);
         EXPECT_EQ(report.waterLine, c.waterLine);
         EXPECT_EQ(report.jerrycanLine, c.jerrycanLine);
     }
 }
 
-TEST_F(CityReportTest, TheGateIsOpenOnlyForExactlyOne) {
+TEST_F(TownReadingTest, TheGateIsOpenOnlyForExactlyOne) {
     struct Case {
         std::string data;
         bool open;
@@ -361,12 +361,12 @@ TEST_F(CityReportTest, TheGateIsOpenOnlyForExactlyOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
         readFeed(townFeed(c.data));
-        ASSERT_EQ(city.town.status, ReportStatus::Ready);
+        ASSERT_EQ(city.town.status, TownStatus::Ready);
         EXPECT_EQ(report.gateLine, c.open ? "La porte est ouverte" : "La porte est fermée");
     }
 }
 
-TEST_F(CityReportTest, DifferencesMayComeOutNegative) {
+TEST_F(TownReadingTest, DifferencesMayComeOutNegative) {
     readFeed(townFeed("<city/><bank>" + bankItem("img=\"water\" cat=\"Food\" count=\"10\"") +
                       bankItem("img=\"meat\" cat=\"Food\" count=\"15\"") +
                       bankItem("img=\"drug\" cat=\"Drug\" count=\"5\"") +
@@ -382,7 +382,7 @@ TEST_F(CityReportTest, DifferencesMayComeOutNegative) {
     EXPECT_EQ(report.bankLines[0], "- Regain de PA : -5 objets");
 }
 
-TEST_F(CityReportTest, EachBasicResourceCountsOnceAmongTheSix) {
+TEST_F(TownReadingTest, EachBasicResourceCountsOnceAmongTheSix) {
     std::string bank = "<bank>";
     int count = 1;
     for (const char* img : {"metal_bad", "metal", "metal_beam", "wood2", "wood_bad", "wood_beam"}) {
@@ -397,7 +397,7 @@ TEST_F(CityReportTest, EachBasicResourceCountsOnceAmongTheSix) {
     EXPECT_EQ(report.bankLines[4], "- Ressources rares : 1100 objets");
 }
 
-TEST_F(CityReportTest, AnEmptyBankShowsZerosAndTheWellAlone) {
+TEST_F(TownReadingTest, AnEmptyBankShowsZerosAndTheWellAlone) {
     for (const char* bank : {"", "<bank/>"}) {
         SCOPED_TRACE(bank);
         readFeed(townFeed(std::string("<city water=\"42\"/>") + bank));
@@ -411,7 +411,7 @@ TEST_F(CityReportTest, AnEmptyBankShowsZerosAndTheWellAlone) {
     }
 }
 
-TEST_F(CityReportTest, CountsReadTheirLeadingInteger) {
+TEST_F(TownReadingTest, CountsReadTheirLeadingInteger) {
     struct Case {
         const char* count;  // nullptr: no count attribute at all
         int expected;
@@ -432,7 +432,7 @@ TEST_F(CityReportTest, CountsReadTheirLeadingInteger) {
     }
 }
 
-TEST_F(CityReportTest, FiguresAreThirtyTwoBitAndWrapAround) {
+TEST_F(TownReadingTest, FiguresAreThirtyTwoBitAndWrapAround) {
     struct Case {
         std::string defense;
         std::string lines[3];
@@ -466,7 +466,7 @@ TEST_F(CityReportTest, FiguresAreThirtyTwoBitAndWrapAround) {
 }
 
 // French agreement: the singular for 0 and 1 (and -1), the plural from 2 on, on every line with a count.
-TEST_F(CityReportTest, EveryCountAgreesWithItsNoun) {
+TEST_F(TownReadingTest, EveryCountAgreesWithItsNoun) {
     struct Case {
         std::string data;  // inside <data>
         std::string TownLines::*line;
@@ -492,7 +492,7 @@ TEST_F(CityReportTest, EveryCountAgreesWithItsNoun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
         readFeed(townFeed(c.data));
-        ASSERT_EQ(city.town.status, ReportStatus::Ready);
+        ASSERT_EQ(city.town.status, TownStatus::Ready);
         EXPECT_EQ(report.*c.line, c.expected);
     }
 
@@ -528,7 +528,7 @@ TEST_F(CityReportTest, EveryCountAgreesWithItsNoun) {
     for (const ArrayCase& c : arrays) {
         SCOPED_TRACE(c.data);
         readFeed(townFeed(c.data));
-        ASSERT_EQ(city.town.status, ReportStatus::Ready);
+        ASSERT_EQ(city.town.status, TownStatus::Ready);
         EXPECT_EQ(std::vector<std::string>(report.defenceLines.begin(), report.defenceLines.end()), c.defence);
         EXPECT_EQ(std::vector<std::string>(report.bankLines.begin(), report.bankLines.end()), c.bank);
     }
@@ -536,12 +536,12 @@ TEST_F(CityReportTest, EveryCountAgreesWithItsNoun) {
     EXPECT_EQ(report.bankLines[1], "- Objets de défense : -1 objet");
 }
 
-TEST_F(CityReportTest, CitizensAreCountedWholeAndNamedInOrderUpToAThousand) {
+TEST_F(TownReadingTest, CitizensAreCountedWholeAndNamedInOrderUpToAThousand) {
     // A hundred thousand fit under the size limit as short elements, and are still counted whole.
     for (int count : {0, 1, 2, 3, 40, 43, 1000, 1001, 1500, 100000}) {
         SCOPED_TRACE(count);
         readFeed(townFeed("<city/>" + citizens(count)));
-        ASSERT_EQ(city.town.status, ReportStatus::Ready);
+        ASSERT_EQ(city.town.status, TownStatus::Ready);
         EXPECT_EQ(city.town.citizenCount, count);
         EXPECT_EQ(report.citizensLine, std::to_string(count) + (count < 2 ? " citoyen" : " citoyens") + " en vie :");
         const std::size_t kept = std::min(count, 1000);
@@ -559,7 +559,7 @@ TEST_F(CityReportTest, CitizensAreCountedWholeAndNamedInOrderUpToAThousand) {
     EXPECT_EQ(shownNames(report), (std::vector<std::string>{"a", "c"}));
 }
 
-TEST_F(CityReportTest, TextsKeepEveryCharacterAndLengthOfTheFeed) {
+TEST_F(TownReadingTest, TextsKeepEveryCharacterAndLengthOfTheFeed) {
     const std::string longName(kMaxCitizenNameCharacters, 'x');
     readFeed(townFeed("<city city=\"Forêt des Âmes — « l'Abîme »\"><defense total=\"1 234\"/></city>"
                       "<citizens><citizen name=\"Zoé\"/><citizen name=\"" +
@@ -575,10 +575,10 @@ TEST_F(CityReportTest, TextsKeepEveryCharacterAndLengthOfTheFeed) {
     EXPECT_EQ(shownNames(report), (std::vector<std::string>{"Zoé"}));
 }
 
-TEST_F(CityReportTest, AnAbsentTextShowsAsAQuestionMark) {
+TEST_F(TownReadingTest, AnAbsentTextShowsAsAQuestionMark) {
     readFeed("<hordes><headers><game/></headers><data><city><defense/></city>"
              "<citizens><citizen id=\"1\"/><citizen name=\"\"/></citizens></data></hordes>");
-    ASSERT_EQ(city.town.status, ReportStatus::Ready);
+    ASSERT_EQ(city.town.status, TownStatus::Ready);
     EXPECT_EQ(report.titleLine, "? (Jour ?)");
     EXPECT_EQ(report.dateLine, "Date : ?");
     EXPECT_EQ(report.defenceTotalLine, "Nous avons ? points de défense :");
@@ -586,14 +586,14 @@ TEST_F(CityReportTest, AnAbsentTextShowsAsAQuestionMark) {
     EXPECT_EQ(shownNames(report), (std::vector<std::string>{"?", ""}));
 
     readFeed("<hordes/>");
-    ASSERT_EQ(city.town.status, ReportStatus::Ready);
+    ASSERT_EQ(city.town.status, TownStatus::Ready);
     EXPECT_EQ(report.titleLine, "? (Jour ?)");
     EXPECT_EQ(report.gateLine, "La porte est fermée");
     EXPECT_EQ(report.waterLine, "- 0 ration d'eau");
     EXPECT_EQ(report.citizensLine, "0 citoyen en vie :");
 }
 
-TEST_F(CityReportTest, AFileThatStaysBadIsReportedOnce) {
+TEST_F(TownReadingTest, AFileThatStaysBadIsReportedOnce) {
     EXPECT_EQ(readQuietly(), "") << "a missing file is the normal state before the first download";
 
     writeFeed("<hordes><data>");
@@ -623,7 +623,7 @@ TEST_F(CityReportTest, AFileThatStaysBadIsReportedOnce) {
     expectNoFeed(report, city.town);
 }
 
-TEST_F(CityReportTest, AProblemIsReportedOnOneLine) {
+TEST_F(TownReadingTest, AProblemIsReportedOnOneLine) {
     const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<hordes><data><city city=\"";
     // libxml2 gives the bytes of a bad encoding on a line of their own.
     const std::string feeds[] = {head + "For\xeat\"/></data></hordes>",
@@ -638,7 +638,7 @@ TEST_F(CityReportTest, AProblemIsReportedOnOneLine) {
     }
 }
 
-TEST_F(CityReportTest, AFileThatCannotBeOpenedIsReportedNotFatal) {
+TEST_F(TownReadingTest, AFileThatCannotBeOpenedIsReportedNotFatal) {
     if (geteuid() == 0) {
         // Root reads a file whatever its mode; a file that is too large is refused for everyone.
         std::ofstream(kCityFeedFile) << "<hordes>" << std::string(kFeedSizeLimit, ' ') << "</hordes>";
@@ -651,7 +651,7 @@ TEST_F(CityReportTest, AFileThatCannotBeOpenedIsReportedNotFatal) {
     expectNoFeed(report, city.town);
 }
 
-TEST_F(CityReportTest, ADoctypeThatDeclaresEntitiesIsRefusedAndSaidSo) {
+TEST_F(TownReadingTest, ADoctypeThatDeclaresEntitiesIsRefusedAndSaidSo) {
     std::ofstream("data/secret.txt") << "CONFIDENTIEL";
     useFixture("external_entity.xml");
     EXPECT_EQ(readQuietly(), "Fichier data/city_fr.xml illisible : document refusé (entités XML)\n");
@@ -666,7 +666,7 @@ TEST_F(CityReportTest, ADoctypeThatDeclaresEntitiesIsRefusedAndSaidSo) {
     // A DOCTYPE without entities, its defaults and comments, reads as before.
     readFeed("<?xml version=\"1.0\"?><!DOCTYPE hordes SYSTEM \"x.dtd\" [<!-- <!ENTITY ' --><!ATTLIST city "
              "water CDATA \"3\">]><hordes><data><city city=\"Forêt\"/></data></hordes>");
-    EXPECT_EQ(city.town.status, ReportStatus::Ready);
+    EXPECT_EQ(city.town.status, TownStatus::Ready);
     EXPECT_EQ(report.titleLine, "Forêt (Jour ?)");
 }
 
@@ -727,10 +727,10 @@ TEST(HostileFeedTest, EachIsRefusedOrCutWithinASecondAndItsMemoryGivenBack) {
 
         EXPECT_EQ(read.problem.fault, feed.refusal);
         if (feed.refusal != FeedFault::None) {
-            EXPECT_EQ(read.facts.status, ReportStatus::NoFeed);
+            EXPECT_EQ(read.facts.status, TownStatus::NoFeed);
         } else {
             const TownFacts& town = read.facts;
-            EXPECT_NE(town.status, ReportStatus::NoFeed);
+            EXPECT_NE(town.status, TownStatus::NoFeed);
             EXPECT_LE(characters(town.errorCode), kMaxErrorCodeCharacters);
             EXPECT_LE(characters(town.town.value_or("")), kMaxTownNameCharacters);
             for (const Citizen& citizen : town.citizens) {
@@ -785,7 +785,7 @@ TEST(HostileFeedTest, AReadIsAbandonedAsSoonAsItIsCancelled) {
     const auto took = ended - started;
     closing.join();
     EXPECT_EQ(read.problem.fault, FeedFault::Abandoned);
-    EXPECT_EQ(read.facts.status, ReportStatus::NoFeed);
+    EXPECT_EQ(read.facts.status, TownStatus::NoFeed);
     // Between two nodes: the read ends within a scheduler's turn of the flag, its memory given back.
     EXPECT_LT(ended - cancelled, std::chrono::milliseconds(kCostsMeanSomething ? 50 : 500));
     std::printf("a whole read %.0f ms, one cancelled at a quarter of it %.0f ms\n",
@@ -794,7 +794,7 @@ TEST(HostileFeedTest, AReadIsAbandonedAsSoonAsItIsCancelled) {
 }
 
 // Each read words the gate anew; without a town there is no gate line for the panel to draw.
-TEST_F(CityReportTest, TheGateLineFollowsEachReadAndIsDroppedWithoutData) {
+TEST_F(TownReadingTest, TheGateLineFollowsEachReadAndIsDroppedWithoutData) {
     readFeed(townFeed("<city door=\"1\"/>"));
     EXPECT_EQ(report.gateLine, "La porte est ouverte");
     readFeed(townFeed("<city door=\"0\"/>"));
@@ -807,7 +807,7 @@ TEST_F(CityReportTest, TheGateLineFollowsEachReadAndIsDroppedWithoutData) {
 }  // namespace
 
 // Who is outside: the owner's "out" gives the player's place, each citizen's "out" its own.
-TEST_F(CityReportTest, TellsWhoIsOutsideTheTown) {
+TEST_F(TownReadingTest, TellsWhoIsOutsideTheTown) {
     struct Case {
         const char* owner;  // the owner's entry in the headers, or none
         OwnerPlace place;
@@ -824,7 +824,7 @@ TEST_F(CityReportTest, TellsWhoIsOutsideTheTown) {
                  "</headers><data><city city=\"Ici\" door=\"1\"/><citizens>"
                  "<citizen name=\"A\" out=\"1\"/><citizen name=\"B\" out=\"0\"/>"
                  "<citizen name=\"C\"/><citizen name=\"D\" out=\"1\"/></citizens></data></hordes>");
-        ASSERT_EQ(city.town.status, ReportStatus::Ready) << c.owner;
+        ASSERT_EQ(city.town.status, TownStatus::Ready) << c.owner;
         EXPECT_EQ(city.town.ownerPlace, c.place) << c.owner;
         EXPECT_EQ(outsideFlags(city.town), (std::vector<bool>{true, false, false, true})) << c.owner;
         EXPECT_TRUE(city.town.gateOpen);
@@ -888,9 +888,9 @@ int32_t shownFigure(const std::string& line) {
 
 // The sums over items of one category or one of six pictures are taken in one pass over the bank;
 // they must be those of the unions, for every feed the tests and the fuzzer have.
-TEST_F(CityReportTest, TheBankSumsAreThoseOfTheUnions) {
+TEST_F(TownReadingTest, TheBankSumsAreThoseOfTheUnions) {
     std::vector<std::pair<std::string, std::string>> feeds;  // name, bytes
-    for (const char* folder : {"tests/fixtures/city", "tests/fuzz/corpus/fuzz_city_report"}) {
+    for (const char* folder : {"tests/fixtures/city", "tests/fuzz/corpus/fuzz_town_reading"}) {
         for (const auto& entry : fs::directory_iterator(workDir.previous / folder)) {
             feeds.emplace_back(entry.path().string(), fileBytes(entry.path()));
         }
@@ -917,7 +917,7 @@ TEST_F(CityReportTest, TheBankSumsAreThoseOfTheUnions) {
         writeFeed(bytes);
         readQuietly();
         QueriedSums queried;
-        if (city.town.status != ReportStatus::Ready || !querySums(bytes, queried)) {
+        if (city.town.status != TownStatus::Ready || !querySums(bytes, queried)) {
             continue;
         }
         ++towns;
@@ -957,7 +957,7 @@ std::vector<std::string> outsideNames(const TownLines& report, const TownFacts& 
 // The two formats through the reader, figure by figure: MyHordes' town as its server writes it
 // (icon paths with content hashes, the jerrycan under another id, a broken stack of its own,
 // character references, CDATA), and the original game's.
-TEST_F(CityReportTest, BothFormatsReadFigureByFigure) {
+TEST_F(TownReadingTest, BothFormatsReadFigureByFigure) {
     const ExpectedTown cases[] = {
         {"myhordes/town_day5.xml",
          "Les Ruines de Pétaouchnok (Jour 5)",
@@ -995,7 +995,7 @@ TEST_F(CityReportTest, BothFormatsReadFigureByFigure) {
         fs::copy_file(workDir.previous / "tests/fixtures" / c.fixture, kCityFeedFile,
                       fs::copy_options::overwrite_existing);
         read();
-        ASSERT_EQ(city.town.status, ReportStatus::Ready);
+        ASSERT_EQ(city.town.status, TownStatus::Ready);
         EXPECT_EQ(report.titleLine, c.title);
         EXPECT_EQ(report.dateLine, c.date);
         EXPECT_EQ(report.gateLine, c.gate);
@@ -1043,7 +1043,7 @@ TEST(ItemIconTest, OneIconWhateverTheServerWroteOfIt) {
 }
 
 // "Objets de défense" is the items' defence times the multiplier, rounded down.
-TEST_F(CityReportTest, TheItemsMultiplierMayBeADecimal) {
+TEST_F(TownReadingTest, TheItemsMultiplierMayBeADecimal) {
     struct Case {
         const char* defense;
         const char* line;
@@ -1072,7 +1072,7 @@ TEST_F(CityReportTest, TheItemsMultiplierMayBeADecimal) {
 
 // Without an owner in the feed (MyHordes without an application key), the player's place comes
 // from the citizen named in pseudo.txt; never from a guess.
-TEST_F(CityReportTest, ThePlayersPlaceFromTheOwnerElseFromTheirName) {
+TEST_F(TownReadingTest, ThePlayersPlaceFromTheOwnerElseFromTheirName) {
     const std::string withOwner = fileBytes(workDir.previous / "tests/fixtures/myhordes/town_day5.xml");
     const std::size_t ownerStart = withOwner.find("<owner>");
     const std::size_t ownerEnd = withOwner.find("</owner>") + std::string("</owner>").size();
@@ -1101,7 +1101,7 @@ TEST_F(CityReportTest, ThePlayersPlaceFromTheOwnerElseFromTheirName) {
         writeFeed(c.owner ? withOwner : withoutOwner);
         std::ofstream(city.paths.pseudo, std::ios::trunc) << c.name << "\n";
         read();
-        ASSERT_EQ(city.town.status, ReportStatus::Ready);
+        ASSERT_EQ(city.town.status, TownStatus::Ready);
         EXPECT_EQ(city.town.ownerPlace, c.place);
         EXPECT_EQ(outsideNames(report, city.town), (std::vector<std::string>{"Chloé", "Gaspard"}));
     }
@@ -1153,7 +1153,7 @@ TEST(FeedErrorMessageTest, EveryCodeInFrench) {
 // the firewall's lines are for a key that went unanswered.
 TEST(PanelWords, WithoutAKeyThePanelSaysWhatToPasteAndWhere) {
     TownFacts noFeed;
-    noFeed.status = ReportStatus::NoFeed;
+    noFeed.status = TownStatus::NoFeed;
     const TownLines noKey = townLines(noFeed, "data/apikey_fr.txt", false);
     const std::string said = noKey.messageLines[0] + "\n" + noKey.messageLines[1] + "\n" + noKey.messageLines[2];
     for (const char* words : {"ID externe pour les apps", "réglages", "flèche du bas", "Âme > Réglages",
@@ -1200,7 +1200,7 @@ std::vector<std::string> watchtowerTexts(const TownLines& report) {
 // Tonight's estimate is the one of the town's day, tomorrow's the next day's; the defence total
 // against tonight's tells the danger (at its max the town holds, at its min it may not); an
 // original-format town says nothing of a watchtower, whatever its file holds.
-TEST_F(CityReportTest, TheWatchtowersEstimateAgainstTheDefence) {
+TEST_F(TownReadingTest, TheWatchtowersEstimateAgainstTheDefence) {
     const std::string none = "Pas d'estimation de la tour de guet||";
     const std::string safe = "|Ville à l'abri|#safe";
     struct Case {
@@ -1248,14 +1248,14 @@ TEST_F(CityReportTest, TheWatchtowersEstimateAgainstTheDefence) {
         std::ofstream(city.paths.address, std::ios::trunc)
             << (c.original ? "https://www.hordes.fr/xml" : "https://myhordes.eu") << "\n";
         readFeed(c.feed);
-        ASSERT_EQ(city.town.status, ReportStatus::Ready);
+        ASSERT_EQ(city.town.status, TownStatus::Ready);
         EXPECT_EQ(watchtowerTexts(report), c.lines);
         EXPECT_EQ(report.gateLine, c.gateLine);
     }
 }
 
 // The shared MyHordes town: 41 to 58 zombies tonight against a defence of 107.
-TEST_F(CityReportTest, TheMyHordesTownIsSafeTonight) {
+TEST_F(TownReadingTest, TheMyHordesTownIsSafeTonight) {
     fs::copy_file(workDir.previous / "tests/fixtures/myhordes/town_day5.xml", kCityFeedFile,
                   fs::copy_options::overwrite_existing);
     read();
