@@ -271,8 +271,12 @@ FailureLines messageFailureLines(const FontSet& fonts, const std::string& reason
 
 void drawCityPanel(DrawList& list, SDL_Surface* screen, CityPanel& panel, const FontSet& fonts,
                    const CityState& city) {
-    const TownLines lines = townLines(city.town, city.paths.keyShown, city.keySet);
-    Canvas canvas{list, screen, panel, fonts, lines};
+    if (!panel.worded || panel.worded->reading != city.readingsTaken || panel.worded->keyShown != city.paths.keyShown ||
+        panel.worded->keySet != city.keySet) {
+        panel.worded = CityPanel::WordedTown{city.readingsTaken, city.paths.keyShown, city.keySet,
+                                             townLines(city.town, city.paths.keyShown, city.keySet)};
+    }
+    Canvas canvas{list, screen, panel, fonts, panel.worded->lines};
     panel.drawingFailure.clear();
     if (panel.boxesScreen != screen) {
         panel.boxSurfaces = {};

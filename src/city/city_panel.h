@@ -2,6 +2,7 @@
 #pragma once
 
 #include "city/city_state.h"
+#include "city/panel_words.h"
 #include "ui/draw_list.h"
 #include "ui/fonts.h"
 #include "ui/layout.h"
@@ -9,6 +10,7 @@
 #include "ui/text_cache.h"
 
 #include <array>
+#include <optional>
 
 #include <SDL.h>
 
@@ -22,6 +24,16 @@ struct CityPanel {
     std::array<SurfacePtr, kPanelBoxCount> boxSurfaces;
     SDL_Surface* boxesScreen = nullptr;
     TextCache texts;  // the panel's lines as the last frames drew them
+    // The town's words, made again only when what they are made from changed: the panel is recorded
+    // at every changing second, and wording a thousand citizens each time would cost more than the
+    // rest of the frame. A town changes only by a reading taken in, which counts itself.
+    struct WordedTown {
+        unsigned reading = 0;
+        std::string keyShown;
+        bool keySet = false;
+        TownLines lines;
+    };
+    std::optional<WordedTown> worded;
     std::string drawingFailure;  // why a picture of the last frame could not be drawn; empty when all were
 };
 
