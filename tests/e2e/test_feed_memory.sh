@@ -75,6 +75,12 @@ after_peak=$(peak_kib)
 stop_clock || fail "the clock did not stop cleanly"
 echo "resident: idle $((idle / 1024)) MiB (peak $((idle_peak / 1024))), after $REFRESHES feeds of 4 MiB" \
     "$((after / 1024)) MiB (peak $((after_peak / 1024))): $(((after - idle) / 1024)) MiB more"
-[ $((after - idle)) -le $MAX_GROWTH_KIB ] ||
-    fail "the clock kept $(((after - idle) / 1024)) MiB after reading feeds of 4 MiB (at most $((MAX_GROWTH_KIB / 1024)))"
+# AddressSanitizer keeps freed memory in quarantine on purpose: under it the feeds are still taken
+# in and the clock still lives, but its resident size says nothing of the program's own.
+if ldd "$GW_BINARY" | grep -q libasan; then
+    echo "AddressSanitizer's build: the resident size is not judged"
+else
+    [ $((after - idle)) -le $MAX_GROWTH_KIB ] ||
+        fail "the clock kept $(((after - idle) / 1024)) MiB after reading feeds of 4 MiB (at most $((MAX_GROWTH_KIB / 1024)))"
+fi
 echo "PASS: feed memory"
