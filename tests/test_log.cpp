@@ -47,6 +47,21 @@ TEST(Log, ALastingProblemIsSaidOnceAndAgainOnlyAsItsRuleSays) {
     }
 }
 
+// A Unix socket bound at the path, as a bus's would be; -1 when it cannot be.
+int boundSocket(const std::string& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return -1;
+    }
+    return fd;
+}
+
 // The notifier's bus is the session's, found without running anything: never one that a client would
 // start itself (autolaunch, which leaves a bus daemon behind the clock), the runtime folder's socket
 // when the session names none.
@@ -55,21 +70,13 @@ TEST(Log, TheSessionBusIsFoundWithoutStartingOne) {
     const std::string runtime = mkdtemp(pattern);
     const std::string empty = runtime + "/empty";
     mkdir(empty.c_str(), 0700);
-    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socketPath = runtime + "/bus";
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const int listening = boundSocket(runtime + "/bus");
+    ASSERT_GE(listening, 0);
     // A folder whose name the address must escape (its own syntax: ',' '=' ';' and blanks).
     const std::string odd = runtime + "/r un,=;é";
     mkdir(odd.c_str(), 0700);
-    const int oddListening = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un oddAddress{};
-    oddAddress.sun_family = AF_UNIX;
-    const std::string oddSocket = odd + "/bus";
-    std::snprintf(oddAddress.sun_path, sizeof oddAddress.sun_path, "%s", oddSocket.c_str());
-    ASSERT_EQ(bind(oddListening, reinterpret_cast<const sockaddr*>(&oddAddress), sizeof oddAddress), 0);
+    const int oddListening = boundSocket(odd + "/bus");
+    ASSERT_GE(oddListening, 0);
     struct Case {
         const char* set;
         std::string runtime;
@@ -90,9 +97,9 @@ TEST(Log, TheSessionBusIsFoundWithoutStartingOne) {
             << (c.set ? c.set : "(none)") << " " << c.runtime;
     }
     close(listening);
-    unlink(socketPath.c_str());
+    unlink((runtime + "/bus").c_str());
     close(oddListening);
-    unlink(oddSocket.c_str());
+    unlink((odd + "/bus").c_str());
     rmdir(odd.c_str());
     rmdir(empty.c_str());
     rmdir(runtime.c_str());
